@@ -1,0 +1,88 @@
+#include "app/Dialogs.h"
+
+#include "app/Application.h"
+
+#include <QStringList>
+
+namespace app {
+namespace {
+DialogService* currentService = nullptr;
+} // namespace
+
+void setDialogService(DialogService* service)
+{
+    currentService = service;
+}
+
+DialogService* dialogService()
+{
+    return currentService;
+}
+
+DialogButton messageBox(DialogKind kind, const QString& text, const QList<DialogButton>& buttons)
+{
+    if (application().terminated())
+        return DialogButton::Cancel;
+    if (!currentService)
+        qFatal("no dialog service installed: %s", qPrintable(text));
+    return currentService->show(DialogRequest{kind, text, buttons});
+}
+
+void warning(const QString& text)
+{
+    messageBox(DialogKind::Warning, text, {DialogButton::Ok});
+}
+
+DialogButton warningYesNo(const QString& text)
+{
+    return messageBox(DialogKind::Warning, text, {DialogButton::Yes, DialogButton::No});
+}
+
+DialogButton confirmYesNo(const QString& text)
+{
+    return messageBox(DialogKind::Confirmation, text, {DialogButton::Yes, DialogButton::No});
+}
+
+void information(const QString& text)
+{
+    messageBox(DialogKind::Information, text, {DialogButton::Ok});
+}
+
+void plainMessage(const QString& text)
+{
+    messageBox(DialogKind::Plain, text, {DialogButton::Ok});
+}
+
+void showError(const QString& text)
+{
+    messageBox(DialogKind::Error, text, {DialogButton::Ok});
+}
+
+DialogButton ScriptedDialogs::show(const DialogRequest& request)
+{
+    m_shown.append(request);
+    if (request.buttons.size() == 1)
+        return request.buttons.first();
+    if (m_answers.isEmpty()) {
+        m_unanswered.append(request);
+        return DialogButton::Cancel;
+    }
+    return m_answers.takeFirst();
+}
+
+QStringList ScriptedDialogs::shownTexts() const
+{
+    QStringList texts;
+    for (const DialogRequest& r : m_shown)
+        texts.append(r.text);
+    return texts;
+}
+
+void ScriptedDialogs::clear()
+{
+    m_answers.clear();
+    m_shown.clear();
+    m_unanswered.clear();
+}
+
+} // namespace app

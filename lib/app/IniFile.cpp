@@ -1,0 +1,241 @@
+#include "app/IniFile.h"
+
+#include "app/Codepage1254.h"
+#include "app/Error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace app {
+namespace {
+
+struct ParsedLine
+{
+    enum Kind { Other, Section, Key } kind = Other;
+    QString name;  // section or key name, trimmed
+    QString value; // key value, trimmed
+};
+
+// Only blanks and tabs count as white space around names and values, as in the profile API.
+QString trimBlanks(const QString& s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && (s[b] == u' ' || s[b] == u'\t'))
+        ++b;
+    while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t'))
+        --e;
+    return s.mid(b, e - b);
+}
+
+ParsedLine parse(const QString& raw)
+{
+    ParsedLine p;
+    const QString line = trimBlanks(raw);
+    if (line.startsWith(u'[')) {
+        const qsizetype close = line.indexOf(u']');
+        if (close > 0) {
+            p.kind = ParsedLine::Section;
+            p.name = trimBlanks(line.mid(1, close - 1));
+        }
+        return p;
+    }
+    if (line.startsWith(u';'))
+        return p;
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq <= 0)
+        return p;
+    p.kind = ParsedLine::Key;
+    p.name = trimBlanks(line.left(eq));
+    QString value = trimBlanks(line.mid(eq + 1));
+    if (value.size() >= 2 && ((value.startsWith(u'"') && value.endsWith(u'"')) ||
+                              (value.startsWith(u'\'') && value.endsWith(u'\''))))
+        value = value.mid(1, value.size() - 2);
+    p.value = value;
+    return p;
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Index range [begin, end) of the lines that belong to a section (after its header); nullopt when absent.
+struct SectionRange
+{
+    qsizetype header;
+    qsizetype end;
+};
+
+std::optional<SectionRange> findSection(const QStringList& lines, const QString& section)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const ParsedLine p = parse(lines[i]);
+        if (p.kind != ParsedLine::Section || !sameName(p.name, section))
+            continue;
+        qsizetype end = i + 1;
+        while (end < lines.size() && parse(lines[end]).kind != ParsedLine::Section)
+            ++end;
+        return SectionRange{i, end};
+    }
+    return std::nullopt;
+}
+
+std::optional<qsizetype> findKey(const QStringList& lines, const SectionRange& range, const QString& key)
+{
+    for (qsizetype i = range.header + 1; i < range.end; ++i) {
+        const ParsedLine p = parse(lines[i]);
+        if (p.kind == ParsedLine::Key && sameName(p.name, key))
+            return i;
+    }
+    return std::nullopt;
+}
+
+void (*beforeReplaceHook)() = nullptr;
+
+} // namespace
+
+void IniFile::setBeforeReplaceHookForTesting(void (*hook)())
+{
+    beforeReplaceHook = hook;
+}
+
+IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+
+QStringList IniFile::loadLines() const
+{
+    QFile file(m_path);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(u"'%1' dosyası okunamıyor: %2"_s.arg(m_path, file.errorString()));
+    const QString text = fromCp1254(file.readAll());
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            lines.append(text.mid(start, i - start));
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+void IniFile::saveLines(const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes.append(toCp1254(line));
+        bytes.append("\r\n");
+    }
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw Error(u"'%1' dosyasına yazılamıyor: %2"_s.arg(m_path, file.errorString()));
+    if (beforeReplaceHook)
+        beforeReplaceHook();
+    if (!file.commit())
+        throw Error(u"'%1' dosyasına yazılamıyor: %2"_s.arg(m_path, file.errorString()));
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    const QStringList lines = loadLines();
+    const auto range = findSection(lines, section);
+    if (!range)
+        return defaultValue;
+    const auto at = findKey(lines, *range, key);
+    return at ? parse(lines[*at]).value : defaultValue;
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const
+{
+    const QString text = readString(section, key, QString());
+    bool ok = false;
+    const int value = text.startsWith(u"0x"_s, Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16) : text.toInt(&ok);
+    return ok ? value : defaultValue;
+}
+
+bool IniFile::sectionExists(const QString& section) const
+{
+    return findSection(loadLines(), section).has_value();
+}
+
+bool IniFile::valueExists(const QString& section, const QString& key) const
+{
+    const QStringList lines = loadLines();
+    const auto range = findSection(lines, section);
+    return range && findKey(lines, *range, key).has_value();
+}
+
+QStringList IniFile::readSection(const QString& section) const
+{
+    const QStringList lines = loadLines();
+    QStringList keys;
+    if (const auto range = findSection(lines, section)) {
+        for (qsizetype i = range->header + 1; i < range->end; ++i) {
+            const ParsedLine p = parse(lines[i]);
+            if (p.kind == ParsedLine::Key)
+                keys.append(p.name);
+        }
+    }
+    return keys;
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    QStringList lines = loadLines();
+    const QString entry = key + u'=' + value;
+    if (const auto range = findSection(lines, section)) {
+        if (const auto at = findKey(lines, *range, key)) {
+            lines[*at] = entry;
+        } else {
+            // New keys go after the section's last non-blank line, so blank separators stay between sections.
+            qsizetype insertAt = range->end;
+            while (insertAt > range->header + 1 && trimBlanks(lines[insertAt - 1]).isEmpty())
+                --insertAt;
+            lines.insert(insertAt, entry);
+        }
+    } else {
+        lines.append(u'[' + section + u']');
+        lines.append(entry);
+    }
+    saveLines(lines);
+}
+
+void IniFile::writeInteger(const QString& section, const QString& key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::deleteKey(const QString& section, const QString& key)
+{
+    QStringList lines = loadLines();
+    const auto range = findSection(lines, section);
+    if (!range)
+        return;
+    if (const auto at = findKey(lines, *range, key)) {
+        lines.removeAt(*at);
+        saveLines(lines);
+    }
+}
+
+void IniFile::eraseSection(const QString& section)
+{
+    QStringList lines = loadLines();
+    const auto range = findSection(lines, section);
+    if (!range)
+        return;
+    lines.remove(range->header, range->end - range->header);
+    saveLines(lines);
+}
+
+} // namespace app

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace app {
+
+// An ini file with the behaviour of the Windows profile API: sections and keys compared without regard to case,
+// values trimmed (and a pair of enclosing quotes removed), a missing key gives the default, every write goes to disk
+// at once in code page 1254 with CR LF, all other content is kept as it was, and the file is replaced atomically so a
+// crash never leaves half an ini file. Every call reads the file afresh, as the profile API does.
+class IniFile
+{
+public:
+    explicit IniFile(QString path);
+
+    const QString& fileName() const { return m_path; }
+
+    // A file that does not exist reads as empty; one that exists but cannot be read raises app::Error.
+    QString readString(const QString& section, const QString& key, const QString& defaultValue) const;
+    int readInteger(const QString& section, const QString& key, int defaultValue) const;
+    bool sectionExists(const QString& section) const;
+    bool valueExists(const QString& section, const QString& key) const;
+    QStringList readSection(const QString& section) const;
+
+    // Raises app::Error with the reason when the file cannot be written.
+    void writeString(const QString& section, const QString& key, const QString& value);
+    void writeInteger(const QString& section, const QString& key, int value);
+    void deleteKey(const QString& section, const QString& key);
+    void eraseSection(const QString& section);
+
+    // Runs after the new content is written and before it replaces the file: lets tests break off a write there.
+    static void setBeforeReplaceHookForTesting(void (*hook)());
+
+private:
+    QStringList loadLines() const;
+    void saveLines(const QStringList& lines);
+
+    QString m_path;
+};
+
+} // namespace app

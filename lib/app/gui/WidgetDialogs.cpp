@@ -1,0 +1,79 @@
+#include "app/gui/WidgetDialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace app {
+namespace {
+
+QString captionFor(DialogKind kind)
+{
+    switch (kind) {
+    case DialogKind::Warning: return u"Uyarı"_s;
+    case DialogKind::Confirmation: return u"Onay"_s;
+    case DialogKind::Information: return u"Bilgi"_s;
+    case DialogKind::Error: return u"Hata"_s;
+    case DialogKind::Plain: break;
+    }
+    return QGuiApplication::applicationDisplayName();
+}
+
+QMessageBox::Icon iconFor(DialogKind kind)
+{
+    switch (kind) {
+    case DialogKind::Warning: return QMessageBox::Warning;
+    case DialogKind::Confirmation: return QMessageBox::Question;
+    case DialogKind::Information: return QMessageBox::Information;
+    case DialogKind::Error: return QMessageBox::Critical;
+    case DialogKind::Plain: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString textFor(DialogButton button)
+{
+    switch (button) {
+    case DialogButton::Ok: return u"&Tamam"_s;
+    case DialogButton::Cancel: return u"&İptal"_s;
+    case DialogButton::Yes: return u"&Evet"_s;
+    case DialogButton::No: return u"&Hayır"_s;
+    case DialogButton::None: break;
+    }
+    return QString();
+}
+
+QMessageBox::ButtonRole roleFor(DialogButton button)
+{
+    switch (button) {
+    case DialogButton::Ok: return QMessageBox::AcceptRole;
+    case DialogButton::Yes: return QMessageBox::YesRole;
+    case DialogButton::No: return QMessageBox::NoRole;
+    default: return QMessageBox::RejectRole;
+    }
+}
+
+} // namespace
+
+DialogButton WidgetDialogs::show(const DialogRequest& request)
+{
+    QMessageBox box(iconFor(request.kind), captionFor(request.kind), request.text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    std::map<QAbstractButton*, DialogButton> answers;
+    for (DialogButton b : request.buttons) {
+        QPushButton* pushButton = box.addButton(textFor(b), roleFor(b));
+        answers[pushButton] = b;
+        if (answers.size() == 1)
+            box.setDefaultButton(pushButton);
+    }
+    box.exec();
+    const auto it = answers.find(box.clickedButton());
+    // Closing the box by its title bar counts as cancelled, as a dismissed Windows box does.
+    return it == answers.end() ? DialogButton::Cancel : it->second;
+}
+
+} // namespace app

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/Dialogs.h"
+
+namespace app {
+
+// Shows the boxes as modal message boxes with Turkish captions and buttons.
+class WidgetDialogs : public DialogService
+{
+public:
+    DialogButton show(const DialogRequest& request) override;
+};
+
+} // namespace app
