@@ -1,4 +1,23 @@
-int main()
+#include "Startup.h"
+#include "SiteSettingsPath.h"
+
+#include "app/Dialogs.h"
+#include "app/gui/WidgetDialogs.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
 {
-    return 0;
+    QApplication qtApplication(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("GuncelVelka"));
+    // The program ends when its main form closes or an end is requested, not when the last window closes:
+    // the update modes hide the main form and go on in forms of their own.
+    QApplication::setQuitOnLastWindowClosed(false);
+    app::WidgetDialogs dialogs;
+    app::setDialogService(&dialogs);
+    loadSiteSettings();
+
+    UpdaterStartup startup;
+    startup.prepare(QCoreApplication::arguments());
+    return startup.runMessageLoop();
 }

@@ -1,6 +1,6 @@
 #include "app/Application.h"
 #include "app/Dialogs.h"
-#include "app/gui/Modal.h"
+#include "app/gui/Forms.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,0 +1,281 @@
+#include "Startup.h"
+#include "TestSite.h"
+#include "ULog.h"
+#include "uAna.h"
+#include "uGenel.h"
+#include "uYardim.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestSite> m_site;
+    std::unique_ptr<UpdaterStartup> m_startup;
+
+    TfAna& start(const QStringList& arguments = {u"GuncelVelka"_s})
+    {
+        m_startup = std::make_unique<UpdaterStartup>();
+        m_startup->prepare(arguments);
+        return *m_startup->mainForm();
+    }
+    static QByteArray resource(const QString& name)
+    {
+        QFile f(u":/carried/"_s + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void init()
+    {
+        edition() = EditionRecord();
+        m_site = std::make_unique<TestSite>();
+    }
+    void cleanup()
+    {
+        QVERIFY2(m_site->dialogs().unanswered().isEmpty(), "a question was asked that the test did not answer");
+        m_startup.reset();
+        m_site.reset();
+    }
+
+    void mainFormOpensInWebModeWithItsControls()
+    {
+        TfAna& form = start();
+        QCOMPARE(form.windowTitle(), u"  Güncelleme Modülü"_s);
+        QCOMPARE(form.grab().size(), QSize(388, 261));
+        QVERIFY(form.rbWebTerminal->isChecked());
+        QVERIFY(!form.rbBayiTerminal->isChecked());
+        QVERIFY(!form.rbMerkezTerminal->isEnabled());
+        QCOMPARE(form.rbBayiTerminal->text(), u"Ana  Bilgisayardan  Güncelle"_s);
+        QCOMPARE(form.rbMerkezTerminal->text(), u"Merkez'den Güncelle"_s);
+        QCOMPARE(form.rbWebTerminal->text(), u"İnternet'ten  Güncelle"_s);
+        QCOMPARE(form.bbtnileri->text(), u"&İleri"_s);
+        QCOMPARE(form.bbtnYardim->text(), u"  &Yardım"_s);
+        QCOMPARE(form.bbtnAyarlar->text(), u"  &Ayarlar"_s);
+        QCOMPARE(form.Label1->text(), u" Yerel Güncelleme  "_s);
+        QCOMPARE(form.Label2->text(), u" Uzak Güncelleme  "_s);
+        QCOMPARE(form.Label4->text(), u"28.12.2009"_s);
+        QVERIFY(form.pBekle->isHidden());
+        QCOMPARE(form.pBekle->palette().color(QPalette::Window), QColor(255, 255, 106));
+        QCOMPARE(form.findChild<QLabel*>(u"lblBekle"_s)->text(), u"Güncellemeler Kontrol Ediliyor. Lütfen Bekleyiniz..."_s);
+        QCOMPARE(form.Tag(), 0);
+        QVERIFY(m_startup->logForm()->isHidden());
+        // The central mode stays out of reach: a click on the greyed button checks nothing.
+        QTest::mouseClick(form.rbMerkezTerminal, Qt::LeftButton);
+        QVERIFY(form.rbWebTerminal->isChecked());
+    }
+
+    void carriedProgramsAreWrittenWhenMissing()
+    {
+        start();
+        QCOMPARE(m_site->readProgramFile(u"WGET.EXE"_s), resource(u"WGET.EXE"_s));
+        QCOMPARE(m_site->readProgramFile(u"unrar.exe"_s), resource(u"UNRAR.EXE"_s));
+        QVERIFY(!resource(u"WGET.EXE"_s).isEmpty());
+        QVERIFY(QFileInfo(m_site->programFile(u"WGET.EXE"_s)).isExecutable());
+        QVERIFY(m_site->dialogs().shown().isEmpty());
+    }
+
+    void presentCarriedProgramsAreNeverReplaced_data()
+    {
+        QTest::addColumn<QString>("existingName");
+        QTest::addColumn<QByteArray>("existingBytes");
+        QTest::addColumn<QString>("otherName");
+        QTest::newRow("an empty WGET.EXE") << u"WGET.EXE"_s << QByteArray() << u"unrar.exe"_s;
+        QTest::newRow("another wget.exe in lower case") << u"wget.exe"_s << QByteArray("old") << u"unrar.exe"_s;
+        QTest::newRow("an empty unrar.exe") << u"unrar.exe"_s << QByteArray() << u"WGET.EXE"_s;
+        QTest::newRow("UNRAR.EXE in upper case") << u"UNRAR.EXE"_s << QByteArray("old") << u"WGET.EXE"_s;
+    }
+    void presentCarriedProgramsAreNeverReplaced()
+    {
+        QFETCH(QString, existingName);
+        QFETCH(QByteArray, existingBytes);
+        QFETCH(QString, otherName);
+        m_site->writeProgramFile(existingName, existingBytes);
+        start();
+        QCOMPARE(m_site->readProgramFile(existingName), existingBytes);
+        QVERIFY(!m_site->readProgramFile(otherName).isEmpty());
+        // No second copy under the other spelling.
+        QCOMPARE(QDir(m_site->programFolder()).entryList(QDir::Files).size(), 2);
+    }
+
+    void unwritableProgramFolderShowsTheErrorAndStartsAnyway()
+    {
+        // Not even root may create files here, so the test holds whoever runs it.
+        platform::setProgramFolderForTesting("/proc/self");
+        TfAna& form = start();
+        QCOMPARE(m_site->dialogs().shown().size(), 1);
+        QCOMPARE(m_site->dialogs().shown().first().kind, app::DialogKind::Error);
+        QVERIFY(!m_site->dialogs().shown().first().text.isEmpty());
+        QVERIFY(form.rbWebTerminal->isChecked());
+        QVERIFY(!app::application().terminated());
+    }
+
+    void missingServerNameEndsTheProgramWithoutRunningTheMode_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::newRow("no ini file") << QByteArray();
+        QTest::newRow("no ServerAdi key") << QByteArray("[SERVER]\r\nMORDELAN=1.0.0\r\n");
+        QTest::newRow("empty ServerAdi") << QByteArray("[SERVER]\r\nServerAdi=\r\n");
+    }
+    void missingServerNameEndsTheProgramWithoutRunningTheMode()
+    {
+        QFETCH(QByteArray, ini);
+        if (!ini.isEmpty())
+            m_site->writeProgramFile(u"Karvexa.ini"_s, ini);
+        TfAna& form = start();
+        QTest::mouseClick(form.bbtnileri, Qt::LeftButton);
+        QCOMPARE(m_site->dialogs().shownTexts(), QStringList{u"Karvexa.ini dosyasında Server Adı Mevcut Değil..."_s});
+        QCOMPARE(m_site->dialogs().shown().first().kind, app::DialogKind::Warning);
+        QVERIFY(app::application().terminated());
+        QCOMPARE(form.Tag(), 0); // the web mode (run state 2) never started
+        QVERIFY(QFileInfo(m_site->programFile(u"TEMP"_s)).isDir());
+    }
+
+    void dispatchRunsOnceAndHandsOverToTheChosenMode()
+    {
+        m_site->writeProgramFile(u"karvexa.INI"_s, "[server]\r\nserveradi = SQLHOST \r\n");
+        TfAna& form = start();
+        form.show();
+        QTest::mouseClick(form.bbtnileri, Qt::LeftButton);
+        QVERIFY(m_site->dialogs().shown().isEmpty());
+        QCOMPARE(edition().LocalServerName, u"SQLHOST"_s);
+        QCOMPARE(form.Tag(), 2);
+        QVERIFY(!form.bbtnileri->isEnabled() && !form.bbtnYardim->isEnabled() && !form.bbtnAyarlar->isEnabled());
+        QVERIFY(!form.rbWebTerminal->isEnabled() && !form.rbBayiTerminal->isEnabled());
+        QVERIFY(form.pBekle->isVisible());
+        form.setTag(7);
+        QTest::mouseClick(form.bbtnileri, Qt::LeftButton); // disabled: nothing runs a second time
+        QCOMPARE(form.Tag(), 7);
+        form.setTag(-1);
+    }
+
+    void terminalModeSetsRunStateZero()
+    {
+        m_site->writeProgramFile(u"Karvexa.ini"_s, "[SERVER]\r\nServerAdi=SQLHOST\r\n");
+        TfAna& form = start();
+        form.rbBayiTerminal->setChecked(true);
+        form.setTag(5);
+        QTest::mouseClick(form.bbtnileri, Qt::LeftButton);
+        QCOMPARE(form.Tag(), 0);
+        form.setTag(-1);
+    }
+
+    void exitQuestion_data()
+    {
+        QTest::addColumn<int>("runState");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("No keeps the program running") << 0 << int(app::DialogButton::No) << true << false;
+        QTest::newRow("Yes ends it") << 2 << int(app::DialogButton::Yes) << true << true;
+        QTest::newRow("after an installation nothing is asked") << -1 << 0 << false << true;
+    }
+    void exitQuestion()
+    {
+        QFETCH(int, runState);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, closes);
+        TfAna& form = start();
+        form.show();
+        form.setTag(runState);
+        if (asked)
+            m_site->dialogs().answer(app::DialogButton(answer));
+        form.close();
+        QCOMPARE(m_site->dialogs().shownTexts(),
+                 asked ? QStringList{u"Programdan Çıkmak İstediğinizden Emin misiniz?"_s} : QStringList());
+        QCOMPARE(form.isVisible(), !closes);
+        QCOMPARE(app::application().terminated(), closes);
+        if (!closes)
+            form.setTag(-1);
+    }
+
+    void writeLogShowsOnTheFirstLineAndClearsOnlyOnTheExactWord()
+    {
+        start();
+        TFormLog& log = *m_startup->logForm();
+        QCOMPARE(log.grab().size(), QSize(534, 239));
+        QCOMPARE(log.geometry().topLeft(), QPoint(310, 0));
+        WriteLog(u"__clear_all"_s);
+        QVERIFY(log.isHidden());
+        WriteLog(u"MORDELAN modülü indirilemedi"_s);
+        QVERIFY(log.isVisible());
+        WriteLog(u"__Clear_all"_s);
+        WriteLog(u" __clear_all"_s);
+        WriteLog(u"__clear_all "_s);
+        QCOMPARE(log.lines(), (QStringList{u"MORDELAN modülü indirilemedi"_s, u"__Clear_all"_s, u" __clear_all"_s,
+                                           u"__clear_all "_s}));
+        QTest::mouseClick(log.Button1, Qt::LeftButton);
+        QVERIFY(log.isHidden());
+        WriteLog(u"FUNDEL modülü tempden silinemedi"_s);
+        QVERIFY(log.isVisible());
+        QCOMPARE(log.lines().size(), 5);
+        QCOMPARE(log.lines().last(), u"FUNDEL modülü tempden silinemedi"_s);
+        WriteLog(u"__clear_all"_s);
+        QVERIFY(log.isHidden());
+        QVERIFY(log.lines().isEmpty());
+    }
+
+    void longLogLinesStayOnOneLine()
+    {
+        start();
+        const QString line(400, u'x');
+        WriteLog(line);
+        QCOMPARE(m_startup->logForm()->Memo1->document()->lineCount(), 1);
+        QCOMPARE(m_startup->logForm()->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+    }
+
+    void helpFormShowsItsTextAndForgetsWhatWasTyped()
+    {
+        TfAna& form = start();
+        const QStringList expected{
+            u"1- Ana Bilgisayardan Güncelle :"_s,
+            u"       Yereldeki Ana Bilgisayardaki güncel versiyonlar terminal "_s,
+            u"       bilgisayarınıza yüklenir."_s,
+            QString(),
+            u"2- Merkez'den Güncelle :"_s,
+            u"       Merkez'e bağlı iken bu seçenek vasıtasıyla "_s,
+            u"       merkezdeki güncel versiyonlar yereldeki ana bilgisayarınıza "_s,
+            u"      yüklenir, oradanda terminal bilgisayarıza yüklenir.Güncellenen "_s,
+            u"      modül sayısına bağlı olarak uzun sürebilir.Lütfen bekleyiniz."_s,
+            QString(),
+            u"2- Web'ten Güncelle :"_s,
+            u"       Internete bağlı iken bu seçenek vasıtasıyla"_s,
+            u"       webteki güncel versiyonlar yereldeki ana bilgisayarınıza"_s,
+            u"       yüklenir, oradanda terminal bilgisayarınıza yüklenir."_s,
+        };
+        for (int round = 0; round < 2; ++round) {
+            QPointer<TfYardim> seen;
+            QTimer::singleShot(0, this, [&seen, &expected, round] {
+                auto* help = qobject_cast<TfYardim*>(QApplication::activeModalWidget());
+                QVERIFY(help);
+                seen = help;
+                QCOMPARE(help->windowTitle(), u"Yardım"_s);
+                QCOMPARE(help->grab().size(), QSize(404, 275));
+                QCOMPARE(help->Memo1->toPlainText().split(u'\n'), expected);
+                QCOMPARE(help->Label3->text(), u"Versiyon : 2.0"_s);
+                if (round == 0)
+                    help->Memo1->appendPlainText(u"typed"_s);
+                QTest::mouseClick(help->bbtnKapat, Qt::LeftButton);
+            });
+            QTest::mouseClick(form.bbtnYardim, Qt::LeftButton);
+            QVERIFY(seen.isNull()); // freed when closed
+        }
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

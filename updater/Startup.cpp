@@ -1,0 +1,49 @@
+#include "Startup.h"
+
+#include "CommandLine.h"
+#include "ULog.h"
+#include "uAna.h"
+#include "uGenel.h"
+
+#include "app/Application.h"
+
+#include <QRadioButton>
+
+#include <exception>
+
+static void initUpdaterResources()
+{
+    Q_INIT_RESOURCE(updater);
+}
+
+UpdaterStartup::UpdaterStartup()
+{
+    initUpdaterResources();
+}
+
+UpdaterStartup::~UpdaterStartup() = default;
+
+void UpdaterStartup::prepare(const QStringList& arguments)
+{
+    SelectEdition(builtEditionKey());
+    if (app::application().terminated())
+        return;
+    m_mainForm = std::make_unique<TfAna>();
+    m_logForm = std::make_unique<TFormLog>();
+    if (TerminalUpdateArgument(arguments)) {
+        m_mainForm->rbBayiTerminal->setChecked(true);
+        try {
+            m_mainForm->BayiSQLToTerminal();
+        } catch (...) {
+            // The unattended run's errors are deliberately not shown: the main form opens as usual instead.
+        }
+    }
+}
+
+int UpdaterStartup::runMessageLoop()
+{
+    if (app::application().terminated() || !m_mainForm)
+        return 0;
+    m_mainForm->show();
+    return app::application().exec();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QStringList>
+
+#include <memory>
+
+class TFormLog;
+class TfAna;
+
+// The program body of the updater: edition, main form, hidden log window, the unattended terminal update when
+// the first argument is "1", then the message loop.
+class UpdaterStartup
+{
+public:
+    UpdaterStartup();
+    ~UpdaterStartup();
+
+    // Everything before the message loop; tests stop here and look at the forms.
+    void prepare(const QStringList& arguments);
+    // Shows the main form and runs the message loop, unless the end was already requested.
+    int runMessageLoop();
+
+    TfAna* mainForm() const { return m_mainForm.get(); }
+    TFormLog* logForm() const { return m_logForm.get(); }
+
+private:
+    std::unique_ptr<TfAna> m_mainForm;
+    std::unique_ptr<TFormLog> m_logForm;
+};
+
+// The key of the edition this build serves.
+inline QString builtEditionKey()
+{
+    return QStringLiteral("VELKA");
+}

@@ -1,0 +1,80 @@
+#include "ULog.h"
+
+#include "Texts.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFormLog* FormLog = nullptr;
+
+TFormLog::TFormLog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FormLog"));
+    setWindowTitle(texts::logCaption());
+    setModal(false);
+    setGeometry(310, 0, 534, 239);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(2, 2, 2, 2);
+    Memo1 = new QPlainTextEdit(panel);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    // One log line stays one line; long ones are reached with the horizontal scroll bar.
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    panelLayout->addWidget(Memo1);
+    layout->addWidget(panel, 1);
+
+    auto* strip = new QWidget(this);
+    strip->setFixedHeight(41);
+    auto* stripLayout = new QHBoxLayout(strip);
+    stripLayout->addStretch(1);
+    Button1 = new QPushButton(texts::logClose(), strip);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    stripLayout->addWidget(Button1);
+    layout->addWidget(strip);
+
+    connect(Button1, &QPushButton::clicked, this, &TFormLog::Button1Click);
+    if (!FormLog)
+        FormLog = this;
+}
+
+TFormLog::~TFormLog()
+{
+    if (FormLog == this)
+        FormLog = nullptr;
+}
+
+QStringList TFormLog::lines() const
+{
+    const QString text = Memo1->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+void TFormLog::Button1Click()
+{
+    hide();
+}
+
+void WriteLog(const QString& Line)
+{
+    if (!FormLog)
+        return; // only before start-up created the window, when nothing runs that could fail
+    if (Line == texts::clearAll()) {
+        FormLog->Memo1->clear();
+        FormLog->hide();
+        return;
+    }
+    FormLog->show();
+    FormLog->raise();
+    FormLog->Memo1->appendPlainText(Line);
+}

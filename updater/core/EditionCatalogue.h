@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The editions the updater can be built for, as data: each entry names its kind and values, and SelectEdition
+// turns an entry into the edition record. New editions are rows here, not code paths.
+namespace catalogue {
+
+enum class EntryKind { FixedSqlServer, FixedInterBase, AliasProbed, PerUser, Empty };
+
+struct Module
+{
+    QString name;
+    QString title;
+    QString windowClass;
+};
+
+struct Entry
+{
+    QString key;
+    EntryKind kind = EntryKind::Empty;
+    QString iniFile;
+    QList<Module> modules;
+    QString localDatabase;
+    QString localUserName;
+    QString centralDatabase;
+    QString centralUserName;
+    QString webPath; // appended to the update server's root address
+    QString probedAlias;
+};
+
+// All entries in lookup order.
+const QList<Entry>& entries();
+
+// The dealer module list: brand word in upper case and the brand's two-letter code.
+QList<Module> dealerModules(const QString& brand, const QString& code);
+
+} // namespace catalogue

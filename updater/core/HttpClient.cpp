@@ -1,0 +1,72 @@
+#include "HttpClient.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+HttpClient::HttpClient(QObject* parent) : QObject(parent), m_manager(std::make_unique<QNetworkAccessManager>())
+{
+    m_manager->setCookieJar(new QNetworkCookieJar(m_manager.get()));
+    m_manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::setProxy(const QString& host, int port)
+{
+    m_proxyHost = host;
+    m_proxyPort = port;
+    if (host.isEmpty())
+        m_manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    else
+        m_manager->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, host, quint16(port)));
+}
+
+HttpResponse HttpClient::get(const QString& url)
+{
+    return send(url, false);
+}
+
+HttpResponse HttpClient::head(const QString& url)
+{
+    return send(url, true);
+}
+
+HttpResponse HttpClient::send(const QString& url, bool headOnly)
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("Accept", "text/html, */*");
+    request.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
+    if (m_sendNoCache)
+        request.setRawHeader("Cache-Control", "no-cache");
+
+    std::unique_ptr<QNetworkReply> reply(headOnly ? m_manager->head(request) : m_manager->get(request));
+    QEventLoop loop;
+    connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec(); // all events, so a cancel button still works during the request
+
+    HttpResponse response;
+    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->hasRawHeader("Content-Length"))
+        response.contentLength = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (headOnly && response.status == 404)
+        return response;
+    if (response.status == 0)
+        throw HttpError(reply->errorString(), 0);
+    if (response.status < 200 || response.status > 299)
+        throw HttpError(u"HTTP/1.1 %1 %2"_s.arg(response.status).arg(
+                            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()),
+                        response.status);
+    if (reply->error() != QNetworkReply::NoError)
+        throw HttpError(reply->errorString(), response.status);
+    response.body = reply->readAll();
+    return response;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+class QNetworkAccessManager;
+
+// A failed request: no connection, a status outside the success range, or a redirect (never followed).
+// message() is the text the error box shows; status() is the HTTP status, 0 when there was none.
+class HttpError : public std::runtime_error
+{
+public:
+    HttpError(const QString& message, int status)
+        : std::runtime_error(message.toStdString()), m_message(message), m_status(status)
+    {
+    }
+    const QString& message() const { return m_message; }
+    int status() const { return m_status; }
+
+private:
+    QString m_message;
+    int m_status;
+};
+
+struct HttpResponse
+{
+    int status = 0;
+    QByteArray body;
+    qint64 contentLength = -1; // -1 when the answer announced no size
+};
+
+// A blocking HTTP client. While it waits, a local event loop keeps the windows painting. It follows no redirect,
+// keeps cookies, and verifies certificates on https (nothing turns that off).
+class HttpClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit HttpClient(QObject* parent = nullptr);
+    ~HttpClient() override;
+
+    // No proxy when host is empty.
+    void setProxy(const QString& host, int port);
+    QString proxyHost() const { return m_proxyHost; }
+    int proxyPort() const { return m_proxyPort; }
+    // The main form's client also asks caches not to answer for the server.
+    void setSendNoCache(bool on) { m_sendNoCache = on; }
+
+    // GET: raises HttpError unless the answer is a success.
+    HttpResponse get(const QString& url);
+    // HEAD: a 404 answer is returned (callers treat it as "no archive"); other failures raise HttpError.
+    HttpResponse head(const QString& url);
+
+private:
+    HttpResponse send(const QString& url, bool headOnly);
+
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    QString m_proxyHost;
+    int m_proxyPort = 0;
+    bool m_sendNoCache = false;
+};

@@ -1,0 +1,23 @@
+#include "ProgramFolder.h"
+
+#include "platform/carried.h"
+#include "platform/programfolder.h"
+
+QString programFolder()
+{
+    return QString::fromStdString(platform::programFolder());
+}
+
+QString programFolderFile(const QString& name)
+{
+    const std::string folder = platform::programFolder();
+    if (const auto found = platform::findFileNoCase(folder, name.toStdString()))
+        return QString::fromStdString(*found);
+    return QString::fromStdString(folder) + QLatin1Char('/') + name;
+}
+
+void writeCarriedProgram(const QString& fileName, const QByteArray& bytes)
+{
+    platform::writeCarriedFile(platform::programFolder(), fileName.toStdString(),
+                               std::string_view(bytes.constData(), std::size_t(bytes.size())), true);
+}

@@ -1,0 +1,10 @@
+#include "SiteSettingsPath.h"
+
+#include "ProgramFolder.h"
+
+#include "app/SiteSettings.h"
+
+void loadSiteSettings()
+{
+    app::siteSettings().load(programFolderFile(app::SiteSettings::fileName()));
+}

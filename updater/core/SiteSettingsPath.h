@@ -1,0 +1,4 @@
+#pragma once
+
+// Loads the site settings file from the program folder.
+void loadSiteSettings();

@@ -1,0 +1,265 @@
+#include "uAna.h"
+
+#include "CommandLine.h"
+#include "ProgramFolder.h"
+#include "Texts.h"
+#include "uGenel.h"
+#include "uYardim.h"
+
+#include "app/Application.h"
+#include "app/Dialogs.h"
+#include "app/Error.h"
+#include "app/IniFile.h"
+#include "app/SiteSettings.h"
+#include "app/gui/Cursor.h"
+#include "app/gui/Forms.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+TfAna* fAna = nullptr;
+
+namespace {
+
+QPointer<TfYardim> fYardim;
+
+QPushButton* glyphButton(QWidget* parent, const QString& name, const QString& caption, QStyle::StandardPixmap glyph)
+{
+    auto* button = new QPushButton(parent->style()->standardIcon(glyph), caption, parent);
+    button->setObjectName(name);
+    // The glyph stands to the right of the text.
+    button->setLayoutDirection(Qt::RightToLeft);
+    return button;
+}
+
+QLabel* boldLabel(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QByteArray carriedResource(const QString& name)
+{
+    QFile resource(u":/carried/"_s + name);
+    if (!resource.open(QIODevice::ReadOnly))
+        throw app::Error(u"Programın içindeki '%1' kaynağı okunamıyor."_s.arg(name));
+    return resource.readAll();
+}
+
+// An error that escapes an event handler ends the handler; the general error box shows its message.
+template <typename Handler> void guarded(Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const app::Error& e) {
+        app::showError(e.message());
+    } catch (const std::exception& e) {
+        app::showError(QString::fromStdString(e.what()));
+    }
+}
+
+} // namespace
+
+TfAna::TfAna(QWidget* parent) : QDialog(parent)
+{
+    setupControls();
+    fAna = this;
+    guarded([this] { FormCreate(); });
+}
+
+TfAna::~TfAna()
+{
+    if (fAna == this)
+        fAna = nullptr;
+}
+
+void TfAna::setupControls()
+{
+    setObjectName(u"fAna"_s);
+    setWindowTitle(texts::mainCaption());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(388, 261);
+
+    Label1 = boldLabel(this, u"Label1"_s, texts::localGroup());
+    Label1->setGeometry(16, 12, 200, 18);
+    rbBayiTerminal = new QRadioButton(texts::terminalMode(), this);
+    rbBayiTerminal->setObjectName(u"rbBayiTerminal"_s);
+    rbBayiTerminal->setGeometry(36, 36, 300, 20);
+
+    Label2 = boldLabel(this, u"Label2"_s, texts::remoteGroup());
+    Label2->setGeometry(16, 72, 200, 18);
+    rbMerkezTerminal = new QRadioButton(texts::centralMode(), this);
+    rbMerkezTerminal->setObjectName(u"rbMerkezTerminal"_s);
+    rbMerkezTerminal->setGeometry(36, 96, 300, 20);
+    rbMerkezTerminal->setEnabled(false);
+    rbWebTerminal = new QRadioButton(texts::webMode(), this);
+    rbWebTerminal->setObjectName(u"rbWebTerminal"_s);
+    rbWebTerminal->setGeometry(36, 120, 300, 20);
+    rbWebTerminal->setChecked(true);
+
+    pBekle = new QFrame(this);
+    pBekle->setObjectName(u"pBekle"_s);
+    pBekle->setGeometry(16, 150, 356, 44);
+    pBekle->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pBekle->setAutoFillBackground(true);
+    QPalette palette = pBekle->palette();
+    palette.setColor(QPalette::Window, QColor(255, 255, 106));
+    pBekle->setPalette(palette);
+    lblBekle = boldLabel(pBekle, u"lblBekle"_s, texts::pleaseWait());
+    lblBekle->setStyleSheet(u"color: navy;"_s);
+    lblBekle->setAlignment(Qt::AlignCenter);
+    auto* bekleLayout = new QVBoxLayout(pBekle);
+    bekleLayout->addWidget(lblBekle);
+    pBekle->hide();
+
+    bbtnileri = glyphButton(this, u"bbtnileri"_s, texts::next(), QStyle::SP_ArrowRight);
+    bbtnileri->setGeometry(284, 212, 90, 30);
+    bbtnYardim = glyphButton(this, u"bbtnYardim"_s, texts::help(), QStyle::SP_DialogHelpButton);
+    bbtnYardim->setGeometry(188, 212, 90, 30);
+    bbtnAyarlar = glyphButton(this, u"bbtnAyarlar"_s, texts::settings(), QStyle::SP_FileDialogDetailedView);
+    bbtnAyarlar->setGeometry(92, 212, 90, 30);
+
+    Label4 = new QLabel(texts::fixedDate(), this);
+    Label4->setObjectName(u"Label4"_s);
+    Label4->setGeometry(8, 238, 80, 16);
+
+    connect(bbtnileri, &QPushButton::clicked, this, &TfAna::bbtnileriClick);
+    connect(bbtnYardim, &QPushButton::clicked, this, &TfAna::bbtnYardimClick);
+    connect(bbtnAyarlar, &QPushButton::clicked, this, &TfAna::bbtnAyarlarClick);
+    app::centreOnDesktop(*this);
+}
+
+void TfAna::FormCreate()
+{
+    // Carried programs are written only when missing; an existing file is never replaced.
+    writeCarriedProgram(u"WGET.EXE"_s, carriedResource(u"WGET.EXE"_s));
+    writeCarriedProgram(u"unrar.exe"_s, carriedResource(u"UNRAR.EXE"_s));
+    const QString key = edition().EditionKey;
+    if (key == u"VELKAM"_s || key == u"DRALIXM"_s || key == u"QUELVORIM"_s || key == u"YUVM"_s)
+        rbBayiTerminal->setChecked(true);
+}
+
+bool TfAna::FormCloseQuery()
+{
+    if (m_tag == -1)
+        return true;
+    // After an end request the question does not wait: the program ends.
+    if (app::application().terminated())
+        return true;
+    return app::confirmYesNo(texts::exitQuestion()) == app::DialogButton::Yes;
+}
+
+void TfAna::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // The main form's closing ends the program.
+    app::application().terminate();
+}
+
+void TfAna::reject()
+{
+    close();
+}
+
+QString TfAna::YerelServerAdiBul()
+{
+    const EditionRecord& r = edition();
+    if (r.DbDriver != u"MSSQL"_s)
+        return QString();
+    if (r.EditionKey == u"VELKAM"_s)
+        return app::siteSettings().value(siteKeys::velkamServerHost());
+    if (r.EditionKey == u"DRALIXM"_s)
+        return app::siteSettings().value(siteKeys::dralixmServerHost());
+    const app::IniFile ini(programFolderFile(r.ProductIniFile));
+    const QString serverName = ini.readString(u"SERVER"_s, u"ServerAdi"_s, QString());
+    if (serverName.isEmpty()) {
+        app::warning(r.ProductIniFile + texts::noServerName());
+        app::application().terminate();
+    }
+    return serverName;
+}
+
+void TfAna::bbtnileriClick()
+{
+    bbtnileri->setEnabled(false);
+    bbtnYardim->setEnabled(false);
+    bbtnAyarlar->setEnabled(false);
+    pBekle->show();
+    rbWebTerminal->setEnabled(false);
+    rbBayiTerminal->setEnabled(false);
+    app::processMessages();
+    guarded([this] { dispatchMode(); });
+}
+
+void TfAna::dispatchMode()
+{
+    const QString temp = programFolder() + u"/TEMP"_s;
+    if (!QDir().mkpath(temp))
+        throw app::Error(u"'%1' klasörü oluşturulamıyor."_s.arg(temp));
+    EditionRecord& r = edition();
+    if (r.ProductIniFile != u"WemuSoft.ini"_s)
+        r.LocalServerName = YerelServerAdiBul();
+    // A missing server name ends the program; the chosen mode is not carried out.
+    if (app::application().terminated())
+        return;
+    if (rbBayiTerminal->isChecked()) {
+        m_tag = 0;
+        BayiSQLToTerminal();
+    }
+    if (rbMerkezTerminal->isChecked()) {
+        m_tag = 1;
+        MerkezSQLToBayiSQL();
+    }
+    if (rbWebTerminal->isChecked()) {
+        m_tag = 2;
+        proxySetup();
+        WebToBayiSQL();
+    }
+}
+
+void TfAna::bbtnYardimClick()
+{
+    fYardim = new TfYardim(); // frees itself when closed
+    app::showModal(*fYardim);
+}
+
+void TfAna::bbtnAyarlarClick()
+{
+}
+
+void TfAna::BayiSQLToTerminal()
+{
+}
+
+void TfAna::MerkezSQLToBayiSQL()
+{
+}
+
+void TfAna::proxySetup()
+{
+}
+
+void TfAna::WebToBayiSQL()
+{
+}

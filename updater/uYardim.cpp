@@ -1,0 +1,69 @@
+#include "uYardim.h"
+
+#include "Texts.h"
+#include "app/gui/Forms.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+
+using namespace Qt::StringLiterals;
+
+QStringList TfYardim::helpLines()
+{
+    return {
+        u"1- Ana Bilgisayardan Güncelle :"_s,
+        u"       Yereldeki Ana Bilgisayardaki güncel versiyonlar terminal "_s,
+        u"       bilgisayarınıza yüklenir."_s,
+        QString(),
+        u"2- Merkez'den Güncelle :"_s,
+        u"       Merkez'e bağlı iken bu seçenek vasıtasıyla "_s,
+        u"       merkezdeki güncel versiyonlar yereldeki ana bilgisayarınıza "_s,
+        u"      yüklenir, oradanda terminal bilgisayarıza yüklenir.Güncellenen "_s,
+        u"      modül sayısına bağlı olarak uzun sürebilir.Lütfen bekleyiniz."_s,
+        QString(),
+        u"2- Web'ten Güncelle :"_s,
+        u"       Internete bağlı iken bu seçenek vasıtasıyla"_s,
+        u"       webteki güncel versiyonlar yereldeki ana bilgisayarınıza"_s,
+        u"       yüklenir, oradanda terminal bilgisayarınıza yüklenir."_s,
+    };
+}
+
+TfYardim::TfYardim(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(u"fYardim"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(texts::helpCaption());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(404, 275);
+
+    auto* panel = new QFrame(this);
+    panel->setObjectName(u"Panel1"_s);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setGeometry(4, 4, 396, 228);
+    Memo1 = new QPlainTextEdit(panel);
+    Memo1->setObjectName(u"Memo1"_s);
+    Memo1->setGeometry(4, 4, 388, 220);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setPlainText(helpLines().join(u'\n'));
+
+    Label3 = new QLabel(texts::versionLabel(), this);
+    Label3->setObjectName(u"Label3"_s);
+    Label3->setStyleSheet(u"color: navy; font-weight: bold;"_s);
+    Label3->setGeometry(8, 244, 150, 20);
+
+    bbtnKapat = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), texts::close(), this);
+    bbtnKapat->setObjectName(u"bbtnKapat"_s);
+    bbtnKapat->setGeometry(310, 240, 86, 28);
+
+    connect(bbtnKapat, &QPushButton::clicked, this, &TfYardim::bbtnKapatClick);
+    app::centreOnDesktop(*this);
+}
+
+void TfYardim::bbtnKapatClick()
+{
+    close();
+}
