@@ -93,7 +93,8 @@ std::optional<std::string> classPart(const xcb_get_property_reply_t& reply)
 }
 
 // The WM_CLASS class of each window (nullopt: none), asked for all windows at once to save round trips.
-std::vector<std::optional<std::string>> windowClasses(xcb_connection_t* c, const std::vector<xcb_window_t>& windows)
+std::vector<std::optional<std::string>> windowClasses(xcb_connection_t* c,
+                                                      const std::vector<xcb_window_t>& windows)
 {
     std::vector<xcb_get_property_cookie_t> cookies;
     cookies.reserve(windows.size());
@@ -121,7 +122,8 @@ std::vector<xcb_window_t> childrenOf(xcb_connection_t* c, xcb_window_t window)
 }
 
 // The window manager's list of client windows, or nullopt when no window manager offers one.
-std::optional<std::vector<xcb_window_t>> clientList(xcb_connection_t* c, xcb_window_t root, xcb_atom_t listAtom)
+std::optional<std::vector<xcb_window_t>> clientList(xcb_connection_t* c, xcb_window_t root,
+                                                    xcb_atom_t listAtom)
 {
     if (listAtom == XCB_ATOM_NONE)
         return std::nullopt;
@@ -222,10 +224,12 @@ std::optional<WindowOwner> findFirstWindowByClass(const std::string& className)
     const xcb_atom_t listAtom = existingAtom(c, "_NET_CLIENT_LIST");
     const xcb_atom_t pidAtom = existingAtom(c, "_NET_WM_PID");
 
-    for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(c)); screens.rem > 0; xcb_screen_next(&screens)) {
+    for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(c)); screens.rem > 0;
+         xcb_screen_next(&screens)) {
         const xcb_window_t root = screens.data->root;
         const auto clients = clientList(c, root, listAtom);
-        const auto window = clients ? firstWithClass(c, *clients, className) : firstInTree(c, root, className);
+        const auto window =
+            clients ? firstWithClass(c, *clients, className) : firstInTree(c, root, className);
         if (window)
             return WindowOwner{*window, owningProcess(c, *window, pidAtom)};
     }

@@ -208,13 +208,21 @@ void TestPlatformWindows::classIsComparedExactly_data()
 
     // Each row has its own class, so a window of an earlier row that the server has not removed yet
     // cannot answer for it.
-    QTest::newRow("the class equal to the name is found") << "exact" << "VelkaExact" << "VelkaExact" << true;
-    QTest::newRow("a class that differs in case is not found")
-        << "casing" << "VelkaCasing" << "velkacasing" << false;
-    QTest::newRow("the instance name alone does not match") << "VelkaInstance" << "Other" << "VelkaInstance" << false;
-    QTest::newRow("a prefix of the class does not match") << "prefix" << "VelkaPrefixLonger" << "VelkaPrefix" << false;
-    QTest::newRow("a longer name than the class does not match")
-        << "longer" << "VelkaLong" << "VelkaLonger" << false;
+    QTest::newRow("the class equal to the name is found") << "exact"
+                                                          << "VelkaExact"
+                                                          << "VelkaExact" << true;
+    QTest::newRow("a class that differs in case is not found") << "casing"
+                                                               << "VelkaCasing"
+                                                               << "velkacasing" << false;
+    QTest::newRow("the instance name alone does not match") << "VelkaInstance"
+                                                            << "Other"
+                                                            << "VelkaInstance" << false;
+    QTest::newRow("a prefix of the class does not match") << "prefix"
+                                                          << "VelkaPrefixLonger"
+                                                          << "VelkaPrefix" << false;
+    QTest::newRow("a longer name than the class does not match") << "longer"
+                                                                 << "VelkaLong"
+                                                                 << "VelkaLonger" << false;
 }
 
 void TestPlatformWindows::classIsComparedExactly()
@@ -266,7 +274,8 @@ void TestPlatformWindows::windowWithoutKnownOwnerEndsNothing_data()
 {
     QTest::addColumn<QString>("windowClass");
     QTest::addColumn<QStringList>("options");
-    QTest::newRow("a window without _NET_WM_PID has no owner") << u"VelkaNoPid"_s << QStringList{u"--no-pid"_s};
+    QTest::newRow("a window without _NET_WM_PID has no owner")
+        << u"VelkaNoPid"_s << QStringList{u"--no-pid"_s};
     QTest::newRow("a pid of another host's client is not ours")
         << u"VelkaRemote"_s << QStringList{u"--machine"_s, u"elsewhere.invalid"_s};
 }
@@ -345,7 +354,8 @@ void TestPlatformWindows::clientListGivesTheOrder()
     // A window manager's client list, in an order other than the stacking order.
     const xcb_atom_t clientList = x11window::atom(m_c, "_NET_CLIENT_LIST");
     const uint32_t listed[] = {newer.window(), older.window()};
-    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_screen->root, clientList, XCB_ATOM_WINDOW, 32, 2, listed);
+    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_screen->root, clientList, XCB_ATOM_WINDOW, 32, 2,
+                        listed);
     x11window::sync(m_c);
     const auto owner = platform::findFirstWindowByClass("VelkaListed");
     xcb_delete_property(m_c, m_screen->root, clientList);

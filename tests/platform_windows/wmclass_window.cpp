@@ -45,7 +45,8 @@ int main(int argc, char** argv)
         xcb_screen_next(&screens);
     const xcb_screen_t& screen = *screens.data;
 
-    const xcb_window_t window = x11window::createWindow(c, screen, screen.root, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    const xcb_window_t window =
+        x11window::createWindow(c, screen, screen.root, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     x11window::setClass(c, window, argv[1], argv[2]);
     if (withPid)
         x11window::setPid(c, window, static_cast<uint32_t>(getpid()));

@@ -41,7 +41,8 @@ inline void setClass(xcb_connection_t* c, xcb_window_t window, const std::string
 
 inline void setPid(xcb_connection_t* c, xcb_window_t window, uint32_t pid)
 {
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
+                        &pid);
 }
 
 inline std::string hostName()
@@ -56,8 +57,9 @@ inline xcb_window_t createWindow(xcb_connection_t* c, const xcb_screen_t& screen
 {
     const xcb_window_t window = xcb_generate_id(c);
     const uint32_t values[] = {screen.white_pixel, eventMask};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, parent, 0, 0, 120, 80, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen.root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, parent, 0, 0, 120, 80, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     return window;
 }
 
