@@ -203,7 +203,7 @@ void killAtOnce(int pid)
 {
     // Immediate and unconditional, like ending a process on Windows: the program gets no chance to ask
     // questions or to keep files open while the update replaces them. A failure (the process has ended
-    // already, or belongs to another user) is not reported, by design.
+    // already, or belongs to another user) is not reported: the caller goes on either way.
     ::kill(pid, SIGKILL);
 }
 
