@@ -39,11 +39,13 @@ struct Entry
     std::uint32_t dosTime = defaultDosTime;
 };
 
+// Each name selects every entry of that name; an empty name selects none. Damage that would not happen (a
+// missing entry, an empty one to flip, a cut longer than the archive) is refused with rar::Error.
 struct Damage
 {
-    std::string flipByteOf{};       // entry whose middle data byte is inverted after its CRC was computed
+    std::string flipByteOf{};       // entry whose byte at size / 2 is inverted after its CRC was computed
     std::string breakHeaderCrcOf{}; // entry whose file header gets a wrong header CRC
-    std::uint64_t truncateBy = 0;   // bytes cut off the end of the finished archive
+    std::uint64_t truncateBy = 0;   // bytes cut off the end; a cut within the end block goes unnoticed
 };
 
 // CRC-32 (IEEE 802.3, as in zip and RAR). Pass the previous result as `crc` to continue over several pieces.
