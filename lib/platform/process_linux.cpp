@@ -95,7 +95,7 @@ struct ExecImage {
 
 void markDescriptorsCloseOnExec(int firstFd)
 {
-#if defined(CLOSE_RANGE_CLOEXEC)
+#if defined(CLOSE_RANGE_CLOEXEC) && defined(SYS_close_range)
     if (::syscall(SYS_close_range, static_cast<unsigned>(firstFd), ~0U, CLOSE_RANGE_CLOEXEC) == 0)
         return;
 #endif

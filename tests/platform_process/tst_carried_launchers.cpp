@@ -84,6 +84,7 @@ QByteArray rarArchive(const QList<RarEntry>& entries)
 const QList<RarEntry> goodEntries = {
     {"readme.txt", "hello\r\n"},
     {"sub\\dir\\data.bin", QByteArray("binary\0data", 11)},
+    {"my docs\\a  b.txt", "blanks"},
 };
 
 bool writeFile(const QString& path, const QByteArray& content)
@@ -243,7 +244,9 @@ void TestCarriedLaunchers::extractorExtractsWithStoredFolders()
     QVERIFY2(succeeded(lines), qPrintable(lines.join(u'\n')));
     QCOMPARE(readFile(target + u"/readme.txt"_s), QByteArray("hello\r\n"));
     QCOMPARE(readFile(target + u"/sub/dir/data.bin"_s), QByteArray("binary\0data", 11));
-    QCOMPARE(QDir(target).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), (QStringList{u"readme.txt"_s, u"sub"_s}));
+    QCOMPARE(readFile(target + u"/my docs/a  b.txt"_s), QByteArray("blanks"));
+    QCOMPARE(QDir(target).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             (QStringList{u"my docs"_s, u"readme.txt"_s, u"sub"_s}));
 }
 
 void TestCarriedLaunchers::extractorRefusesEntriesOutsideTheFolder_data()
