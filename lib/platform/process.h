@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// Show states a caller passes to runAndWait (the Windows values).
+constexpr int showStateHide = 0; // SW_HIDE
+constexpr int showStateShow = 5; // SW_SHOW
+
+// Longest command line runAndWait accepts, and longest command line and output path of
+// createDosProcessRedirected. Longer values are refused with a ProcessError, never cut.
+constexpr std::size_t runAndWaitMaxCommandLine = 512;
+constexpr std::size_t redirectedMaxCommandLine = 260;
+constexpr std::size_t redirectedMaxOutputPath = 260;
+
+// Starts the Windows-style command line as a child with the caller's environment and current folder
+// and waits for it without a time limit. A visible child (showState other than showStateHide) gets a
+// terminal window of its own when a display and a terminal emulator exist; otherwise it shares the
+// caller's output. The program is found by findProgramLikeWindows (programFolder first).
+// Returns 0 once the child has ended, whatever its exit code; 1 when it cannot be started.
+// Throws ProcessError for a command line longer than runAndWaitMaxCommandLine.
+int runAndWait(const std::string& commandLine, int showState, const std::string& programFolder);
+
+// Runs the command line hidden with its standard output in outputPath (created anew, emptied when it
+// exists, flushed to disk before returning), standard input from /dev/null and standard error
+// discarded; waits without a time limit and returns true, whatever the child's exit code.
+// Throws ProcessError when the output file cannot be created, when the process cannot be created
+// (both messages end with errorText), and for over-long command lines or output paths.
+bool createDosProcessRedirected(const std::string& commandLine, const std::string& outputPath,
+                                const std::string& errorText, const std::string& programFolder);
+
+} // namespace platform

@@ -1,0 +1,364 @@
+#include "platform/process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::string str(const QString& s) { return s.toStdString(); }
+
+// Minimal store-method RAR 1.5-4 archives for the extractor's tests.
+std::uint32_t crc32(const QByteArray& data)
+{
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320U ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFU;
+    for (const char byte : data)
+        crc = table[(crc ^ static_cast<std::uint8_t>(byte)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFU;
+}
+
+void putLe(QByteArray& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A block: its CRC (the low 16 bits of the CRC-32 from HEAD_TYPE on) and the header itself.
+QByteArray block(const QByteArray& header) { QByteArray out; putLe(out, crc32(header) & 0xFFFF, 2); return out + header; }
+
+struct RarEntry {
+    QByteArray name; // stored with "\" separators
+    QByteArray data;
+    std::uint8_t hostOs = 2;       // Windows
+    std::uint32_t attributes = 0x20; // archive bit
+};
+
+QByteArray rarArchive(const QList<RarEntry>& entries)
+{
+    QByteArray out("Rar!\x1A\x07\x00", 7);
+    QByteArray main;
+    putLe(main, 0x73, 1);
+    putLe(main, 0, 2);
+    putLe(main, 13, 2);
+    putLe(main, 0, 2);
+    putLe(main, 0, 4);
+    out += block(main);
+    for (const RarEntry& entry : entries) {
+        QByteArray header;
+        putLe(header, 0x74, 1);
+        putLe(header, 0x8000, 2);
+        putLe(header, 32 + entry.name.size(), 2);
+        putLe(header, entry.data.size(), 4); // packed size: stored
+        putLe(header, entry.data.size(), 4);
+        putLe(header, entry.hostOs, 1);
+        putLe(header, crc32(entry.data), 4);
+        putLe(header, 0x5A210000, 4); // 2025-01-01 00:00 in DOS form
+        putLe(header, 20, 1);
+        putLe(header, 0x30, 1); // store
+        putLe(header, entry.name.size(), 2);
+        putLe(header, entry.attributes, 4);
+        out += block(header + entry.name) + entry.data;
+    }
+    return out + QByteArray("\xC4\x3D\x7B\x00\x40\x07\x00", 7);
+}
+
+const QList<RarEntry> goodEntries = {
+    {"readme.txt", "hello\r\n"},
+    {"sub\\dir\\data.bin", QByteArray("binary\0data", 11)},
+    {"my docs\\a  b.txt", "blanks"},
+};
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The lines the updater sees: a line ends at CR LF, CR or LF; a break at the very end starts none.
+QStringList outputLines(const QString& path)
+{
+    QString text = QString::fromUtf8(readFile(path));
+    text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text.isEmpty() ? QStringList{} : text.split(u'\n');
+}
+
+bool succeeded(const QStringList& lines) { return !lines.isEmpty() && lines.last().contains(u"Tamam"_s); }
+
+quint16 closedLoopbackPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+} // namespace
+
+class TestCarriedLaunchers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void extractorTestsAGoodArchive();
+    void extractorTestFailsOnDamage_data();
+    void extractorTestFailsOnDamage();
+    void extractorExtractsWithStoredFolders_data();
+    void extractorExtractsWithStoredFolders();
+    void extractorRefusesEntriesOutsideTheFolder_data();
+    void extractorRefusesEntriesOutsideTheFolder();
+
+    void downloaderPassesArgumentsAndProxyFile_data();
+    void downloaderPassesArgumentsAndProxyFile();
+    void downloaderOptionsAcceptedByWget_data();
+    void downloaderOptionsAcceptedByWget();
+
+private:
+    QStringList runExtractor(const QString& command, const QString& archive, const QString& folder);
+    bool installLauncher(const QString& resource, const QString& name);
+
+    std::optional<QTemporaryDir> m_dir;
+    QString m_programFolder;
+    QString m_outputFile;
+};
+
+void TestCarriedLaunchers::initTestCase()
+{
+    // The downloader would get a terminal window on a real display.
+    qunsetenv("DISPLAY");
+}
+
+void TestCarriedLaunchers::init()
+{
+    m_dir.emplace();
+    QVERIFY(m_dir->isValid());
+    m_programFolder = m_dir->filePath(u"program folder"_s);
+    QVERIFY(QDir().mkpath(m_programFolder + u"/TEMP"_s));
+    m_outputFile = m_dir->filePath(u"unrar.txt"_s);
+    QVERIFY(installLauncher(u"UNRAR.EXE"_s, u"unrar.exe"_s));
+    QVERIFY(installLauncher(u"WGET.EXE"_s, u"WGET.EXE"_s));
+}
+
+// Writes a carried program into the program folder under the name the updater gives it.
+bool TestCarriedLaunchers::installLauncher(const QString& resource, const QString& name)
+{
+    const QString target = m_programFolder + u'/' + name;
+    return QFile::copy(QStringLiteral(VELKA_CARRIED_DIR) + u'/' + resource, target)
+        && QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Runs the extractor the way the updater does: by its bare name, output redirected into a file.
+QStringList TestCarriedLaunchers::runExtractor(const QString& command, const QString& archive, const QString& folder)
+{
+    const QString line = u"unrar.exe "_s + command + u" -y \""_s + archive + u"\" \""_s + folder + u'"';
+    platform::createDosProcessRedirected(str(line), str(m_outputFile), "", str(m_programFolder));
+    return outputLines(m_outputFile);
+}
+
+void TestCarriedLaunchers::extractorTestsAGoodArchive()
+{
+    const QString archive = m_programFolder + u"/TEMP/Modul Bir.tmp"_s;
+    QVERIFY(writeFile(archive, rarArchive(goodEntries)));
+    const QStringList lines = runExtractor(u"t"_s, archive, QString());
+    QVERIFY2(succeeded(lines), qPrintable(lines.join(u'\n')));
+    QVERIFY2(lines.filter(u"readme.txt"_s).size() == 1 && lines.filter(u"sub/dir/data.bin"_s).size() == 1,
+             "each file has its line");
+    QVERIFY2(QDir(m_programFolder + u"/TEMP"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size() == 1,
+             "testing writes nothing");
+}
+
+void TestCarriedLaunchers::extractorTestFailsOnDamage_data()
+{
+    QTest::addColumn<QByteArray>("archive");
+    const QByteArray good = rarArchive(goodEntries);
+    QByteArray damagedData = good;
+    damagedData[damagedData.indexOf("hello")] = 'j';
+    QByteArray brokenHeader = good;
+    const qsizetype fileHeader = good.indexOf("\x74\x00\x80", 20) - 2;
+    brokenHeader[fileHeader] = static_cast<char>(brokenHeader[fileHeader] ^ 0x5A); // its header CRC
+    QTest::newRow("a damaged data byte fails the data checksum") << damagedData;
+    QTest::newRow("a broken header checksum fails") << brokenHeader;
+    QTest::newRow("an archive cut short fails") << good.left(good.indexOf("binary") + 3);
+    QTest::newRow("a file that is no archive fails") << QByteArray("not an archive at all\n");
+    QTest::newRow("a missing archive fails") << QByteArray();
+}
+
+void TestCarriedLaunchers::extractorTestFailsOnDamage()
+{
+    QFETCH(QByteArray, archive);
+    const QString path = m_programFolder + u"/TEMP/modul.tmp"_s;
+    if (!archive.isEmpty())
+        QVERIFY(writeFile(path, archive));
+    const QStringList lines = runExtractor(u"t"_s, path, QString());
+    QVERIFY2(!lines.isEmpty() && !succeeded(lines), qPrintable(lines.join(u'\n')));
+    QVERIFY2(lines.last().contains(u"hata"_s), "the closing line counts the errors");
+}
+
+void TestCarriedLaunchers::extractorExtractsWithStoredFolders_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("a folder without trailing separator") << QString();
+    QTest::newRow("a folder with trailing separator") << u"/"_s;
+}
+
+void TestCarriedLaunchers::extractorExtractsWithStoredFolders()
+{
+    QFETCH(QString, separator);
+    const QString archive = m_programFolder + u"/TEMP/modul.tmp"_s;
+    QVERIFY(writeFile(archive, rarArchive(goodEntries)));
+    const QString target = m_dir->filePath(u"target with blanks"_s);
+    QVERIFY(QDir().mkpath(target + u"/sub/dir"_s));
+    QVERIFY(writeFile(target + u"/sub/dir/data.bin"_s, "an older, longer version of the file"));
+
+    const QStringList lines = runExtractor(u"x"_s, archive, target + separator);
+    QVERIFY2(succeeded(lines), qPrintable(lines.join(u'\n')));
+    QCOMPARE(readFile(target + u"/readme.txt"_s), QByteArray("hello\r\n"));
+    QCOMPARE(readFile(target + u"/sub/dir/data.bin"_s), QByteArray("binary\0data", 11));
+    QCOMPARE(readFile(target + u"/my docs/a  b.txt"_s), QByteArray("blanks"));
+    QCOMPARE(QDir(target).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             (QStringList{u"my docs"_s, u"readme.txt"_s, u"sub"_s}));
+}
+
+void TestCarriedLaunchers::extractorRefusesEntriesOutsideTheFolder_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("landing"); // where the entry would land, relative to the temporary folder
+    QTest::addColumn<bool>("link");
+
+    QTest::newRow("a leading .. component") << QByteArray("..\\evil.txt") << u"evil.txt"_s << false;
+    QTest::newRow("a .. component further in") << QByteArray("sub\\..\\..\\evil.txt") << u"evil.txt"_s << false;
+    QTest::newRow("a .. component with / separators") << QByteArray("sub/../../evil.txt") << u"evil.txt"_s << false;
+    QTest::newRow("a name starting with \\ is absolute") << QByteArray("\\ABSOLUTE\\evil.txt") << QString() << false;
+    QTest::newRow("a drive letter") << QByteArray("C:\\evil.txt") << QString() << false;
+    QTest::newRow("a link could carry later entries anywhere") << QByteArray("link") << QString() << true;
+}
+
+void TestCarriedLaunchers::extractorRefusesEntriesOutsideTheFolder()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, landing);
+    QFETCH(bool, link);
+
+    const QString target = m_dir->filePath(u"target"_s);
+    QVERIFY(QDir().mkpath(target));
+    QByteArray storedName = name;
+    if (name.startsWith("\\ABSOLUTE"))
+        storedName = QDir::toNativeSeparators(m_dir->path()).toUtf8().replace('/', '\\') + "\\evil.txt";
+    RarEntry escaping{storedName, "evil"};
+    if (link) {
+        escaping = RarEntry{"link", m_dir->path().toUtf8(), 3, 0120777};
+    }
+    const QString archive = m_programFolder + u"/TEMP/modul.tmp"_s;
+    QVERIFY(writeFile(archive, rarArchive({{"ok.txt", "fine"}, escaping, {"link\\evil.txt", "evil"}})));
+
+    const QStringList lines = runExtractor(u"x"_s, archive, target);
+    QVERIFY2(!lines.isEmpty() && !succeeded(lines), qPrintable(lines.join(u'\n')));
+    QVERIFY2(QDir(target).isEmpty(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System | QDir::Hidden),
+             "the archive is refused before anything is extracted");
+    QVERIFY(!QFile::exists(m_dir->filePath(u"evil.txt"_s)));
+    if (!landing.isEmpty())
+        QVERIFY(!QFile::exists(m_dir->filePath(landing)));
+}
+
+void TestCarriedLaunchers::downloaderPassesArgumentsAndProxyFile_data()
+{
+    QTest::addColumn<bool>("withIni");
+    QTest::newRow("wget.ini beside the launcher is wget's configuration") << true;
+    QTest::newRow("without wget.ini WGETRC stays unset") << false;
+}
+
+void TestCarriedLaunchers::downloaderPassesArgumentsAndProxyFile()
+{
+    QFETCH(bool, withIni);
+    // A stand-in wget that notes its arguments and WGETRC.
+    const QString bin = m_dir->filePath(u"bin"_s);
+    QVERIFY(QDir().mkpath(bin));
+    const QString log = m_dir->filePath(u"wget.log"_s);
+    QVERIFY(writeFile(bin + u"/wget"_s,
+                      "#!/bin/sh\n{ printf '%s\\n' \"$@\"; echo \"WGETRC=${WGETRC-unset}\"; } > \"$FAKE_WGET_LOG\"\n"));
+    QVERIFY(QFile::setPermissions(bin + u"/wget"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    if (withIni)
+        QVERIFY(writeFile(m_programFolder + u"/wget.ini"_s, "http_proxy = 127.0.0.1:3128"));
+
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.toLocal8Bit() + ':' + oldPath);
+    qputenv("FAKE_WGET_LOG", log.toLocal8Bit());
+    qunsetenv("WGETRC");
+    const QString target = m_programFolder + u"/TEMP/Modul Bir.tmp"_s;
+    const QString line = u"wget.exe http://127.0.0.1:1/a?b=1&c=%20 -O \""_s + target + u"\" -t20 -T10 -N -Y on"_s;
+    const int result = platform::runAndWait(str(line), platform::showStateShow, str(m_programFolder));
+    qputenv("PATH", oldPath);
+    qunsetenv("FAKE_WGET_LOG");
+
+    QCOMPARE(result, 0);
+    const QByteArray wgetrc = withIni ? (m_programFolder + u"/wget.ini"_s).toLocal8Bit() : QByteArray("unset");
+    QCOMPARE(readFile(log), "http://127.0.0.1:1/a?b=1&c=%20\n-O\n" + target.toLocal8Bit()
+                                + "\n-t20\n-T10\n-N\n-Y\non\nWGETRC=" + wgetrc + "\n");
+}
+
+void TestCarriedLaunchers::downloaderOptionsAcceptedByWget_data()
+{
+    QTest::addColumn<QString>("proxySwitch");
+    QTest::addColumn<bool>("viaProxy");
+    QTest::newRow("-Y on takes the proxy from a wget.ini without line end") << u"on"_s << true;
+    QTest::newRow("-Y off goes direct whatever wget.ini holds") << u"off"_s << false;
+}
+
+void TestCarriedLaunchers::downloaderOptionsAcceptedByWget()
+{
+    QFETCH(QString, proxySwitch);
+    QFETCH(bool, viaProxy);
+    const quint16 proxyPort = closedLoopbackPort();
+    const quint16 serverPort = closedLoopbackPort();
+    QVERIFY(proxyPort != 0 && serverPort != 0);
+    QVERIFY(writeFile(m_programFolder + u"/wget.ini"_s, "http_proxy = 127.0.0.1:" + QByteArray::number(proxyPort)));
+
+    QProcess wget;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : {u"http_proxy"_s, u"https_proxy"_s, u"HTTP_PROXY"_s, u"no_proxy"_s, u"WGETRC"_s})
+        environment.remove(name);
+    environment.insert(u"HOME"_s, m_dir->path());
+    wget.setProcessEnvironment(environment);
+    wget.setWorkingDirectory(m_dir->path());
+    const QString url = u"http://127.0.0.1:"_s + QString::number(serverPort) + u"/modul.rar"_s;
+    wget.start(m_programFolder + u"/WGET.EXE"_s,
+               {url, u"-O"_s, m_programFolder + u"/TEMP/modul.tmp"_s, u"-t1"_s, u"-T10"_s, u"-N"_s, u"-Y"_s, proxySwitch});
+    QVERIFY(wget.waitForFinished(30000));
+    const QString errors = QString::fromLocal8Bit(wget.readAllStandardError());
+    QVERIFY2(wget.exitCode() == 4, qPrintable(u"exit code %1 (4 is a network failure, 2 an option error):\n"_s.arg(wget.exitCode()) + errors));
+    const quint16 contacted = viaProxy ? proxyPort : serverPort;
+    QVERIFY2(errors.contains(u"127.0.0.1:%1"_s.arg(contacted)) && errors.contains(u"Connection refused"_s), qPrintable(errors));
+}
+
+QTEST_GUILESS_MAIN(TestCarriedLaunchers)
+#include "tst_carried_launchers.moc"
