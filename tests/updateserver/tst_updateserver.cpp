@@ -93,10 +93,11 @@ QByteArray rawRequest(quint16 port, const QByteArray& target)
         const qsizetype headerEnd = answer.indexOf("\r\n\r\n");
         if (headerEnd >= 0) {
             const qsizetype lengthAt = answer.toLower().indexOf("content-length:");
-            const qint64 length = lengthAt >= 0 ? answer.mid(lengthAt + 15, answer.indexOf('\r', lengthAt) - lengthAt - 15)
-                                                      .trimmed()
-                                                      .toLongLong()
-                                                : 0;
+            const qint64 length =
+                lengthAt >= 0 ? answer.mid(lengthAt + 15, answer.indexOf('\r', lengthAt) - lengthAt - 15)
+                                    .trimmed()
+                                    .toLongLong()
+                              : 0;
             if (answer.size() >= headerEnd + 4 + length)
                 break;
         }
@@ -176,15 +177,18 @@ void TestUpdateServer::answers_data()
     QTest::addColumn<QString>("location");
 
     const QString list = edition + u"Versiyonlar.txt"_s;
-    QTest::newRow("GET of a file sends its bytes") << u""_s << "GET"_ba << archivePath << 200 << archiveSize << true << u""_s;
+    QTest::newRow("GET of a file sends its bytes")
+        << u""_s << "GET"_ba << archivePath << 200 << archiveSize << true << u""_s;
     QTest::newRow("HEAD of a file announces its size and sends no body")
         << u""_s << "HEAD"_ba << archivePath << 200 << archiveSize << false << u""_s;
-    QTest::newRow("GET of the version list") << u""_s << "GET"_ba << list << 200 << qint64(versionList.size()) << false << u""_s;
+    QTest::newRow("GET of the version list")
+        << u""_s << "GET"_ba << list << 200 << qint64(versionList.size()) << false << u""_s;
     QTest::newRow("HEAD of a missing archive is 404")
         << u""_s << "HEAD"_ba << edition + u"YOK.rar"_s << 404 << qint64(0) << false << u""_s;
     QTest::newRow("GET of a missing file is 404")
         << u""_s << "GET"_ba << edition + u"YOK.rar"_s << 404 << qint64(0) << false << u""_s;
-    QTest::newRow("a folder is no file") << u""_s << "GET"_ba << edition << 404 << qint64(0) << false << u""_s;
+    QTest::newRow("a folder is no file")
+        << u""_s << "GET"_ba << edition << 404 << qint64(0) << false << u""_s;
     QTest::newRow("no-content-length: HEAD answers without a size")
         << u"no-content-length"_s << "HEAD"_ba << archivePath << 200 << qint64(-1) << false << u""_s;
     QTest::newRow("no-content-length: GET still announces the size")
@@ -197,8 +201,8 @@ void TestUpdateServer::answers_data()
         << u"redirect /Karvexa/Velka/Bayi/OTHER.rar"_s << "GET"_ba << archivePath << 302 << qint64(0) << false
         << edition + u"OTHER.rar"_s;
     QTest::newRow("redirect: HEAD is a 302 too")
-        << u"redirect /Karvexa/Velka/Bayi/OTHER.rar"_s << "HEAD"_ba << archivePath << 302 << qint64(0) << false
-        << edition + u"OTHER.rar"_s;
+        << u"redirect /Karvexa/Velka/Bayi/OTHER.rar"_s << "HEAD"_ba << archivePath << 302 << qint64(0)
+        << false << edition + u"OTHER.rar"_s;
     QTest::newRow("status 500: an error answer")
         << u"status 500"_s << "HEAD"_ba << archivePath << 500 << qint64(0) << false << u""_s;
 }
@@ -358,12 +362,13 @@ void TestUpdateServer::versionDetails_data()
 
     QTest::newRow("lines of the module newer than the site's version")
         << u"modul=MORDELAN&version=1.2.4"_s << "1.2.5|Fatura ekranı\r\n1.2.10|İki|ayrı\r\n"_ba;
-    QTest::newRow("versions compare number by number") << u"modul=MORDELAN&version=1.2.9"_s
-                                                       << "1.2.10|İki|ayrı\r\n"_ba;
+    QTest::newRow("versions compare number by number")
+        << u"modul=MORDELAN&version=1.2.9"_s << "1.2.10|İki|ayrı\r\n"_ba;
     QTest::newRow("an up-to-date site gets an empty answer") << u"modul=MORDELAN&version=1.2.10"_s << ""_ba;
     QTest::newRow("no version gives every line of the module")
         << u"modul=MORDELAN&version="_s << "1.2.3|Eski\r\n1.2.5|Fatura ekranı\r\n1.2.10|İki|ayrı\r\n"_ba;
-    QTest::newRow("another module's lines are not given") << u"modul=STOKVEL&version=0"_s << "2.0.0|Stok\r\n"_ba;
+    QTest::newRow("another module's lines are not given")
+        << u"modul=STOKVEL&version=0"_s << "2.0.0|Stok\r\n"_ba;
     QTest::newRow("an unknown module gets an empty answer") << u"modul=YOK&version=0"_s << ""_ba;
 }
 
@@ -391,12 +396,13 @@ void TestUpdateServer::misbehaviourConfigErrors_data()
 
     QTest::newRow("lines for one path add up, comments and blanks are skipped")
         << u"# demo\n\n/a.rar announce 5000\n  /a.rar\tslow 65536 100\n/b.rar short 10\n"_s << u""_s;
-    QTest::newRow("an unknown word names its line") << u"# x\n/a.rar fast\n"_s
-                                                    << u"line 2: unknown misbehaviour \"fast\""_s;
+    QTest::newRow("an unknown word names its line")
+        << u"# x\n/a.rar fast\n"_s << u"line 2: unknown misbehaviour \"fast\""_s;
     QTest::newRow("a size must be a number") << u"/a.rar announce many"_s << u"line 1: \"many\" is no size"_s;
-    QTest::newRow("slow needs two numbers") << u"/a.rar slow 100"_s << u"line 1: \"slow\" takes 2 argument(s)"_s;
-    QTest::newRow("a path alone is no misbehaviour") << u"/a.rar"_s
-                                                     << u"line 1: a path and a misbehaviour expected"_s;
+    QTest::newRow("slow needs two numbers")
+        << u"/a.rar slow 100"_s << u"line 1: \"slow\" takes 2 argument(s)"_s;
+    QTest::newRow("a path alone is no misbehaviour")
+        << u"/a.rar"_s << u"line 1: a path and a misbehaviour expected"_s;
 }
 
 void TestUpdateServer::misbehaviourConfigErrors()

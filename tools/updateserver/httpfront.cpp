@@ -91,7 +91,8 @@ int HttpFront::answer(const QHttpServerRequest& request, QTcpSocket* socket, con
     if (misbehaviour.errorStatus != 0)
         return answerSmall(request, socket, misbehaviour.errorStatus, head);
     if (!misbehaviour.redirectTo.isEmpty()) {
-        const QByteArray location = m_rootUrl + QUrl::toPercentEncoding(normalizedPath(misbehaviour.redirectTo), "/");
+        const QByteArray location =
+            m_rootUrl + QUrl::toPercentEncoding(normalizedPath(misbehaviour.redirectTo), "/");
         return answerSmall(request, socket, 302, head, {}, location);
     }
     if (path.endsWith(QLatin1Char('/') + detailsPage))
@@ -110,12 +111,14 @@ int HttpFront::answerDetails(const QHttpServerRequest& request, QTcpSocket* sock
     if (details.kind == RootPath::Kind::Missing || !file.open(QIODevice::ReadOnly))
         return answerSmall(request, socket, 404, head);
     const QUrlQuery query = request.query();
-    const QByteArray body = versionDetailsAnswer(file.readAll(), query.queryItemValue(u"modul"_s, QUrl::FullyDecoded),
-                                                 query.queryItemValue(u"version"_s, QUrl::FullyDecoded));
+    const QByteArray body =
+        versionDetailsAnswer(file.readAll(), query.queryItemValue(u"modul"_s, QUrl::FullyDecoded),
+                             query.queryItemValue(u"version"_s, QUrl::FullyDecoded));
     return answerSmall(request, socket, 200, head, body);
 }
 
-int HttpFront::answerFile(const QHttpServerRequest& request, QTcpSocket* socket, const QString& path, bool head)
+int HttpFront::answerFile(const QHttpServerRequest& request, QTcpSocket* socket, const QString& path,
+                          bool head)
 {
     const RootPath target = resolveBelowRoot(m_canonicalRoot, path);
     if (target.kind == RootPath::Kind::Outside)
@@ -133,7 +136,8 @@ int HttpFront::answerFile(const QHttpServerRequest& request, QTcpSocket* socket,
     if (!head)
         headers += "Content-Length: " + QByteArray::number(size) + "\r\n";
     else if (!misbehaviour.omitHeadContentLength)
-        headers += "Content-Length: " + QByteArray::number(misbehaviour.headAnnouncedSize.value_or(size)) + "\r\n";
+        headers +=
+            "Content-Length: " + QByteArray::number(misbehaviour.headAnnouncedSize.value_or(size)) + "\r\n";
     // Written on the socket directly: the responder cannot send headers without a body (HEAD), and
     // its device transfer announces the device's size and cannot cut or pace the body.
     socket->write(headers + "\r\n");

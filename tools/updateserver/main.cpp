@@ -21,7 +21,8 @@ bool applyConfig(const QString& fileName, UpdateServer& server, QString* error)
         return false;
     }
     QString parseError;
-    const auto misbehaviours = updateserver::parseMisbehaviours(QString::fromUtf8(file.readAll()), &parseError);
+    const auto misbehaviours =
+        updateserver::parseMisbehaviours(QString::fromUtf8(file.readAll()), &parseError);
     if (!misbehaviours) {
         *error = u"%1: %2"_s.arg(fileName, parseError);
         return false;
@@ -42,7 +43,8 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(u"Serves a folder of editions as the update server on 127.0.0.1."_s);
     parser.addHelpOption();
     const QCommandLineOption rootOption(u"root"_s, u"The folder to serve."_s, u"DIR"_s);
-    const QCommandLineOption portOption(u"port"_s, u"The port; 0 or none picks a free one."_s, u"N"_s, u"0"_s);
+    const QCommandLineOption portOption(u"port"_s, u"The port; 0 or none picks a free one."_s, u"N"_s,
+                                        u"0"_s);
     const QCommandLineOption configOption(u"config"_s, u"Misbehaviours, one \"PATH WORD [ARGS]\" a line."_s,
                                           u"FILE"_s);
     parser.addOptions({rootOption, portOption, configOption});

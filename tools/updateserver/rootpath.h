@@ -7,7 +7,12 @@ namespace updateserver {
 
 struct RootPath
 {
-    enum class Kind { File, Missing, Outside };
+    enum class Kind
+    {
+        File,
+        Missing,
+        Outside
+    };
     Kind kind = Kind::Missing;
     QString filePath; // canonical path of the file when kind is File
 };

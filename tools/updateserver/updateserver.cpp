@@ -11,8 +11,7 @@ namespace updateserver {
 
 UpdateServer::UpdateServer(QString rootFolder, QObject* parent)
     : QObject(parent), m_state(std::make_shared<ServerState>(std::move(rootFolder)))
-{
-}
+{}
 
 UpdateServer::~UpdateServer()
 {
