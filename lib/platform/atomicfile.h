@@ -15,7 +15,8 @@ enum class ExistingFile
 // (or a crash) never sees half a file; the temporary file is removed on every failure. `mode` is the
 // new file's permission bits. Returns false when `existing` is Keep and the file is there already.
 // A failure throws Error with the system's message and the path.
-bool writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode, ExistingFile existing);
+bool writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode,
+                         ExistingFile existing);
 
 // Creates a folder and its missing parents; an existing folder is no error. Throws Error.
 void createFolders(const std::string& path);

@@ -94,7 +94,8 @@ int moveWithoutReplacing(const std::string& from, const std::string& to)
 
 } // namespace
 
-bool writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode, ExistingFile existing)
+bool writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode,
+                         ExistingFile existing)
 {
     TemporaryFile temporary(path);
     if (::fchmod(temporary.fd(), static_cast<mode_t>(mode)) != 0)
@@ -135,7 +136,9 @@ void createFolders(const std::string& path)
         if (::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST)
             throw Error("Cannot create the folder \"" + partial + "\". " + systemMessage(errno));
     }
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         throw Error("Cannot create the folder \"" + path + "\". " + systemMessage(ENOTDIR));
 }

@@ -5,7 +5,8 @@
 
 namespace platform {
 
-bool writeCarriedFile(const std::string& folder, const std::string& name, std::string_view bytes, bool executable)
+bool writeCarriedFile(const std::string& folder, const std::string& name, std::string_view bytes,
+                      bool executable)
 {
     if (findFileNoCase(folder, name))
         return false;

@@ -53,11 +53,20 @@ std::string entryValue(std::string_view text)
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     if (!out.empty() && out.front() == ' ')
@@ -67,7 +76,8 @@ std::string entryValue(std::string_view text)
 
 void checkEntryName(const std::string& entryName)
 {
-    if (entryName.empty() || entryName == "." || entryName == ".." || entryName.find('/') != std::string::npos)
+    if (entryName.empty() || entryName == "." || entryName == ".." ||
+        entryName.find('/') != std::string::npos)
         throw Error("Invalid name for a next-logon entry: \"" + entryName + "\"");
 }
 
@@ -86,16 +96,13 @@ void scheduleAtNextLogon(const std::string& entryName, const std::string& script
     const std::string entryPath = nextLogonEntryPath(entryName);
 
     // The paths reach the shell as positional parameters, never as part of its code.
-    const std::string exec = execArgument("/bin/sh") + " " + execArgument("-c") + " "
-                             + execArgument("rm -f -- \"$0\"; exec /bin/sh \"$1\"") + " " + execArgument(entryPath)
-                             + " " + execArgument(scriptPath);
-    const std::string entry = "[Desktop Entry]\n"
-                              "Type=Application\n"
-                              "Name="
-                              + entryValue(entryName) + "\nExec=" + entryValue(exec)
-                              + "\n"
-                                "NoDisplay=true\n"
-                                "X-GNOME-Autostart-enabled=true\n";
+    const std::string exec = execArgument("/bin/sh") + " " + execArgument("-c") + " " +
+                             execArgument("rm -f -- \"$0\"; exec /bin/sh \"$1\"") + " " +
+                             execArgument(entryPath) + " " + execArgument(scriptPath);
+    std::string entry = "[Desktop Entry]\nType=Application\n";
+    entry += "Name=" + entryValue(entryName) + "\n";
+    entry += "Exec=" + entryValue(exec) + "\n";
+    entry += "NoDisplay=true\nX-GNOME-Autostart-enabled=true\n";
 
     createFolders(entryPath.substr(0, entryPath.rfind('/')));
     writeFileAtomically(entryPath, entry, 0644, ExistingFile::Replace);

@@ -90,7 +90,9 @@ std::optional<std::string> findFileNoCase(const std::string& folder, const std::
     if (name.empty() || name.find('/') != std::string::npos)
         return std::nullopt;
     const std::string exact = folder + "/" + name;
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::lstat(exact.c_str(), &info) == 0)
         return exact;
 

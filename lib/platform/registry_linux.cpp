@@ -86,7 +86,8 @@ regstore::Key loadHive(Hive hive)
 void saveHive(Hive hive, const regstore::Key& root)
 {
     createFolders(Registry::root());
-    writeFileAtomically(Registry::hiveFile(hive), regstore::serializeHive(root, hive), 0600, ExistingFile::Replace);
+    writeFileAtomically(Registry::hiveFile(hive), regstore::serializeHive(root, hive), 0600,
+                        ExistingFile::Replace);
 }
 
 bool hasLineBreak(const std::string& name)
@@ -229,8 +230,8 @@ std::vector<uint8_t> Registry::readBinary(const std::string& name, size_t buffer
     if (value->type != ValueType::Binary && value->type != ValueType::Other)
         invalidType(name);
     if (value->bytes.size() > bufferSize)
-        throw Error("Invalid data size for '" + name + "': " + std::to_string(value->bytes.size())
-                    + " bytes where at most " + std::to_string(bufferSize) + " can be read");
+        throw Error("Invalid data size for '" + name + "': " + std::to_string(value->bytes.size()) +
+                    " bytes where at most " + std::to_string(bufferSize) + " can be read");
     return value->bytes;
 }
 

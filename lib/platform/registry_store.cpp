@@ -178,7 +178,8 @@ void serializeKey(const Key& key, const std::string& path, bool isRoot, std::str
     if (!isRoot || !key.values.empty()) {
         out += "[" + path + "]\r\n";
         for (const Value& value : key.values)
-            out += (value.name.empty() ? std::string("@") : quoted(value.name)) + "=" + dataText(value) + "\r\n";
+            out +=
+                (value.name.empty() ? std::string("@") : quoted(value.name)) + "=" + dataText(value) + "\r\n";
         out += "\r\n";
     }
     for (const Key& child : key.children)
@@ -236,8 +237,8 @@ public:
         Key root;
         root.name = hiveName(m_hive);
         std::string converted;
-        if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF
-            && static_cast<unsigned char>(text[1]) == 0xFE) {
+        if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF &&
+            static_cast<unsigned char>(text[1]) == 0xFE) {
             // regedit's own exports are UTF-16; take them as they come.
             if (!fromUtf16le(reinterpret_cast<const uint8_t*>(text.data()) + 2, text.size() - 2, converted))
                 fail("the file is neither UTF-8 nor UTF-16 text");
@@ -274,8 +275,8 @@ public:
 private:
     [[noreturn]] void fail(const std::string& reason) const
     {
-        throw Error("The registry file \"" + m_fileName + "\" is damaged (line " + std::to_string(m_lineNumber)
-                    + "): " + reason + ".");
+        throw Error("The registry file \"" + m_fileName + "\" is damaged (line " +
+                    std::to_string(m_lineNumber) + "): " + reason + ".");
     }
 
     // One line, with the continuation lines of a long hex list ("...,\" + line break) joined to it.
@@ -354,7 +355,8 @@ private:
         size_t start = 0;
         for (;;) {
             const size_t comma = list.find(',', start);
-            const std::string_view item = trimmed(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
+            const std::string_view item =
+                trimmed(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
             uint32_t byte = 0;
             if (!parseHexNumber(item, 2, byte))
                 fail("\"" + std::string(item) + "\" in a hex list is not a byte");
@@ -384,7 +386,8 @@ private:
             value.type = ValueType::String;
             value.text = quotedText(rest);
             if (!trimmed(rest).empty())
-                fail("the text of \"" + value.name + "\" is followed by \"" + std::string(trimmed(rest)) + "\"");
+                fail("the text of \"" + value.name + "\" is followed by \"" + std::string(trimmed(rest)) +
+                     "\"");
         } else if (rest.substr(0, 6) == "dword:") {
             value.type = ValueType::Integer;
             if (!parseHexNumber(rest.substr(6), 8, value.integer))

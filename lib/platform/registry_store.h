@@ -16,8 +16,8 @@ struct Value
 {
     std::string name; // empty = the key's default value
     ValueType type = ValueType::String;
-    unsigned kind = 1;  // the Windows type number, kept for ValueType::Other
-    std::string text;   // String, ExpandString
+    unsigned kind = 1; // the Windows type number, kept for ValueType::Other
+    std::string text;  // String, ExpandString
     uint32_t integer = 0;
     std::vector<uint8_t> bytes; // Binary, Other
 };

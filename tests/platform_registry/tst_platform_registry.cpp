@@ -96,7 +96,8 @@ void TestPlatformRegistry::valuesRoundTrip_data()
     QTest::addColumn<QByteArray>("data"); // texts as UTF-8, numbers in decimal, binary as bytes
 
     QTest::newRow("plain text") << ValueType::String << "proxy.example:8080"_ba;
-    QTest::newRow("quotes and backslashes in a text") << ValueType::String << R"("C:\Program Files\" \\ "x\")"_ba;
+    QTest::newRow("quotes and backslashes in a text")
+        << ValueType::String << R"("C:\Program Files\" \\ "x\")"_ba;
     QTest::newRow("a text ending in a backslash") << ValueType::String << R"(C:\TEMP\)"_ba;
     QTest::newRow("Turkish letters") << ValueType::String << u"Güncelleme İşlemi ğüşıöçĞÜŞIÖÇ"_s.toUtf8();
     QTest::newRow("empty text") << ValueType::String << QByteArray();
@@ -123,10 +124,18 @@ void TestPlatformRegistry::valuesRoundTrip()
         Registry writer(Hive::CurrentUser);
         QVERIFY(writer.openKey(internetSettings, true));
         switch (type) {
-        case ValueType::String: writer.writeString("Value", data.toStdString()); break;
-        case ValueType::ExpandString: writer.writeExpandString("Value", data.toStdString()); break;
-        case ValueType::Integer: writer.writeInteger("Value", data.toUInt()); break;
-        default: writer.writeBinary("Value", bytesOf(data)); break;
+        case ValueType::String:
+            writer.writeString("Value", data.toStdString());
+            break;
+        case ValueType::ExpandString:
+            writer.writeExpandString("Value", data.toStdString());
+            break;
+        case ValueType::Integer:
+            writer.writeInteger("Value", data.toUInt());
+            break;
+        default:
+            writer.writeBinary("Value", bytesOf(data));
+            break;
         }
         writer.writeString("Neighbour", "stays");
     }
@@ -135,9 +144,15 @@ void TestPlatformRegistry::valuesRoundTrip()
     QCOMPARE(reader.valueType("Value"), std::optional<ValueType>(type));
     switch (type) {
     case ValueType::String:
-    case ValueType::ExpandString: QCOMPARE(QByteArray::fromStdString(reader.readString("Value")), data); break;
-    case ValueType::Integer: QCOMPARE(reader.readInteger("Value"), data.toUInt()); break;
-    default: QCOMPARE(reader.readBinary("Value", 1024), bytesOf(data)); break;
+    case ValueType::ExpandString:
+        QCOMPARE(QByteArray::fromStdString(reader.readString("Value")), data);
+        break;
+    case ValueType::Integer:
+        QCOMPARE(reader.readInteger("Value"), data.toUInt());
+        break;
+    default:
+        QCOMPARE(reader.readBinary("Value", 1024), bytesOf(data));
+        break;
     }
     QCOMPARE(reader.readString("Neighbour"), std::string("stays"));
 }
@@ -208,7 +223,8 @@ void TestPlatformRegistry::pathsRelativeToOpenKey()
     Registry registry(Hive::CurrentUser);
     QVERIFY(registry.openKey("Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer", true));
     QVERIFY(registry.openKey("Shell Folders", true));
-    QCOMPARE(registry.currentPath(), std::string("\\Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"));
+    QCOMPARE(registry.currentPath(),
+             std::string("\\Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"));
     QVERIFY(registry.openKey("\\Software", false));
     QCOMPARE(registry.currentPath(), std::string("\\Software"));
     QVERIFY(!registry.keyExists("Shell Folders"));
@@ -221,11 +237,16 @@ void TestPlatformRegistry::readingWrongTypeThrows_data()
     QTest::addColumn<QString>("value"); // which stored value
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("a double word is no text") << u"string"_s << u"Dword"_s << u"Invalid data type for 'Dword'"_s;
-    QTest::newRow("binary data is no text") << u"string"_s << u"Binary"_s << u"Invalid data type for 'Binary'"_s;
-    QTest::newRow("a text is no double word") << u"integer"_s << u"Text"_s << u"Invalid data type for 'Text'"_s;
-    QTest::newRow("an expandable text is no double word") << u"integer"_s << u"Expand"_s << u"Invalid data type for 'Expand'"_s;
-    QTest::newRow("a text is no binary data") << u"binary"_s << u"Text"_s << u"Invalid data type for 'Text'"_s;
+    QTest::newRow("a double word is no text")
+        << u"string"_s << u"Dword"_s << u"Invalid data type for 'Dword'"_s;
+    QTest::newRow("binary data is no text")
+        << u"string"_s << u"Binary"_s << u"Invalid data type for 'Binary'"_s;
+    QTest::newRow("a text is no double word")
+        << u"integer"_s << u"Text"_s << u"Invalid data type for 'Text'"_s;
+    QTest::newRow("an expandable text is no double word")
+        << u"integer"_s << u"Expand"_s << u"Invalid data type for 'Expand'"_s;
+    QTest::newRow("a text is no binary data")
+        << u"binary"_s << u"Text"_s << u"Invalid data type for 'Text'"_s;
     QTest::newRow("two bytes do not fit a one-byte buffer") << u"binary"_s << u"Binary"_s << u"'Binary'"_s;
     QTest::newRow("a missing double word cannot be read") << u"integer"_s << u"Missing"_s << u"'Missing'"_s;
     QTest::newRow("missing binary data cannot be read") << u"binary"_s << u"Missing"_s << u"'Missing'"_s;
@@ -283,19 +304,20 @@ void TestPlatformRegistry::deleteValue()
 void TestPlatformRegistry::otherKeysAndValuesSurviveWrite()
 {
     // As regedit writes it: comments, a long list wrapped over lines, kinds this layer does not read.
-    const QByteArray original = "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n"
-                                "\n"
-                                "; written by hand\n"
-                                "[HKEY_CURRENT_USER\\Software\\Other]\n"
-                                "\"Multi\"=hex(7):61,00,00,00,62,00,00,00,\\\n"
-                                "  00,00\n"
-                                "\"Quad\"=hex(b):01,00,00,00,00,00,00,00\n"
-                                "\"Wrapped\"=hex:01,02,\\\n"
-                                "  03\n"
-                                "\n"
-                                "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings]\n"
-                                "\"ProxyServer\"=\"proxy:3128\"\n"
-                                "\"ProxyEnable\"=dword:00000001\n";
+    const QByteArray original =
+        "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n"
+        "\n"
+        "; written by hand\n"
+        "[HKEY_CURRENT_USER\\Software\\Other]\n"
+        "\"Multi\"=hex(7):61,00,00,00,62,00,00,00,\\\n"
+        "  00,00\n"
+        "\"Quad\"=hex(b):01,00,00,00,00,00,00,00\n"
+        "\"Wrapped\"=hex:01,02,\\\n"
+        "  03\n"
+        "\n"
+        "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings]\n"
+        "\"ProxyServer\"=\"proxy:3128\"\n"
+        "\"ProxyEnable\"=dword:00000001\n";
     writeFileBytes(Registry::hiveFile(Hive::CurrentUser), original);
 
     {
@@ -326,8 +348,10 @@ void TestPlatformRegistry::hivesAreSeparateFiles()
     machine.writeString("CONFIGFILE01", "/srv/engine.cfg");
     Registry user(Hive::CurrentUser);
     QVERIFY(!user.keyExists("\\SOFTWARE\\Borland"));
-    QVERIFY(fileBytes(Registry::hiveFile(Hive::LocalMachine)).contains("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Borland]"));
-    QCOMPARE(Registry::hiveFile(Hive::LocalMachine), m_dir->filePath(u"HKEY_LOCAL_MACHINE.reg"_s).toStdString());
+    QVERIFY(fileBytes(Registry::hiveFile(Hive::LocalMachine))
+                .contains("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Borland]"));
+    QCOMPARE(Registry::hiveFile(Hive::LocalMachine),
+             m_dir->filePath(u"HKEY_LOCAL_MACHINE.reg"_s).toStdString());
 }
 
 void TestPlatformRegistry::damagedFileGivesClearError_data()

@@ -95,7 +95,11 @@ QStringList execArguments(const QString& value)
     for (qsizetype i = 0; i < value.size(); ++i) {
         if (value[i] == u'\\' && i + 1 < value.size()) {
             const QChar next = value[++i];
-            unescaped += next == u's' ? u' ' : next == u'n' ? u'\n' : next == u't' ? u'\t' : next == u'r' ? u'\r' : next;
+            unescaped += next == u's'   ? u' '
+                         : next == u'n' ? u'\n'
+                         : next == u't' ? u'\t'
+                         : next == u'r' ? u'\r'
+                                        : next;
         } else {
             unescaped += value[i];
         }
@@ -196,7 +200,8 @@ void TestPlatformServices::findFileIgnoresCase()
     QVERIFY(writeFileBytes(m_dir->filePath(u"Unrar.EXE"_s), "x"));
 
     QCOMPARE(platform::findFileNoCase(folder, "wget.exe"), std::optional<std::string>(folder + "/WGET.EXE"));
-    QCOMPARE(platform::findFileNoCase(folder, "unrar.exe"), std::optional<std::string>(folder + "/unrar.exe"));
+    QCOMPARE(platform::findFileNoCase(folder, "unrar.exe"),
+             std::optional<std::string>(folder + "/unrar.exe"));
     QCOMPARE(platform::findFileNoCase(folder, "wget.ini"), std::nullopt);
     QCOMPARE(platform::findFileNoCase(folder + "/missing", "wget.exe"), std::nullopt);
 }
@@ -237,15 +242,18 @@ void TestPlatformServices::carriedFileWrittenOnlyWhenMissing()
     if (!existingName.isEmpty())
         QVERIFY(writeFileBytes(m_dir->filePath(existingName), existingContent));
 
-    const bool written = platform::writeCarriedFile(m_dir->path().toStdString(), "WGET.EXE",
-                                                    std::string_view(carried.constData(), carried.size()), executable);
+    const bool written =
+        platform::writeCarriedFile(m_dir->path().toStdString(), "WGET.EXE",
+                                   std::string_view(carried.constData(), carried.size()), executable);
 
     QCOMPARE(written, existingName.isEmpty());
     const QStringList entries = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
     if (existingName.isEmpty()) {
         QCOMPARE(entries, QStringList{u"WGET.EXE"_s});
         QCOMPARE(fileBytes(m_dir->filePath(u"WGET.EXE"_s)), carried);
-        struct stat info{};
+        struct stat info
+        {
+        };
         QCOMPARE(::stat(m_dir->filePath(u"WGET.EXE"_s).toLocal8Bit().constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, executable ? 0755u : 0644u);
     } else {
@@ -256,20 +264,21 @@ void TestPlatformServices::carriedFileWrittenOnlyWhenMissing()
 
 void TestPlatformServices::carriedFileInReadOnlyFolderThrows()
 {
-    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                     | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                                                     | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                     QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                     QFile::ExeOther));
     const QString folder = m_dir->filePath(u"readonly"_s);
     QVERIFY(QDir().mkdir(folder));
-    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-                                              | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
 
     QString error;
     {
         UnprivilegedScope unprivileged;
         if (!unprivileged.canHonourPermissions())
             QSKIP("runs as root and cannot leave it, so permissions are not enforced");
-        error = errorOf([&] { platform::writeCarriedFile(folder.toStdString(), "unrar.exe", "bytes", true); });
+        error =
+            errorOf([&] { platform::writeCarriedFile(folder.toStdString(), "unrar.exe", "bytes", true); });
     }
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -281,7 +290,8 @@ void TestPlatformServices::carriedFileInReadOnlyFolderThrows()
 void TestPlatformServices::carriedFileInMissingFolderThrows()
 {
     const QString folder = m_dir->filePath(u"missing"_s);
-    const QString error = errorOf([&] { platform::writeCarriedFile(folder.toStdString(), "WGET.EXE", "x", true); });
+    const QString error =
+        errorOf([&] { platform::writeCarriedFile(folder.toStdString(), "WGET.EXE", "x", true); });
     QVERIFY2(error.contains(QString::fromUtf8(std::strerror(ENOENT))), qPrintable(error));
 }
 
