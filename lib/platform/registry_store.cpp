@@ -323,6 +323,8 @@ private:
         for (const std::string& part : parts) {
             if (part.empty())
                 fail("the key \"" + std::string(path) + "\" has an empty name in it");
+            if (!isValidUtf8(part))
+                fail("a key name is not UTF-8");
         }
         return parts;
     }
@@ -343,6 +345,8 @@ private:
         if (i >= rest.size())
             fail("a text has no closing quotation mark");
         rest.remove_prefix(i + 1);
+        if (!isValidUtf8(out))
+            fail("a text is not UTF-8");
         return out;
     }
 

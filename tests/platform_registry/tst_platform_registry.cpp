@@ -368,6 +368,7 @@ void TestPlatformRegistry::damagedFileGivesClearError_data()
     QTest::newRow("a value before any key") << "Windows Registry Editor Version 5.00\r\n\"A\"=\"x\"\r\n"_ba;
     QTest::newRow("a key of another hive") << header + "[HKEY_LOCAL_MACHINE\\Software]\r\n";
     QTest::newRow("a key line without its bracket") << header + "[HKEY_CURRENT_USER\\Software\r\n";
+    QTest::newRow("a text that is not UTF-8") << header + "\"A\"=\"\xC7ok\"\r\n";
     QTest::newRow("a deletion line") << header + "\"A\"=-\r\n";
     QTest::newRow("an expandable text of odd length") << header + "\"A\"=hex(2):41,00,42\r\n";
 }
