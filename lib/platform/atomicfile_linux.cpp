@@ -1,0 +1,146 @@
+#include "platform/atomicfile.h"
+
+#include "platform/error.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+[[noreturn]] void failCreating(const std::string& path, int errorNumber)
+{
+    throw Error("Cannot create file \"" + path + "\". " + systemMessage(errorNumber));
+}
+
+// Owns the temporary file until it has been moved to its final name.
+class TemporaryFile
+{
+public:
+    explicit TemporaryFile(const std::string& finalPath)
+    {
+        const size_t slash = finalPath.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string(".") : finalPath.substr(0, slash);
+        const std::string name = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
+        std::string pattern = folder + "/." + name + ".XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        m_fd = ::mkstemp(buffer.data());
+        if (m_fd < 0)
+            failCreating(finalPath, errno);
+        m_path = buffer.data();
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_path.empty())
+            ::unlink(m_path.c_str());
+    }
+
+    int fd() const { return m_fd; }
+    const std::string& path() const { return m_path; }
+
+    // Closes the descriptor; returns the errno of a failed close, else 0.
+    int close()
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result == 0 ? 0 : errno;
+    }
+    // The file now lives under its final name: nothing to remove.
+    void release() { m_path.clear(); }
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+};
+
+int writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return 0;
+}
+
+// Moves without replacing: renameat2(RENAME_NOREPLACE) where the file system has it, else a hard link,
+// which fails just as atomically when the name is taken. Returns 0, EEXIST or another errno.
+int moveWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+} // namespace
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode,
+                         ExistingFile existing)
+{
+    TemporaryFile temporary(path);
+    if (::fchmod(temporary.fd(), static_cast<mode_t>(mode)) != 0)
+        failCreating(path, errno);
+    if (const int error = writeAll(temporary.fd(), bytes))
+        failCreating(path, error);
+    if (::fsync(temporary.fd()) != 0)
+        failCreating(path, errno);
+    if (const int error = temporary.close())
+        failCreating(path, error);
+
+    if (existing == ExistingFile::Replace) {
+        if (::rename(temporary.path().c_str(), path.c_str()) != 0)
+            failCreating(path, errno);
+    } else {
+        const int error = moveWithoutReplacing(temporary.path(), path);
+        if (error == EEXIST)
+            return false;
+        if (error)
+            failCreating(path, error);
+    }
+    temporary.release();
+    return true;
+}
+
+void createFolders(const std::string& path)
+{
+    std::string partial;
+    size_t position = 0;
+    while (position <= path.size()) {
+        size_t next = path.find('/', position);
+        if (next == std::string::npos)
+            next = path.size();
+        partial = path.substr(0, next);
+        position = next + 1;
+        if (partial.empty())
+            continue;
+        if (::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST)
+            throw Error("Cannot create the folder \"" + partial + "\". " + systemMessage(errno));
+    }
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        throw Error("Cannot create the folder \"" + path + "\". " + systemMessage(ENOTDIR));
+}
+
+} // namespace platform

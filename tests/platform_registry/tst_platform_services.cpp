@@ -1,0 +1,363 @@
+#include "platform/carried.h"
+#include "platform/error.h"
+#include "platform/nextlogon.h"
+#include "platform/programfolder.h"
+#include "platform/system.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString errorOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const platform::Error& error) {
+        return QString::fromStdString(error.what());
+    }
+    return {};
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Root ignores permission bits; the read-only case then runs as "nobody" for the call.
+class UnprivilegedScope
+{
+public:
+    UnprivilegedScope()
+    {
+        if (::geteuid() == 0)
+            m_changed = ::seteuid(65534) == 0;
+    }
+    ~UnprivilegedScope()
+    {
+        if (m_changed && ::seteuid(0) != 0)
+            qFatal("cannot return to the test's own user");
+    }
+    bool canHonourPermissions() const { return ::geteuid() != 0; }
+
+private:
+    bool m_changed = false;
+};
+
+// Sets an environment variable for one scope.
+class EnvironmentScope
+{
+public:
+    EnvironmentScope(const char* name, const QByteArray& value) : m_name(name), m_saved(qgetenv(name))
+    {
+        m_wasSet = qEnvironmentVariableIsSet(name);
+        qputenv(name, value);
+    }
+    ~EnvironmentScope()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_saved);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    QByteArray m_saved;
+    bool m_wasSet = false;
+};
+
+// The arguments of a desktop entry's Exec value, decoded as the session's autostart does: the string
+// escapes of the entry format first, then the quoting of the Exec key, then %% as a literal %.
+QStringList execArguments(const QString& value)
+{
+    QString unescaped;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == u'\\' && i + 1 < value.size()) {
+            const QChar next = value[++i];
+            unescaped += next == u's'   ? u' '
+                         : next == u'n' ? u'\n'
+                         : next == u't' ? u'\t'
+                         : next == u'r' ? u'\r'
+                                        : next;
+        } else {
+            unescaped += value[i];
+        }
+    }
+    QStringList arguments;
+    QString current;
+    bool inQuotes = false;
+    bool started = false;
+    for (qsizetype i = 0; i < unescaped.size(); ++i) {
+        const QChar c = unescaped[i];
+        if (inQuotes) {
+            if (c == u'\\' && i + 1 < unescaped.size() && u"\"`$\\"_s.contains(unescaped[i + 1]))
+                current += unescaped[++i];
+            else if (c == u'"')
+                inQuotes = false;
+            else
+                current += c;
+        } else if (c == u' ') {
+            if (started)
+                arguments << current.replace(u"%%"_s, u"%"_s);
+            current.clear();
+            started = false;
+        } else if (c == u'"') {
+            inQuotes = started = true;
+        } else {
+            current += c;
+            started = true;
+        }
+    }
+    if (started)
+        arguments << current.replace(u"%%"_s, u"%"_s);
+    return arguments;
+}
+
+QString entryKey(const QByteArray& entry, const QByteArray& key)
+{
+    for (const QByteArray& line : entry.split('\n')) {
+        if (line.startsWith(key + '='))
+            return QString::fromUtf8(line.mid(key.size() + 1));
+    }
+    return {};
+}
+
+} // namespace
+
+class TestPlatformServices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void programFolderIsTheProgramsOwn();
+    void findFileIgnoresCase();
+    void systemTempFolder();
+    void carriedFileWrittenOnlyWhenMissing_data();
+    void carriedFileWrittenOnlyWhenMissing();
+    void carriedFileInReadOnlyFolderThrows();
+    void carriedFileInMissingFolderThrows();
+    void systemActionsRefusedWithoutHook();
+    void systemActionsGoThroughHook();
+    void nextLogonEntryRunsScriptOnce();
+    void nextLogonRejectsUnsafeNames();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestPlatformServices::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestPlatformServices::cleanup()
+{
+    platform::setProgramFolderForTesting({});
+    platform::setSystemTempFolderForTesting({});
+    platform::setSystemActionsForTesting({});
+    m_dir.reset();
+}
+
+void TestPlatformServices::programFolderIsTheProgramsOwn()
+{
+    QCOMPARE(QString::fromStdString(platform::programFolder()), QCoreApplication::applicationDirPath());
+    platform::setProgramFolderForTesting(m_dir->path().toStdString() + "/");
+    QCOMPARE(QString::fromStdString(platform::programFolder()), m_dir->path());
+    platform::setProgramFolderForTesting({});
+    QCOMPARE(QString::fromStdString(platform::programFolder()), QCoreApplication::applicationDirPath());
+}
+
+void TestPlatformServices::findFileIgnoresCase()
+{
+    const std::string folder = m_dir->path().toStdString();
+    QVERIFY(writeFileBytes(m_dir->filePath(u"WGET.EXE"_s), "x"));
+    QVERIFY(writeFileBytes(m_dir->filePath(u"unrar.exe"_s), "x"));
+    QVERIFY(writeFileBytes(m_dir->filePath(u"Unrar.EXE"_s), "x"));
+
+    QCOMPARE(platform::findFileNoCase(folder, "wget.exe"), std::optional<std::string>(folder + "/WGET.EXE"));
+    QCOMPARE(platform::findFileNoCase(folder, "unrar.exe"),
+             std::optional<std::string>(folder + "/unrar.exe"));
+    QCOMPARE(platform::findFileNoCase(folder, "wget.ini"), std::nullopt);
+    QCOMPARE(platform::findFileNoCase(folder + "/missing", "wget.exe"), std::nullopt);
+}
+
+void TestPlatformServices::systemTempFolder()
+{
+    {
+        EnvironmentScope tmpdir("TMPDIR", m_dir->path().toUtf8() + "//");
+        QCOMPARE(QString::fromStdString(platform::systemTempFolder()), m_dir->path());
+    }
+    {
+        EnvironmentScope tmpdir("TMPDIR", {});
+        QCOMPARE(platform::systemTempFolder(), std::string("/tmp"));
+        platform::setSystemTempFolderForTesting(m_dir->path().toStdString());
+        QCOMPARE(QString::fromStdString(platform::systemTempFolder()), m_dir->path());
+    }
+}
+
+void TestPlatformServices::carriedFileWrittenOnlyWhenMissing_data()
+{
+    QTest::addColumn<QString>("existingName"); // empty: no file there
+    QTest::addColumn<QByteArray>("existingContent");
+    QTest::addColumn<bool>("executable");
+
+    QTest::newRow("a missing file is written, executable") << QString() << QByteArray() << true;
+    QTest::newRow("a missing file is written, plain") << QString() << QByteArray() << false;
+    QTest::newRow("an empty file is never replaced") << u"WGET.EXE"_s << QByteArray() << true;
+    QTest::newRow("a different file is never replaced") << u"WGET.EXE"_s << "old downloader"_ba << true;
+    QTest::newRow("the name in other letter case counts as present") << u"wget.exe"_s << "old"_ba << true;
+}
+
+void TestPlatformServices::carriedFileWrittenOnlyWhenMissing()
+{
+    QFETCH(QString, existingName);
+    QFETCH(QByteArray, existingContent);
+    QFETCH(bool, executable);
+    const QByteArray carried("#!/bin/sh\nexec wget \"$@\"\n");
+    if (!existingName.isEmpty())
+        QVERIFY(writeFileBytes(m_dir->filePath(existingName), existingContent));
+
+    const bool written =
+        platform::writeCarriedFile(m_dir->path().toStdString(), "WGET.EXE",
+                                   std::string_view(carried.constData(), carried.size()), executable);
+
+    QCOMPARE(written, existingName.isEmpty());
+    const QStringList entries = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+    if (existingName.isEmpty()) {
+        QCOMPARE(entries, QStringList{u"WGET.EXE"_s});
+        QCOMPARE(fileBytes(m_dir->filePath(u"WGET.EXE"_s)), carried);
+        struct stat info
+        {
+        };
+        QCOMPARE(::stat(m_dir->filePath(u"WGET.EXE"_s).toLocal8Bit().constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, executable ? 0755u : 0644u);
+    } else {
+        QCOMPARE(entries, QStringList{existingName});
+        QCOMPARE(fileBytes(m_dir->filePath(existingName)), existingContent);
+    }
+}
+
+void TestPlatformServices::carriedFileInReadOnlyFolderThrows()
+{
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                     QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                     QFile::ExeOther));
+    const QString folder = m_dir->filePath(u"readonly"_s);
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+
+    QString error;
+    {
+        UnprivilegedScope unprivileged;
+        if (!unprivileged.canHonourPermissions())
+            QSKIP("runs as root and cannot leave it, so permissions are not enforced");
+        error =
+            errorOf([&] { platform::writeCarriedFile(folder.toStdString(), "unrar.exe", "bytes", true); });
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QVERIFY2(error.contains(QString::fromUtf8(std::strerror(EACCES))), qPrintable(error));
+    QVERIFY2(error.contains(folder + u"/unrar.exe"_s), qPrintable(error));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestPlatformServices::carriedFileInMissingFolderThrows()
+{
+    const QString folder = m_dir->filePath(u"missing"_s);
+    const QString error =
+        errorOf([&] { platform::writeCarriedFile(folder.toStdString(), "WGET.EXE", "x", true); });
+    QVERIFY2(error.contains(QString::fromUtf8(std::strerror(ENOENT))), qPrintable(error));
+}
+
+void TestPlatformServices::systemActionsRefusedWithoutHook()
+{
+    // Stand-ins for the system's tools: if the guard failed, these would run, never the real ones.
+    const QString marker = m_dir->filePath(u"ran"_s);
+    for (const QString& tool : {u"systemctl"_s, u"loginctl"_s}) {
+        const QString path = m_dir->filePath(tool);
+        QVERIFY(writeFileBytes(path, "#!/bin/sh\necho \"$0 $*\" >> '" + marker.toUtf8() + "'\n"));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    EnvironmentScope path("PATH", m_dir->path().toUtf8() + ':' + qgetenv("PATH"));
+    EnvironmentScope test("VELKA_TEST", "1");
+    EnvironmentScope session("XDG_SESSION_ID", "42");
+
+    QVERIFY(errorOf([] { platform::restartComputer(); }).contains("VELKA_TEST"_L1));
+    QVERIFY(errorOf([] { platform::logOff(); }).contains("VELKA_TEST"_L1));
+    QVERIFY2(!QFile::exists(marker), fileBytes(marker).constData());
+}
+
+void TestPlatformServices::systemActionsGoThroughHook()
+{
+    std::vector<platform::SystemAction> seen;
+    platform::setSystemActionsForTesting([&](platform::SystemAction action) { seen.push_back(action); });
+    platform::restartComputer();
+    platform::logOff();
+    QCOMPARE(seen, (std::vector{platform::SystemAction::RestartComputer, platform::SystemAction::LogOff}));
+}
+
+void TestPlatformServices::nextLogonEntryRunsScriptOnce()
+{
+    EnvironmentScope config("XDG_CONFIG_HOME", m_dir->filePath(u"config"_s).toUtf8());
+    // A folder name the Exec line must quote and escape.
+    const QString scriptFolder = m_dir->filePath(u"Program Files $HOME 100% \"x\""_s);
+    QVERIFY(QDir().mkdir(scriptFolder));
+    const QString script = scriptFolder + u"/Guncel.sh"_s;
+    const QString marker = m_dir->filePath(u"marker"_s);
+    QVERIFY(writeFileBytes(script, "echo ran >> '" + marker.toUtf8() + "'\n"));
+
+    platform::scheduleAtNextLogon("GuncelVelka", script.toStdString());
+
+    const QString entryPath = QString::fromStdString(platform::nextLogonEntryPath("GuncelVelka"));
+    QCOMPARE(entryPath, m_dir->filePath(u"config/autostart/GuncelVelka.desktop"_s));
+    const QByteArray entry = fileBytes(entryPath);
+    QVERIFY2(entry.startsWith("[Desktop Entry]\n"), entry.constData());
+    QCOMPARE(entryKey(entry, "Type"), u"Application"_s);
+
+    const QStringList arguments = execArguments(entryKey(entry, "Exec"));
+    QVERIFY2(arguments.size() >= 2, qPrintable(arguments.join(u'|')));
+    QProcess logon;
+    logon.start(arguments.first(), arguments.mid(1));
+    QVERIFY(logon.waitForFinished(10000));
+    QCOMPARE(logon.exitCode(), 0);
+
+    QCOMPARE(fileBytes(marker), "ran\n"_ba);
+    QVERIFY2(!QFile::exists(entryPath), "the entry would run again at the next logon");
+}
+
+void TestPlatformServices::nextLogonRejectsUnsafeNames()
+{
+    EnvironmentScope config("XDG_CONFIG_HOME", m_dir->path().toUtf8());
+    QVERIFY(!errorOf([] { platform::scheduleAtNextLogon("../evil", "/bin/true"); }).isEmpty());
+    QVERIFY(!errorOf([] { platform::scheduleAtNextLogon("GuncelVelka", "Guncel.sh"); }).isEmpty());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestPlatformServices)
+#include "tst_platform_services.moc"
