@@ -1,13 +1,16 @@
 #include "engine/embedded/passwordhash.h"
 
-#include <QMessageAuthenticationCode>
+#include "engine/engineerror.h"
+
 #include <QRandomGenerator>
+
+#include <openssl/evp.h>
 
 namespace engine::embedded {
 
 namespace {
 
-constexpr int defaultIterations = 60000;
+constexpr int defaultIterations = 100000;
 constexpr int saltLength = 16;
 constexpr int hashLength = 32;
 
@@ -25,29 +28,13 @@ bool constantTimeEqual(const QByteArray& a, const QByteArray& b)
 
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length)
 {
-    QByteArray derived;
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    for (quint32 block = 1; derived.size() < length; ++block) {
-        QByteArray blockIndex(4, '\0');
-        blockIndex[0] = char((block >> 24) & 0xFF);
-        blockIndex[1] = char((block >> 16) & 0xFF);
-        blockIndex[2] = char((block >> 8) & 0xFF);
-        blockIndex[3] = char(block & 0xFF);
-        mac.reset();
-        mac.addData(salt);
-        mac.addData(blockIndex);
-        QByteArray u = mac.result();
-        QByteArray t = u;
-        for (int i = 1; i < iterations; ++i) {
-            mac.reset();
-            mac.addData(u);
-            u = mac.result();
-            for (qsizetype j = 0; j < t.size(); ++j)
-                t[j] = char(t.at(j) ^ u.at(j));
-        }
-        derived.append(t);
-    }
-    return derived.left(length);
+    QByteArray derived(length, Qt::Uninitialized);
+    const int ok = PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
+                                     reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
+                                     iterations, EVP_sha256(), length, reinterpret_cast<unsigned char*>(derived.data()));
+    if (ok != 1)
+        throw EngineError(QStringLiteral("The password hash could not be computed."));
+    return derived;
 }
 
 PasswordHash PasswordHash::create(const QString& password)
