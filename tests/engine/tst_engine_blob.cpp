@@ -120,7 +120,12 @@ void tst_EngineBlob::largeBlobRoundTripsWithBoundedMemory()
 
     QCOMPARE(QFileInfo(target).size(), blobSize);
     QCOMPARE(sha256Of(target), expected);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed memory in quarantine, so the peak says nothing here.
+    qInfo("memory bound not checked under AddressSanitizer");
+#else
     QVERIFY2(growthKiB < 16 * 1024, qPrintable(u"peak memory grew by %1 KiB"_s.arg(growthKiB)));
+#endif
 }
 
 void tst_EngineBlob::failedSaveLeavesTargetFileUntouched()
