@@ -1,0 +1,63 @@
+#include "engine/admin.h"
+
+#include "engine/config.h"
+#include "engine/embedded/embeddedbackend.h"
+#include "engine/embedded/embeddedserver.h"
+#include "engine/engineerror.h"
+#include "engine/session.h"
+
+using namespace Qt::StringLiterals;
+
+namespace engine::admin {
+
+namespace {
+
+embedded::EmbeddedServer requireServer(const QString& serverName)
+{
+    const QString root = Session::configuration().dataRoot();
+    std::optional<embedded::EmbeddedServer> server = embedded::EmbeddedServer::find(root, serverName);
+    if (!server)
+        throw EngineError(u"Server '%1' does not exist under \"%2\"."_s.arg(serverName, root));
+    return *server;
+}
+
+} // namespace
+
+void createServer(const QString& serverName, const QString& saPassword)
+{
+    embedded::EmbeddedServer::create(Session::configuration().dataRoot(), serverName, saPassword);
+}
+
+void createDatabase(const QString& serverName, const QString& databaseName)
+{
+    requireServer(serverName).createDatabase(databaseName);
+}
+
+void addLogin(const QString& serverName, const QString& loginName, const QString& password)
+{
+    requireServer(serverName).addLogin(loginName, password);
+}
+
+ResultTable execute(const QString& serverName, const QString& databaseName, const QString& sql)
+{
+    const embedded::EmbeddedServer server = requireServer(serverName);
+    const QString file = server.databaseFile(databaseName);
+    if (file.isEmpty())
+        throw EngineError(u"Database '%1' does not exist on server '%2'."_s.arg(databaseName, serverName));
+    embedded::EmbeddedBackend backend(embedded::SqliteDb::open(file, false));
+    ResultTable result;
+    std::unique_ptr<Cursor> cursor = backend.runNative(sql, {});
+    if (!cursor)
+        return result;
+    for (const ColumnInfo& column : cursor->columns())
+        result.columns.append(column.name);
+    for (; !cursor->atEnd(); cursor->next()) {
+        QVariantList row;
+        for (int i = 0; i < result.columns.size(); ++i)
+            row.append(cursor->value(i));
+        result.rows.append(row);
+    }
+    return result;
+}
+
+} // namespace engine::admin

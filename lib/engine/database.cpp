@@ -1,0 +1,90 @@
+#include "engine/database.h"
+
+#include "engine/backend.h"
+#include "engine/connect.h"
+#include "engine/dataset.h"
+#include "engine/engineerror.h"
+#include "engine/session.h"
+
+using namespace Qt::StringLiterals;
+
+namespace engine {
+
+Database::Database(QObject* parent) : QObject(parent)
+{
+}
+
+Database::~Database()
+{
+    close();
+    Session::unregisterDatabase(this);
+}
+
+void Database::setConnectionName(const QString& name)
+{
+    if (name == m_connectionName)
+        return;
+    Session::registerDatabase(this, name);
+    m_connectionName = name;
+}
+
+void Database::open()
+{
+    if (m_backend)
+        return;
+    m_backend = openBackend(m_driverName, m_aliasName, m_params);
+}
+
+void Database::close()
+{
+    const QList<QPointer<DataSet>> dataSets = m_dataSets;
+    for (const QPointer<DataSet>& dataSet : dataSets) {
+        if (dataSet)
+            dataSet->close();
+    }
+    m_dataSets.clear();
+    // An open transaction ends with the connection: SQL Server rolls it back.
+    m_backend.reset();
+}
+
+void Database::startTransaction()
+{
+    if (!isOpen())
+        open();
+    m_backend->startTransaction();
+}
+
+void Database::commit()
+{
+    backend().commit();
+}
+
+void Database::rollback()
+{
+    backend().rollback();
+}
+
+bool Database::inTransaction() const
+{
+    return m_backend && m_backend->inTransaction();
+}
+
+Backend& Database::backend()
+{
+    if (!m_backend)
+        throw EngineError(u"The connection '%1' is not open."_s.arg(m_connectionName));
+    return *m_backend;
+}
+
+void Database::attach(DataSet* dataSet)
+{
+    if (!m_dataSets.contains(dataSet))
+        m_dataSets.append(dataSet);
+}
+
+void Database::detach(DataSet* dataSet)
+{
+    m_dataSets.removeAll(dataSet);
+}
+
+} // namespace engine

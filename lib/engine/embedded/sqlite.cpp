@@ -1,0 +1,264 @@
+#include "engine/embedded/sqlite.h"
+
+#include "engine/engineerror.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace engine::embedded {
+
+namespace {
+
+// A writer holding the file briefly (the other connection of the same program) is waited for.
+constexpr int busyTimeoutMs = 10000;
+
+QString dateTimeText(const QDateTime& value)
+{
+    return value.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
+}
+
+} // namespace
+
+std::shared_ptr<SqliteDb> SqliteDb::open(const QString& path, bool create)
+{
+    sqlite3* raw = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(raw);
+        throw EngineError(u"Cannot open database file \"%1\": %2"_s.arg(path, why));
+    }
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, busyTimeoutMs);
+    return std::shared_ptr<SqliteDb>(new SqliteDb(raw, path));
+}
+
+SqliteDb::~SqliteDb()
+{
+    // close_v2 defers the close until every statement is finalized.
+    sqlite3_close_v2(m_db);
+}
+
+void SqliteDb::exec(const QString& sql)
+{
+    char* message = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const QString text = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(message);
+        throw EngineError(serverMessage(text));
+    }
+}
+
+QString SqliteDb::errorText() const
+{
+    return serverMessage(QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+void SqliteDb::raise() const
+{
+    throw EngineError(errorText());
+}
+
+bool SqliteDb::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+Statement Statement::prepare(std::shared_ptr<SqliteDb> db, const QByteArray& sql, int* pos)
+{
+    const char* begin = sql.constData() + *pos;
+    const char* tail = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(db->handle(), begin, int(sql.size() - *pos), &stmt, &tail);
+    if (rc != SQLITE_OK)
+        db->raise();
+    *pos = tail ? int(tail - sql.constData()) : int(sql.size());
+    return Statement(std::move(db), stmt);
+}
+
+Statement Statement::prepare(std::shared_ptr<SqliteDb> db, const QString& sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    int pos = 0;
+    Statement statement = prepare(std::move(db), utf8, &pos);
+    if (!statement.valid())
+        throw EngineError(u"No SQL statement to run."_s);
+    return statement;
+}
+
+Statement::Statement(Statement&& other) noexcept : m_db(std::move(other.m_db)), m_stmt(other.m_stmt)
+{
+    other.m_stmt = nullptr;
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(m_stmt);
+        m_db = std::move(other.m_db);
+        m_stmt = other.m_stmt;
+        other.m_stmt = nullptr;
+    }
+    return *this;
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+int Statement::parameterCount() const
+{
+    return sqlite3_bind_parameter_count(m_stmt);
+}
+
+QString Statement::parameterName(int index) const
+{
+    return QString::fromUtf8(sqlite3_bind_parameter_name(m_stmt, index));
+}
+
+void Statement::bind(int index, const QVariant& value)
+{
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(m_stmt, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDateTime: {
+            const QByteArray text = dateTimeText(value.toDateTime()).toUtf8();
+            rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+            break;
+        }
+        case QMetaType::QDate: {
+            const QByteArray text = value.toDate().toString(Qt::ISODate).toUtf8();
+            rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+            break;
+        }
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        m_db->raise();
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const QString text = m_db->errorText();
+    sqlite3_reset(m_stmt);
+    throw EngineError(text);
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QString Statement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+}
+
+QVariant Statement::column(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, column));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, column)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QString serverMessage(const QString& sqliteMessage)
+{
+    static const QString noSuchTable = u"no such table: "_s;
+    if (sqliteMessage.startsWith(noSuchTable)) {
+        QString name = sqliteMessage.mid(noSuchTable.size()).trimmed();
+        if (name.startsWith(u"main."_s))
+            name = name.mid(5);
+        return u"Invalid object name '%1'."_s.arg(name);
+    }
+    return sqliteMessage;
+}
+
+QString quoteIdentifier(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(u'"', u"\"\""_s);
+    return u'"' + quoted + u'"';
+}
+
+bool onlyBlanksAndComments(const QByteArray& sql, int from)
+{
+    int i = from;
+    const int n = int(sql.size());
+    while (i < n) {
+        const char c = sql.at(i);
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == ';') {
+            ++i;
+        } else if (c == '-' && i + 1 < n && sql.at(i + 1) == '-') {
+            while (i < n && sql.at(i) != '\n')
+                ++i;
+        } else if (c == '/' && i + 1 < n && sql.at(i + 1) == '*') {
+            const int end = int(sql.indexOf("*/", i + 2));
+            if (end < 0)
+                return true;
+            i = end + 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace engine::embedded

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine::embedded {
+
+// One open SQLite database file. Shared by a connection and the cursors it hands out, so a
+// cursor never outlives the handle it steps on.
+class SqliteDb
+{
+public:
+    // Opens an existing file read-write; with create, makes it when missing.
+    static std::shared_ptr<SqliteDb> open(const QString& path, bool create);
+    ~SqliteDb();
+    SqliteDb(const SqliteDb&) = delete;
+    SqliteDb& operator=(const SqliteDb&) = delete;
+
+    sqlite3* handle() const { return m_db; }
+    QString path() const { return m_path; }
+    // Runs statements without parameters or results; throws EngineError on failure.
+    void exec(const QString& sql);
+    // The last error of this handle as the user should see it.
+    QString errorText() const;
+    [[noreturn]] void raise() const;
+    bool inTransaction() const;
+
+private:
+    SqliteDb(sqlite3* db, const QString& path) : m_db(db), m_path(path) {}
+    sqlite3* m_db = nullptr;
+    QString m_path;
+};
+
+// A prepared statement; finalized by the destructor.
+class Statement
+{
+public:
+    // Prepares the first statement of sql from offset *pos on and advances *pos past it.
+    // Returns an empty Statement (valid() false) when only blanks or comments remain.
+    static Statement prepare(std::shared_ptr<SqliteDb> db, const QByteArray& sql, int* pos);
+    static Statement prepare(std::shared_ptr<SqliteDb> db, const QString& sql);
+
+    Statement() = default;
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    ~Statement();
+
+    bool valid() const { return m_stmt != nullptr; }
+    int parameterCount() const;
+    QString parameterName(int index) const; // 1-based, with its ':' prefix; empty for '?'
+    void bind(int index, const QVariant& value);
+    // Steps once: true when a row is ready, false when done. Throws EngineError on failure.
+    bool step();
+    void reset();
+    int columnCount() const;
+    QString columnName(int column) const;
+    QVariant column(int column) const;
+    std::shared_ptr<SqliteDb> db() const { return m_db; }
+
+private:
+    Statement(std::shared_ptr<SqliteDb> db, sqlite3_stmt* stmt) : m_db(std::move(db)), m_stmt(stmt) {}
+    std::shared_ptr<SqliteDb> m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Turns SQLite's wording into the server's where the programs depend on it
+// ("no such table: X" becomes "Invalid object name 'X'.").
+QString serverMessage(const QString& sqliteMessage);
+
+// SQL identifier in double quotes, embedded quotes doubled.
+QString quoteIdentifier(const QString& name);
+
+// True when the text holds only blanks, ';' and comments.
+bool onlyBlanksAndComments(const QByteArray& sql, int from);
+
+} // namespace engine::embedded

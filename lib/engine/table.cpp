@@ -1,0 +1,211 @@
+#include "engine/table.h"
+
+#include "engine/backend.h"
+#include "engine/database.h"
+#include "engine/engineerror.h"
+#include "engine/names.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <list>
+
+using namespace Qt::StringLiterals;
+
+namespace engine {
+
+Table::Table(QObject* parent) : DataSet(parent)
+{
+}
+
+Table::~Table()
+{
+    close();
+}
+
+void Table::setTableName(const QString& name)
+{
+    if (name != m_tableName)
+        close();
+    m_tableName = name;
+}
+
+void Table::open()
+{
+    if (isOpen())
+        return;
+    if (m_tableName.trimmed().isEmpty())
+        throw EngineError(u"The table has no table name."_s);
+    Database& database = openDatabase();
+    m_cursor = database.backend().openTable(m_tableName);
+    m_empty = m_cursor->atEnd();
+}
+
+void Table::close()
+{
+    m_cursor.reset();
+    m_appending = false;
+    m_pending.clear();
+    m_empty = true;
+    releaseDatabase();
+}
+
+void Table::requireOpen() const
+{
+    if (!m_cursor)
+        throw EngineError(u"Cannot perform this operation on a closed table."_s);
+}
+
+bool Table::isEmpty() const
+{
+    requireOpen();
+    return m_empty;
+}
+
+bool Table::eof() const
+{
+    return !m_cursor || m_cursor->atEnd();
+}
+
+void Table::next()
+{
+    requireOpen();
+    m_cursor->next();
+}
+
+int Table::columnIndex(const QString& name) const
+{
+    const QList<ColumnInfo> columns = m_cursor->columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (sameName(columns.at(i).name, name))
+            return i;
+    }
+    throw EngineError(u"%1: Field '%2' not found."_s.arg(m_tableName, name));
+}
+
+void Table::append()
+{
+    requireOpen();
+    m_appending = true;
+    m_pending.clear();
+}
+
+void Table::cancel()
+{
+    m_appending = false;
+    m_pending.clear();
+}
+
+void Table::setField(const QString& name, const QVariant& value)
+{
+    requireOpen();
+    if (!m_appending)
+        throw EngineError(u"%1: the table is not in insert mode."_s.arg(m_tableName));
+    const QString column = m_cursor->columns().at(columnIndex(name)).name;
+    for (PendingValue& pending : m_pending) {
+        if (pending.column == column) {
+            pending = PendingValue{column, value, {}};
+            return;
+        }
+    }
+    m_pending.append(PendingValue{column, value, {}});
+}
+
+void Table::loadBlobFromFile(const QString& field, const QString& path)
+{
+    requireOpen();
+    if (!m_appending)
+        throw EngineError(u"%1: the table is not in insert mode."_s.arg(m_tableName));
+    const ColumnInfo column = m_cursor->columns().at(columnIndex(field));
+    if (!column.isBlob)
+        throw EngineError(u"%1: Field '%2' is not a BLOB field."_s.arg(m_tableName, column.name));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EngineError(u"Cannot open file \"%1\". %2"_s.arg(path, file.errorString()));
+    for (PendingValue& pending : m_pending) {
+        if (pending.column == column.name) {
+            pending = PendingValue{column.name, {}, path};
+            return;
+        }
+    }
+    m_pending.append(PendingValue{column.name, {}, path});
+}
+
+void Table::post()
+{
+    requireOpen();
+    if (!m_appending)
+        throw EngineError(u"%1: the table is not in insert mode."_s.arg(m_tableName));
+    std::list<QFile> files; // stable addresses for the devices handed to the backend
+    QList<NewFieldValue> values;
+    for (const PendingValue& pending : std::as_const(m_pending)) {
+        NewFieldValue value{pending.column, pending.value, nullptr, 0};
+        if (!pending.blobFile.isEmpty()) {
+            QFile& file = files.emplace_back(pending.blobFile);
+            if (!file.open(QIODevice::ReadOnly))
+                throw EngineError(u"Cannot open file \"%1\". %2"_s.arg(pending.blobFile, file.errorString()));
+            value.blobSource = &file;
+            value.blobSize = file.size();
+        }
+        values.append(value);
+    }
+    Backend& backend = openDatabase().backend();
+    const QVariant rowKey = backend.insertRecord(m_tableName, values);
+    m_appending = false;
+    m_pending.clear();
+    reopenAt(rowKey);
+}
+
+void Table::reopenAt(const QVariant& rowKey)
+{
+    m_cursor.reset();
+    m_cursor = openDatabase().backend().openTable(m_tableName);
+    m_empty = m_cursor->atEnd();
+    while (!m_cursor->atEnd() && m_cursor->rowKey() != rowKey)
+        m_cursor->next();
+}
+
+Field Table::field(const QString& name) const
+{
+    requireOpen();
+    const int index = columnIndex(name);
+    const ColumnInfo column = m_cursor->columns().at(index);
+    if (m_appending) {
+        for (const PendingValue& pending : m_pending) {
+            if (pending.column == column.name && pending.blobFile.isEmpty())
+                return Field(column.name, pending.value);
+        }
+        return Field(column.name, QVariant());
+    }
+    if (m_cursor->atEnd())
+        return Field(column.name, QVariant());
+    const QVariant value = m_cursor->value(index);
+    if (!column.isBlob)
+        return Field(column.name, value);
+    const QVariant rowKey = m_cursor->rowKey();
+    const QString table = m_tableName;
+    const QPointer<Database> database = attachedDatabase();
+    return Field::deferred(column.name, value.isNull(), [database, table, rowKey, name = column.name] {
+        if (!database || !database->isOpen())
+            throw EngineError(u"The connection of table '%1' was closed."_s.arg(table));
+        return database->backend().readValue(table, rowKey, name);
+    });
+}
+
+void Table::saveBlobToFile(const QString& field, const QString& path)
+{
+    requireOpen();
+    const ColumnInfo column = m_cursor->columns().at(columnIndex(field));
+    if (m_appending || m_cursor->atEnd())
+        throw EngineError(u"%1: there is no current record."_s.arg(m_tableName));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EngineError(u"Cannot create file \"%1\". %2"_s.arg(path, file.errorString()));
+    // An error leaves the file untouched: the temporary file is dropped, not renamed.
+    openDatabase().backend().readBlob(m_tableName, m_cursor->rowKey(), column.name, file);
+    if (!file.commit())
+        throw EngineError(u"Cannot write file \"%1\". %2"_s.arg(path, file.errorString()));
+}
+
+} // namespace engine

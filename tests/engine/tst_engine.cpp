@@ -1,0 +1,604 @@
+#include "enginefixture.h"
+
+#include "engine/database.h"
+#include "engine/engineerror.h"
+#include "engine/query.h"
+#include "engine/storedproc.h"
+#include "engine/table.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using engine::Database;
+using engine::EngineError;
+using engine::Query;
+using engine::Session;
+using engine::Table;
+
+namespace {
+
+QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const EngineError& e) {
+        return e.message();
+    }
+    return u"(no error)"_s;
+}
+
+std::unique_ptr<Database> localDatabase(const QString& name, const QStringList& params)
+{
+    auto db = std::make_unique<Database>();
+    db->setConnectionName(name);
+    db->setDriverName(u"MSSQL"_s);
+    db->params() = params;
+    db->setLoginPrompt(false);
+    return db;
+}
+
+qint64 rowCount(Database& db, const QString& table)
+{
+    Query q;
+    q.setDatabase(&db);
+    q.setSql({u"select count(*) as N from "_s + table});
+    q.open();
+    return q.field(u"N"_s).asInteger();
+}
+
+} // namespace
+
+class tst_Engine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void connectRefused_data();
+    void connectRefused();
+    void connectIgnoresCaseOfNames();
+    void closingTwiceAndReopening();
+    void passwordsAreNotStoredInClear();
+    void freshServerFromConfiguration();
+
+    void missingTableNamesIt_data();
+    void missingTableNamesIt();
+    void queryOpensClosedConnection();
+    void queryOnUnreachableConnectionRaises();
+    void queryByAliasName();
+    void closingConnectionClosesItsQueries();
+    void namedParameters();
+    void emptyTableIsEof();
+    void fieldsAsTextIntegerDateTime();
+    void batchRunsEveryStatement();
+
+    void aliasLookups();
+    void connectThroughAlias_data();
+    void connectThroughAlias();
+    void engineVersion();
+    void missingOrBadConfiguration_data();
+    void missingOrBadConfiguration();
+
+    void failingPostLeavesNoRow_data();
+    void failingPostLeavesNoRow();
+    void rolledBackTransactionKeepsPreviousRow();
+    void committedReplacementHoldsOneRow();
+    void packTable();
+    void storedProcPlumbing();
+    void duplicateConnectionNameRefused();
+
+private:
+    std::unique_ptr<EngineFixture> m_fixture;
+};
+
+void tst_Engine::init()
+{
+    m_fixture = std::make_unique<EngineFixture>();
+    QVERIFY(m_fixture->ready());
+}
+
+void tst_Engine::cleanup()
+{
+    m_fixture.reset();
+}
+
+void tst_Engine::connectRefused_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    const QString good = QString::fromLatin1(EngineFixture::loginPassword);
+    const QString noServer = u"[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied."_s;
+    QTest::newRow("wrong password") << "SRV1" << "FIRMADB" << "KARVEXA" << "nope"
+                                    << u"Login failed for user 'KARVEXA'."_s;
+    QTest::newRow("password differs only in case") << "SRV1" << "FIRMADB" << "KARVEXA" << good.toUpper()
+                                                   << u"Login failed for user 'KARVEXA'."_s;
+    QTest::newRow("unknown login") << "SRV1" << "FIRMADB" << "NOBODY" << good << u"Login failed for user 'NOBODY'."_s;
+    QTest::newRow("empty login") << "SRV1" << "FIRMADB" << "" << "" << u"Login failed for user ''."_s;
+    QTest::newRow("unknown server") << "OTHER" << "FIRMADB" << "KARVEXA" << good << noServer;
+    QTest::newRow("empty server") << "" << "FIRMADB" << "KARVEXA" << good << noServer;
+    QTest::newRow("server name may not leave the data root") << "../data/SRV1" << "FIRMADB" << "KARVEXA" << good
+                                                             << noServer;
+    QTest::newRow("unknown database") << "SRV1" << "NODB" << "KARVEXA" << good
+                                      << u"Cannot open database \"NODB\" requested by the login. The login failed."_s;
+    QTest::newRow("database name may not name a path")
+        << "SRV1" << "../SRV1/firmadb" << "KARVEXA" << good
+        << u"Cannot open database \"../SRV1/firmadb\" requested by the login. The login failed."_s;
+    QTest::newRow("odbc server is not served yet") << "REMOTE" << "FIRMADB" << "KARVEXA" << good
+                                                   << u"The ODBC backend chosen for server 'REMOTE' is not available."_s;
+}
+
+void tst_Engine::connectRefused()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, database);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::localParams(server, database, user, password));
+    QCOMPARE(errorOf([&] { db->open(); }), message);
+    QVERIFY(!db->isOpen());
+}
+
+void tst_Engine::connectIgnoresCaseOfNames()
+{
+    // Names with i/I: a Turkish-locale case conversion would not match them.
+    auto db = localDatabase(u"dbYerelSQL"_s,
+                            EngineFixture::localParams(u"srv1"_s, u"firmadb"_s, u"karvexa"_s,
+                                                       QString::fromLatin1(EngineFixture::loginPassword)));
+    db->open();
+    QVERIFY(db->isOpen());
+    Query q;
+    q.setDatabase(db.get());
+    q.setSql({u"Select VERSION from  modul1"_s});
+    q.open();
+    QVERIFY(q.eof());
+}
+
+void tst_Engine::closingTwiceAndReopening()
+{
+    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    db->close();
+    QVERIFY(!db->isOpen());
+    db->open();
+    db->open();
+    QVERIFY(db->isOpen());
+    db->close();
+    db->close();
+    QVERIFY(!db->isOpen());
+    db->open();
+    QVERIFY(db->isOpen());
+}
+
+void tst_Engine::passwordsAreNotStoredInClear()
+{
+    const QDir root(m_fixture->path(u"data"_s));
+    QByteArray everything;
+    for (const QString& name : QDir(root.filePath(u"SRV1"_s)).entryList(QDir::Files)) {
+        QFile file(root.filePath(u"SRV1/"_s + name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        everything += file.readAll();
+    }
+    QVERIFY(everything.contains("KARVEXA"));
+    QVERIFY(!everything.contains(EngineFixture::loginPassword));
+    QVERIFY(!everything.contains(EngineFixture::saPassword));
+}
+
+void tst_Engine::freshServerFromConfiguration()
+{
+    auto db = localDatabase(u"dbFirma"_s, EngineFixture::localParams(u"fresh"_s, QString(), u"sa"_s, u"wrong"_s));
+    QCOMPARE(errorOf([&] { db->open(); }), u"Login failed for user 'sa'."_s);
+    db->params() = EngineFixture::localParams(u"FRESH"_s, QString(), u"sa"_s, u"fresh-sa-pw"_s);
+    db->open();
+    QVERIFY(QFileInfo::exists(m_fixture->path(u"data/fresh/master.db"_s)));
+}
+
+void tst_Engine::missingTableNamesIt_data()
+{
+    QTest::addColumn<bool>("asTable");
+    QTest::newRow("query") << false;
+    QTest::newRow("table") << true;
+}
+
+void tst_Engine::missingTableNamesIt()
+{
+    QFETCH(bool, asTable);
+    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    QString message;
+    if (asTable) {
+        Table t;
+        t.setDatabaseName(u"dbYerelSQL"_s);
+        t.setTableName(u"MODUL9"_s);
+        message = errorOf([&] { t.open(); });
+    } else {
+        Query q;
+        q.setDatabaseName(u"dbYerelSQL"_s);
+        q.setSql({u"Select VERSION from  MODUL9"_s});
+        message = errorOf([&] { q.open(); });
+    }
+    QCOMPARE(message, u"Invalid object name 'MODUL9'."_s);
+}
+
+void tst_Engine::queryOpensClosedConnection()
+{
+    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    QVERIFY(!db->isOpen());
+    Query q;
+    q.setDatabaseName(u"DBYERELSQL"_s);
+    q.setSql({u"select 1 as ONE"_s});
+    q.open();
+    QVERIFY(db->isOpen());
+    QCOMPARE(q.field(u"one"_s).asInteger(), 1);
+}
+
+void tst_Engine::queryOnUnreachableConnectionRaises()
+{
+    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::localParams(u"SRV1"_s, u"FIRMADB"_s, u"KARVEXA"_s, u"x"_s));
+    Query q;
+    q.setDatabase(db.get());
+    q.setSql({u"Select VERSION from  MODUL1"_s});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QCOMPARE(errorOf([&] { q.open(); }), u"Login failed for user 'KARVEXA'."_s);
+        QVERIFY(!db->isOpen());
+        QVERIFY(!q.isOpen());
+    }
+}
+
+void tst_Engine::queryByAliasName()
+{
+    // No connection is named ECZ: the session connects through the alias of that name.
+    Query q;
+    q.setDatabaseName(u"ECZ"_s);
+    q.setSql({u"select 7 as N"_s});
+    q.open();
+    QCOMPARE(q.field(u"N"_s).asInteger(), 7);
+    Query unknown;
+    unknown.setDatabaseName(u"NOSUCH"_s);
+    unknown.setSql({u"select 1"_s});
+    QCOMPARE(errorOf([&] { unknown.open(); }), u"No connection and no alias is named 'NOSUCH'."_s);
+}
+
+void tst_Engine::closingConnectionClosesItsQueries()
+{
+    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    Query q;
+    q.setDatabase(db.get());
+    q.setSql({u"select 1 as A union all select 2"_s});
+    q.open();
+    Table t;
+    t.setDatabase(db.get());
+    t.setTableName(u"MODUL1"_s);
+    t.open();
+    db->close();
+    QVERIFY(!q.isOpen());
+    QVERIFY(!t.isOpen());
+    q.open(); // and the next use opens it again
+    QVERIFY(db->isOpen());
+}
+
+void tst_Engine::namedParameters()
+{
+    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    Query insert;
+    insert.setDatabase(db.get());
+    insert.setSql({u"insert into MODUL1 (VERSION, TARIH)"_s, u"values (:ver, :Tarih)"_s});
+    insert.setParam(u"VER"_s, u"2.1.15"_s);
+    insert.setParam(u"tarih"_s, QDateTime(QDate(2023, 4, 5), QTime(6, 7, 8)));
+    insert.execSql();
+    Query select;
+    select.setDatabase(db.get());
+    select.setSql({u"select VERSION, TARIH from MODUL1 where VERSION = :v"_s});
+    select.setParam(u"v"_s, u"2.1.15"_s);
+    select.open();
+    QVERIFY(!select.eof());
+    QCOMPARE(select.field(u"VERSION"_s).asString(), u"2.1.15"_s);
+    QCOMPARE(select.field(u"TARIH"_s).asDateTime(), QDateTime(QDate(2023, 4, 5), QTime(6, 7, 8)));
+    select.close();
+    select.setParam(u"v"_s, u"' or 1=1 --"_s);
+    select.open();
+    QVERIFY(select.eof());
+    Query missing;
+    missing.setDatabase(db.get());
+    missing.setSql({u"select * from MODUL1 where VERSION = :unset"_s});
+    QCOMPARE(errorOf([&] { missing.open(); }), u"No value for parameter 'unset'."_s);
+}
+
+void tst_Engine::emptyTableIsEof()
+{
+    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    Query q;
+    q.setDatabase(db.get());
+    q.setSql({u"Select VERSION,TARIH from MODUL1"_s});
+    q.open();
+    QVERIFY(q.eof());
+    QVERIFY(q.field(u"VERSION"_s).isNull());
+    QCOMPARE(q.field(u"VERSION"_s).asString(), QString());
+    QVERIFY(!q.field(u"TARIH"_s).asDateTime().isValid());
+    Table t;
+    t.setDatabase(db.get());
+    t.setTableName(u"MODUL1"_s);
+    t.open();
+    QVERIFY(t.isEmpty());
+    QVERIFY(t.eof());
+}
+
+void tst_Engine::fieldsAsTextIntegerDateTime()
+{
+    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    Query q;
+    q.setDatabase(db.get());
+    q.setSql({u"select '42' as T, 17 as I, '2024-02-29 23:59:58' as D, '2024-03-01T01:02:03.004' as D2, "
+              "NULL as N, 'abc' as BAD"_s});
+    q.open();
+    QCOMPARE(q.field(u"T"_s).asInteger(), 42);
+    QCOMPARE(q.field(u"I"_s).asString(), u"17"_s);
+    QCOMPARE(q.field(u"D"_s).asDateTime(), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
+    QCOMPARE(q.field(u"D2"_s).asDateTime(), QDateTime(QDate(2024, 3, 1), QTime(1, 2, 3, 4)));
+    QVERIFY(q.field(u"N"_s).isNull());
+    QCOMPARE(q.field(u"N"_s).asInteger(), 0);
+    QCOMPARE(errorOf([&] { q.field(u"BAD"_s).asInteger(); }), u"'abc' is not a valid integer value for field 'BAD'."_s);
+    QCOMPARE(errorOf([&] { q.field(u"NOPE"_s); }), u"Field 'NOPE' not found."_s);
+}
+
+void tst_Engine::batchRunsEveryStatement()
+{
+    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    Query q;
+    q.setDatabase(db.get());
+    q.setSql({u"insert into MODUL1 (VERSION) values ('1');"_s, u"insert into MODUL1 (VERSION) values ('2');"_s,
+              u"select count(*) as N from MODUL1 -- both rows"_s});
+    q.open();
+    QCOMPARE(q.field(u"N"_s).asInteger(), 2);
+}
+
+void tst_Engine::aliasLookups()
+{
+    QVERIFY(Session::aliasExists(u"ZORV_TIC1"_s));
+    QVERIFY(Session::aliasExists(u"zorv_tic1"_s));
+    QVERIFY(!Session::aliasExists(u"ZORV_TIC2"_s));
+    QCOMPARE(Session::aliasDriverName(u"ZORV_TIC1"_s), u"MSSQL"_s);
+    QCOMPARE(Session::aliasDriverName(u"IBALIAS"_s), u"INTRBASE"_s);
+    QCOMPARE(Session::aliasDriverName(u"ECZ"_s), u"PARADOX"_s);
+    const QStringList params = Session::aliasParams(u"ZORV_TIC1"_s);
+    QCOMPARE(params.value(1), u"SERVER NAME=SRV1"_s);
+    QCOMPARE(params.value(1).mid(12), u"SRV1"_s);
+    QCOMPARE(params.value(0), u"DATABASE NAME=FIRMADB"_s);
+    QVERIFY(params.contains(u"USER NAME=KARVEXA"_s));
+    QCOMPARE(Session::aliasParams(u"IBALIAS"_s), QStringList{u"USER NAME=KARVEXA"_s});
+    QCOMPARE(errorOf([] { Session::aliasDriverName(u"ZORV_TIC2"_s); }),
+             u"Alias 'ZORV_TIC2' is not defined in the database engine configuration."_s);
+}
+
+void tst_Engine::connectThroughAlias_data()
+{
+    QTest::addColumn<QString>("alias");
+    QTest::addColumn<QStringList>("ownParams");
+    QTest::addColumn<QString>("message");
+    const QString good = u"PASSWORD="_s + QString::fromLatin1(EngineFixture::loginPassword);
+    QTest::newRow("own PASSWORD line overrides the alias's") << "ZORV_TIC1" << QStringList{good} << "";
+    QTest::newRow("alias's own wrong password is used without one")
+        << "ZORV_TIC1" << QStringList{} << u"Login failed for user 'KARVEXA'."_s;
+    QTest::newRow("InterBase alias served by the embedded server") << "IBALIAS" << QStringList{good} << "";
+    QTest::newRow("InterBase alias still checks the password")
+        << "IBALIAS" << QStringList{u"PASSWORD=bad"_s} << u"Login failed for user 'KARVEXA'."_s;
+    QTest::newRow("Paradox alias has no login") << "ECZ" << QStringList{} << "";
+    QTest::newRow("unknown alias") << "NOSUCH" << QStringList{}
+                                   << u"Alias 'NOSUCH' is not defined in the database engine configuration."_s;
+}
+
+void tst_Engine::connectThroughAlias()
+{
+    QFETCH(QString, alias);
+    QFETCH(QStringList, ownParams);
+    QFETCH(QString, message);
+    Database db;
+    db.setConnectionName(u"dbYerelSQL"_s);
+    db.setAliasName(alias);
+    db.params() = ownParams;
+    if (message.isEmpty()) {
+        db.open();
+        QVERIFY(db.isOpen());
+    } else {
+        QCOMPARE(errorOf([&] { db.open(); }), message);
+    }
+}
+
+void tst_Engine::engineVersion()
+{
+    QCOMPARE(Session::engineVersion(), quint16(1280));
+}
+
+void tst_Engine::missingOrBadConfiguration_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file at all
+    QTest::addColumn<bool>("pathSet");
+    QTest::addColumn<bool>("unusable"); // alias lookups fail too
+    QTest::addColumn<QString>("messageStart");
+    const QString notInstalled = u"The database engine is not installed"_s;
+    const QString corrupt = u"The database engine configuration"_s;
+    QTest::newRow("no configuration file set") << QByteArray() << false << true << notInstalled;
+    QTest::newRow("configuration file missing") << QByteArray() << true << true << notInstalled;
+    QTest::newRow("no Version in it") << QByteArray("[Engine]\nDataRoot=d\n") << true << false << notInstalled;
+    QTest::newRow("Version out of range") << QByteArray("[Engine]\nVersion=70000\n") << true << true << corrupt;
+    QTest::newRow("line without '='") << QByteArray("[Engine]\nVersion\n") << true << true << corrupt;
+    QTest::newRow("unclosed section") << QByteArray("[Engine\nVersion=1\n") << true << true << corrupt;
+    QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe garbage", 12) << true << true << corrupt;
+    QTest::newRow("alias without driver") << QByteArray("[Engine]\nVersion=1\n[Alias:A]\nParam=X=1\n") << true
+                                          << true << corrupt;
+}
+
+void tst_Engine::missingOrBadConfiguration()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, pathSet);
+    QFETCH(bool, unusable);
+    QFETCH(QString, messageStart);
+    const QString path = m_fixture->path(u"other.cfg"_s);
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    Session::setConfigurationFile(pathSet ? path : QString());
+    const QString versionError = errorOf([] { Session::engineVersion(); });
+    QVERIFY2(versionError.startsWith(messageStart), qPrintable(versionError));
+    if (messageStart.endsWith(u"configuration"_s))
+        QVERIFY2(versionError.contains(u"is corrupt (line "_s), qPrintable(versionError));
+    // Connections report a problem too, never succeed or crash.
+    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    QVERIFY(errorOf([&] { db->open(); }) != u"(no error)"_s);
+    QCOMPARE(errorOf([] { Session::aliasExists(u"X"_s); }) != u"(no error)"_s, unusable);
+}
+
+void tst_Engine::failingPostLeavesNoRow_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("duplicate primary key") << "duplicate";
+    QTest::newRow("required field missing") << "null";
+    QTest::newRow("BLOB file removed after it was named") << "removed";
+}
+
+void tst_Engine::failingPostLeavesNoRow()
+{
+    QFETCH(QString, failure);
+    auto db = localDatabase(u"dbTempToYerelSQL"_s, EngineFixture::goodParams());
+    Query seed;
+    seed.setDatabase(db.get());
+    seed.setSql({u"insert into MODUL1 (VERSION, DATA) values ('1.0.0', x'0102')"_s});
+    seed.execSql();
+
+    const QString archive = m_fixture->path(u"MODUL1.tmp"_s);
+    {
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(300 * 1024, 'r'));
+    }
+    Table t;
+    t.setDatabase(db.get());
+    t.setTableName(u"MODUL1"_s);
+    t.open();
+    t.append();
+    if (failure != u"null"_s)
+        t.setField(u"VERSION"_s, failure == u"duplicate"_s ? u"1.0.0"_s : u"2.0.0"_s);
+    t.setField(u"TARIH"_s, QDateTime::currentDateTime());
+    t.loadBlobFromFile(u"DATA"_s, archive);
+    // The file keeps its size but is gone: opened at post, it fails then.
+    if (failure == u"removed"_s)
+        QVERIFY(QFile::remove(archive));
+    QVERIFY(errorOf([&] { t.post(); }) != u"(no error)"_s);
+    QCOMPARE(rowCount(*db, u"MODUL1"_s), 1);
+    Query check;
+    check.setDatabase(db.get());
+    check.setSql({u"select VERSION, length(DATA) as L from MODUL1"_s});
+    check.open();
+    QCOMPARE(check.field(u"VERSION"_s).asString(), u"1.0.0"_s);
+    QCOMPARE(check.field(u"L"_s).asInteger(), 2);
+    QVERIFY(!db->inTransaction());
+}
+
+void tst_Engine::rolledBackTransactionKeepsPreviousRow()
+{
+    auto db = localDatabase(u"dbTempToYerelSQL"_s, EngineFixture::goodParams());
+    Query q;
+    q.setDatabase(db.get());
+    q.setSql({u"insert into MODUL1 (VERSION, TARIH) values ('1.0.0', '2020-01-01T00:00:00.000')"_s});
+    q.execSql();
+
+    db->startTransaction();
+    q.setSql({u"Delete From MODUL1"_s});
+    q.execSql();
+    Table t;
+    t.setDatabase(db.get());
+    t.setTableName(u"MODUL1"_s);
+    t.open();
+    t.append();
+    t.setField(u"VERSION"_s, u"2.0.0"_s);
+    t.post();
+    QCOMPARE(rowCount(*db, u"MODUL1"_s), 1);
+    db->rollback();
+
+    Query check;
+    check.setDatabase(db.get());
+    check.setSql({u"Select VERSION,TARIH from MODUL1"_s});
+    check.open();
+    QCOMPARE(check.field(u"VERSION"_s).asString(), u"1.0.0"_s);
+    QCOMPARE(check.field(u"TARIH"_s).asDateTime(), QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+    check.next();
+    QVERIFY(check.eof());
+}
+
+void tst_Engine::committedReplacementHoldsOneRow()
+{
+    // The reading connection keeps its query open while the other one replaces the row.
+    auto reader = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    auto writer = localDatabase(u"dbTempToYerelSQL"_s, EngineFixture::goodParams());
+    Query seed;
+    seed.setDatabase(writer.get());
+    seed.setSql({u"insert into MODUL1 (VERSION) values ('1.0.0')"_s});
+    seed.execSql();
+    Query qryGuncel;
+    qryGuncel.setDatabase(reader.get());
+    qryGuncel.setSql({u"Select VERSION from  MODUL1"_s});
+    qryGuncel.open();
+
+    writer->startTransaction();
+    Query qrySil;
+    qrySil.setDatabase(writer.get());
+    qrySil.setSql({u"Delete From MODUL1"_s});
+    qrySil.execSql();
+    Table t;
+    t.setDatabase(writer.get());
+    t.setTableName(u"MODUL1"_s);
+    t.open();
+    t.append();
+    t.setField(u"VERSION"_s, u"1.1.0"_s);
+    t.setField(u"TARIH"_s, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    t.post();
+    QCOMPARE(t.field(u"VERSION"_s).asString(), u"1.1.0"_s);
+    writer->commit();
+
+    qryGuncel.close();
+    qryGuncel.open();
+    QCOMPARE(qryGuncel.field(u"VERSION"_s).asString(), u"1.1.0"_s);
+    QCOMPARE(rowCount(*reader, u"MODUL1"_s), 1);
+}
+
+void tst_Engine::packTable()
+{
+    engine::admin::execute(u"SRV1"_s, u"ECZDB"_s, u"create table FIRMALAR (MAXKULSAY integer)"_s);
+    Session::packTable(u"ECZ"_s, u"FIRMALAR"_s);
+    QCOMPARE(errorOf([] { Session::packTable(u"ECZ"_s, u"NOPE"_s); }), u"Invalid object name 'NOPE'."_s);
+}
+
+void tst_Engine::storedProcPlumbing()
+{
+    auto db = localDatabase(u"dbFirma"_s, EngineFixture::goodParams());
+    engine::StoredProc proc;
+    proc.setDatabaseName(u"dbFirma"_s);
+    proc.setStoredProcName(u"dbo.sp_nothing"_s);
+    proc.setParam(u"@loginame"_s, u"X"_s);
+    proc.prepare();
+    QVERIFY(db->isOpen());
+    QCOMPARE(errorOf([&] { proc.execProc(); }), u"Could not find stored procedure 'dbo.sp_nothing'."_s);
+}
+
+void tst_Engine::duplicateConnectionNameRefused()
+{
+    auto first = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    Database second;
+    QCOMPARE(errorOf([&] { second.setConnectionName(u"DBYERELSQL"_s); }),
+             u"Duplicate connection name 'DBYERELSQL'."_s);
+    first.reset();
+    second.setConnectionName(u"DBYERELSQL"_s);
+    QCOMPARE(Session::findDatabase(u"dbyerelsql"_s), &second);
+}
+
+QTEST_GUILESS_MAIN(tst_Engine)
+#include "tst_engine.moc"
