@@ -1,6 +1,7 @@
 #include "uAna.h"
 
 #include "CommandLine.h"
+#include "HttpClient.h"
 #include "ProgramFolder.h"
 #include "Texts.h"
 #include "uGenel.h"
@@ -9,10 +10,15 @@
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "app/Error.h"
+#include "app/Guarded.h"
 #include "app/IniFile.h"
 #include "app/SiteSettings.h"
 #include "app/gui/Cursor.h"
 #include "app/gui/Forms.h"
+
+#include "engine/database.h"
+#include "engine/query.h"
+#include "engine/table.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -62,25 +68,14 @@ QByteArray carriedResource(const QString& name)
     return resource.readAll();
 }
 
-// An error that escapes an event handler ends the handler; the general error box shows its message.
-template <typename Handler> void guarded(Handler&& handler)
-{
-    try {
-        handler();
-    } catch (const app::Error& e) {
-        app::showError(e.message());
-    } catch (const std::exception& e) {
-        app::showError(QString::fromStdString(e.what()));
-    }
-}
-
 } // namespace
 
 TfAna::TfAna(QWidget* parent) : QDialog(parent)
 {
     setupControls();
+    setupDataAccess();
     fAna = this;
-    guarded([this] { FormCreate(); });
+    app::guarded([this] { FormCreate(); });
 }
 
 TfAna::~TfAna()
@@ -146,6 +141,46 @@ void TfAna::setupControls()
     app::centreOnDesktop(*this);
 }
 
+void TfAna::setupDataAccess()
+{
+    const auto connection = [this](const QString& name) {
+        auto* database = new engine::Database(this);
+        database->setObjectName(name);
+        database->setConnectionName(name);
+        database->setDriverName(u"MSSQL"_s);
+        database->setLoginPrompt(false);
+        return database;
+    };
+    dbYerelSQL = connection(u"dbYerelSQL"_s);
+    dbTempToYerelSQL = connection(u"dbTempToYerelSQL"_s);
+    dbUzakSQL = connection(u"dbUzakSQL"_s);
+
+    const auto query = [this](const QString& name, engine::Database* database) {
+        auto* q = new engine::Query(this);
+        q->setObjectName(name);
+        q->setDatabase(database);
+        return q;
+    };
+    qryGuncel = query(u"qryGuncel"_s, dbYerelSQL);
+    qrySqlVer = query(u"qrySqlVer"_s, dbYerelSQL);
+    qrySil = query(u"qrySil"_s, dbTempToYerelSQL);
+
+    tblTempToYerelSql = new engine::Table(this);
+    tblTempToYerelSql->setObjectName(u"tblTempToYerelSql"_s);
+    tblTempToYerelSql->setDatabase(dbTempToYerelSQL);
+    tblUzakSQLToTemp = new engine::Table(this);
+    tblUzakSQLToTemp->setObjectName(u"tblUzakSQLToTemp"_s);
+    tblUzakSQLToTemp->setDatabase(dbUzakSQL);
+    tblPack = new engine::Table(this);
+    tblPack->setObjectName(u"tblPack"_s);
+    tblPack->setDatabaseName(u"ECZ"_s);
+    tblPack->setTableName(u"HADRUS0.DB"_s);
+
+    IdHTTP1 = new HttpClient(this);
+    IdHTTP1->setObjectName(u"IdHTTP1"_s);
+    IdHTTP1->setSendNoCache(true);
+}
+
 void TfAna::FormCreate()
 {
     // Carried programs are written only when missing; an existing file is never replaced.
@@ -209,7 +244,7 @@ void TfAna::bbtnileriClick()
     rbWebTerminal->setEnabled(false);
     rbBayiTerminal->setEnabled(false);
     app::processMessages();
-    guarded([this] { dispatchMode(); });
+    app::guarded([this] { dispatchMode(); });
 }
 
 void TfAna::dispatchMode()
@@ -248,18 +283,6 @@ void TfAna::bbtnAyarlarClick()
 {
 }
 
-void TfAna::BayiSQLToTerminal()
-{
-}
-
 void TfAna::MerkezSQLToBayiSQL()
-{
-}
-
-void TfAna::proxySetup()
-{
-}
-
-void TfAna::WebToBayiSQL()
 {
 }

@@ -1,13 +1,25 @@
 #pragma once
 
+#include "Versions.h"
+
 #include <QDialog>
 
+#include <cstdint>
+
+class HttpClient;
 class QFrame;
 class QLabel;
 class QPushButton;
 class QRadioButton;
 
-// The main form: the choice of the update mode and its dispatch, and the run state (Tag) later steps read.
+namespace engine {
+class Database;
+class Query;
+class Table;
+} // namespace engine
+
+// The main form: the choice of the update mode and its dispatch, the run state (Tag) later steps read, the
+// data-access components and the HTTP client the update modes use, and the update engine's routines.
 class TfAna : public QDialog
 {
     Q_OBJECT
@@ -28,6 +40,17 @@ public:
     QLabel* lblBekle = nullptr;
     QLabel* Label4 = nullptr;
 
+    engine::Database* dbYerelSQL = nullptr;
+    engine::Database* dbTempToYerelSQL = nullptr;
+    engine::Database* dbUzakSQL = nullptr;
+    engine::Query* qryGuncel = nullptr;
+    engine::Query* qrySqlVer = nullptr;
+    engine::Query* qrySil = nullptr;
+    engine::Table* tblTempToYerelSql = nullptr;
+    engine::Table* tblUzakSQLToTemp = nullptr;
+    engine::Table* tblPack = nullptr;
+    HttpClient* IdHTTP1 = nullptr;
+
     // The run state: 0 terminal mode, 1 central, 2 web, a module index while downloading, -1 installed.
     int Tag() const { return m_tag; }
     void setTag(int value) { m_tag = value; }
@@ -35,11 +58,38 @@ public:
     // The SQL Server host of the site's main computer; requests the end of the program when it is missing.
     QString YerelServerAdiBul();
 
-    // The update modes the dispatch hands over to.
+    // Module tables and versions.
+    void YerelSQLParametreBaglan(engine::Database& Database);
+    void SorguOlustur(engine::Query& Query, const QString& ModuleName);
+    void VersiyonBulSQL(engine::Query& Query, const QString& ModuleName, TVersionTarih& Result);
+    bool ModulGuncelmi(const QString& ModuleName, const QString& Title, const QString& InstalledVersion,
+                       int16_t Index);
+    static bool VersiyonKarsilastir(const QString& Current, const QString& Candidate);
+
+    // The terminal update and its helpers.
     void BayiSQLToTerminal();
-    void MerkezSQLToBayiSQL();
+    void DosyaSil(const QString& Folder, const QString& Name);
+    void ProgramKapat(const QString& WindowClass);
+    int16_t HangiKullaniciBul();
+    void HadrusModulleriniAyarla();
+
+    // Storing an archive from TEMP as the single row of its module table.
+    void TempToYerelSQL(engine::Query& Query, const QString& Version, const QDateTime& Date,
+                        const QString& ModuleName, bool ShownOnWebForm);
+    void ParadoxPack(engine::Table& Table);
+
+    // The proxy of the Windows Internet settings, the proxy set-up of the web mode, and the downloader.
+    bool GetProxy(QString& Host, int& Port, bool& Enabled);
     void proxySetup();
+    bool GetInetFile(const QString& Url, const QString& FileName, int ExpectedSize);
+
+    // The web update: version list, local versions, the choice of the modules.
+    void WebModul_Versiyonlarini_Bul();
+    void YerelModul_Versiyonlarini_Bul();
     void WebToBayiSQL();
+
+    // The central update mode.
+    void MerkezSQLToBayiSQL();
 
 public slots:
     void bbtnileriClick();
@@ -52,6 +102,7 @@ protected:
 
 private:
     void setupControls();
+    void setupDataAccess();
     void FormCreate();
     bool FormCloseQuery();
     void dispatchMode();
@@ -60,3 +111,9 @@ private:
 };
 
 extern TfAna* fAna;
+
+// The proxy state the web mode's set-up fills.
+extern bool ProxyInUse;
+extern QString ProxyHost;
+extern QString ProxyPortText;
+extern QString WgetProxySwitch;

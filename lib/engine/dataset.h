@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QPointer>
+
+#include "engine/database.h"
 #include <QString>
 
 namespace engine {

@@ -31,4 +31,8 @@ int runAndWait(const std::string& commandLine, int showState, const std::string&
 bool createDosProcessRedirected(const std::string& commandLine, const std::string& outputPath,
                                 const std::string& errorText, const std::string& programFolder);
 
+// Starts the command line without waiting for it (the program is looked up as runAndWait does) and returns
+// whether it could be started. The child is handed to the system, so it outlives the caller and leaves no zombie.
+bool startDetached(const std::string& commandLine, const std::string& programFolder);
+
 } // namespace platform

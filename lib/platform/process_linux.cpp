@@ -298,4 +298,21 @@ bool createDosProcessRedirected(const std::string& commandLine, const std::strin
     return true;
 }
 
+bool startDetached(const std::string& commandLine, const std::string& programFolder)
+{
+    refuseLonger("WinExec", "command line", commandLine, runAndWaitMaxCommandLine);
+    const std::optional<ExecImage> image = imageFor(commandLine, programFolder);
+    if (!image || ::access(image->program.c_str(), X_OK) != 0)
+        return false;
+    // A short-lived shell starts the program in the background and ends; the program is then the system's
+    // child. The program and its arguments reach the shell as arguments, never as shell code.
+    std::vector<std::string> words{"/bin/sh", "-c", "\"$@\" </dev/null &", "sh"};
+    words.insert(words.end(), image->arguments.begin(), image->arguments.end());
+    const std::optional<pid_t> pid = startChild(ExecImage{"/bin/sh", std::move(words)}, ChildStreams{});
+    if (!pid)
+        return false;
+    waitForExit(*pid);
+    return true;
+}
+
 } // namespace platform

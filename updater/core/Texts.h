@@ -27,4 +27,31 @@ inline QString helpCaption() { return QStringLiteral("Yardım"); }
 inline QString versionLabel() { return QStringLiteral("Versiyon : 2.0"); }
 inline QString close() { return QStringLiteral("&Kapat"); }
 
+inline QString localDbUnreachable()
+{
+    return QStringLiteral("       Yerel Veritabanına Bağlanılamıyor.\r\rLütfen Ana Bilgisayar Bağlantınızı Kontrol Ediniz...");
+}
+
+inline QString listCaption() { return QStringLiteral("  Güncellenen Modüller"); }
+inline QString listHeading() { return QStringLiteral("Güncellenen Modüller :"); }
+inline QString cancel() { return QStringLiteral("&Vazgeç"); }
+inline QString cancelQuestion() { return QStringLiteral("Güncelleme İşleminden Vazgeçmek İstediğinizden Emin misiniz?"); }
+inline QString moduleLoading() { return QStringLiteral(" Modülü Yükleniyor..."); }
+inline QString logCopyFailed() { return QStringLiteral(" modülü local sqlden tempe yüklenemedi"); }
+inline QString logDeleteFailed() { return QStringLiteral(" modülü tempden silinemedi"); }
+inline QString logExtractFailed() { return QStringLiteral(" modülü tempden çıkartılamadı"); }
+
+inline QString toUpdateHeading() { return QStringLiteral("Güncellenecek Modüller : "); }
+inline QString rule() { return QString(70, QLatin1Char('-')); }
+inline QString closeProgramsRequest()
+{
+    return QStringLiteral("Lütfen Son Düğmesine Tıklamadan Önce Güncellenecek Programlarınız Kapatınız...");
+}
+inline QString resultCaption() { return QStringLiteral("  Sonuç"); }
+inline QString install() { return QStringLiteral("&Güncelle"); }
+inline QString moduleInstalling() { return QStringLiteral(" Modülü Güncelleniyor..."); }
+inline QString installed() { return QStringLiteral("Güncelleme İşlemi Başarıyla Tamamlandı!"); }
+inline QString restartQuestion() { return QStringLiteral("Değişikliğin Aktif Olması İçin Bilgisayar Yeniden Başlatılsın mı?"); }
+inline QString successWord() { return QStringLiteral("Tamam"); }
+
 } // namespace texts

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/Dialogs.h"
+
+#include <QString>
+
+#include <exception>
+
+namespace app {
+
+// Runs an event handler the way the application's message loop does: an error that escapes it ends the handler,
+// and the general error box shows the error's own message. Every layer's exception carries that text in what().
+template <typename Handler> void guarded(Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        showError(QString::fromStdString(e.what()));
+    }
+}
+
+} // namespace app

@@ -1,0 +1,234 @@
+// The main form's module-table access and the terminal update (unit uAna).
+
+#include "uAna.h"
+
+#include "CommandLine.h"
+#include "ProgramFolder.h"
+#include "Texts.h"
+#include "ULog.h"
+#include "VersionList.h"
+#include "uGenel.h"
+#include "uModuller.h"
+
+#include "app/Application.h"
+#include "app/Dialogs.h"
+#include "app/IniFile.h"
+#include "app/SiteSettings.h"
+#include "app/gui/Forms.h"
+#include "engine/database.h"
+#include "engine/engineerror.h"
+#include "engine/query.h"
+#include "platform/registry.h"
+#include "platform/windows.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QListWidget>
+
+#include <exception>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+bool TfAna::VersiyonKarsilastir(const QString& Current, const QString& Candidate)
+{
+    return ::VersiyonKarsilastir(Current, Candidate);
+}
+
+void TfAna::YerelSQLParametreBaglan(engine::Database& Database)
+{
+    const EditionRecord& r = edition();
+    if (r.DbDriver == u"MSSQL"_s) {
+        Database.close();
+        Database.params().clear();
+        Database.params() << u"SERVER NAME="_s + r.LocalServerName << u"DATABASE NAME="_s + r.LocalDatabase
+                          << u"USER NAME="_s + r.LocalUserName << u"PASSWORD="_s + r.LocalPassword
+                          << u"BLOB SIZE=8192"_s << u"BLOBS TO CACHE=16"_s;
+        Database.setLoginPrompt(false);
+    } else if (r.DbDriver == u"INTERBASE"_s) {
+        Database.close();
+        Database.params().clear();
+        Database.setAliasName(r.LocalDatabase);
+        Database.params() << u"PASSWORD="_s + r.LocalPassword;
+        Database.setLoginPrompt(false);
+    } else if (r.DbDriver == u"PARADOX"_s) {
+        Database.close();
+        Database.params().clear();
+        Database.setAliasName(r.LocalDatabase);
+    }
+    if (Database.isOpen())
+        return;
+    try {
+        Database.open();
+    } catch (const engine::EngineError&) {
+        // A missing password setting is the likely cause: say so, naming the setting and the file.
+        const QString passwordKey =
+            r.DbDriver == u"MSSQL"_s ? siteKeys::sqlLoginPassword() : siteKeys::interBasePassword();
+        if (r.DbDriver != u"PARADOX"_s && !app::siteSettings().has(passwordKey)) {
+            try {
+                app::siteSettings().require(passwordKey);
+            } catch (const std::exception& e) {
+                app::warning(QString::fromStdString(e.what()));
+            }
+        }
+        app::warning(texts::localDbUnreachable());
+        app::application().terminate();
+    }
+}
+
+void TfAna::SorguOlustur(engine::Query& Query, const QString& ModuleName)
+{
+    Query.close();
+    Query.sql().clear();
+    Query.sql() << u"Select VERSION from  "_s + ModuleName;
+    Query.open();
+}
+
+void TfAna::VersiyonBulSQL(engine::Query& Query, const QString& ModuleName, TVersionTarih& Result)
+{
+    Query.close();
+    Query.sql().clear();
+    Query.sql() << u"Select VERSION,TARIH from "_s + ModuleName;
+    try {
+        Query.open();
+        if (Query.eof()) {
+            Result.Version = QString();
+            Result.Tarih = QDateTime();
+        } else {
+            Result.Version = Query.field(u"VERSION"_s).asString();
+            Result.Tarih = Query.field(u"TARIH"_s).asDateTime();
+        }
+        if (Result.Version.isEmpty())
+            Result.Version = u"0"_s;
+    } catch (const std::exception&) {
+        // An unreadable table is a module without a version; the date keeps what it had.
+        Result.Version = u"0"_s;
+    }
+}
+
+bool TfAna::ModulGuncelmi(const QString& ModuleName, const QString& Title, const QString& InstalledVersion,
+                          int16_t Index)
+{
+    QListWidget* list = fModuller->cboxModuller;
+    auto* item = new QListWidgetItem(Title, list);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setSizeHint(QSize(item->sizeHint().width(), TfModuller::itemHeight));
+    bool selected = false;
+    try {
+        SorguOlustur(*qryGuncel, ModuleName);
+        const QString tableVersion = qryGuncel->eof() ? QString() : qryGuncel->field(u"VERSION"_s).asString();
+        selected = VersiyonKarsilastir(InstalledVersion, trimControls(tableVersion));
+    } catch (const std::exception&) {
+        // A missing or unreadable table means the module is not newer; nothing is shown or logged.
+        selected = false;
+    }
+    if (QListWidgetItem* at = list->item(Index))
+        at->setCheckState(selected ? Qt::Checked : Qt::Unchecked);
+    return selected;
+}
+
+void TfAna::BayiSQLToTerminal()
+{
+    EditionRecord& r = edition();
+    QStringList installedVersions(r.ModuleCount);
+    if (r.ProductIniFile != u"WemuSoft.ini"_s)
+        r.LocalServerName = YerelServerAdiBul();
+    for (int i = 0; i < r.ModuleCount; ++i) {
+        installedVersions[i].clear();
+        r.ModuleSelected[i] = false;
+    }
+    {
+        const app::IniFile ini(programFolderFile(r.ProductIniFile));
+        for (int i = 0; i < r.ModuleCount; ++i)
+            installedVersions[i] = ini.readString(u"SERVER"_s, r.ModuleNames[i], QString());
+    }
+    YerelSQLParametreBaglan(*dbYerelSQL);
+
+    auto list = std::make_unique<TfModuller>();
+    fModuller = list.get();
+    fModuller->cboxModuller->clear();
+    for (int i = 0; i < r.ModuleCount; ++i)
+        r.ModuleSelected[i] =
+            ModulGuncelmi(r.ModuleNames[i], r.ModuleTitles[i], installedVersions[i], int16_t(i));
+    if (r.LocalDatabase == u"ECZ"_s)
+        HadrusModulleriniAyarla();
+
+    const bool anySelected = r.ModuleSelected.contains(true);
+    if (TerminalUpdateArgument(QCoreApplication::arguments())) {
+        if (!anySelected) {
+            app::application().terminate();
+        } else {
+            ProgramKapat(r.CompanySelectWindowClass);
+            ProgramKapat(r.PasswordDialogWindowClass);
+        }
+    }
+    fModuller->fitListToItems();
+    hide();
+    if (!(TerminalUpdateArgument(QCoreApplication::arguments()) && !anySelected))
+        app::showModal(*fModuller);
+    fModuller = nullptr;
+    list.reset();
+
+    // Closing the main form ends the program; answered No, the form comes back instead of leaving the program
+    // running without any window.
+    if (!close() && !app::application().terminated())
+        show();
+}
+
+void TfAna::DosyaSil(const QString& Folder, const QString& Name)
+{
+    const QString path = Folder + Name + u".tmp"_s;
+    try {
+        QFile file(path);
+        if (file.exists()) {
+            file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
+            file.remove(); // whether it went is not checked: the download overwrites it anyway
+        }
+    } catch (const std::exception&) {
+        WriteLog(Name + texts::logDeleteFailed());
+    }
+}
+
+void TfAna::ProgramKapat(const QString& WindowClass)
+{
+    // A module without a window class has nothing to close; an empty name must not match unnamed windows.
+    if (WindowClass.isEmpty())
+        return;
+    platform::endProcessOfFirstWindow(WindowClass.toStdString());
+}
+
+int16_t TfAna::HangiKullaniciBul()
+{
+    int client = 0;
+    try {
+        platform::Registry registry(platform::Hive::LocalMachine);
+        if (registry.openKey("\\Software\\Zorvalin\\HadrusSoft\\", false)) {
+            bool ok = false;
+            client = QString::fromStdString(registry.readString("Client")).trimmed().toInt(&ok);
+            if (!ok)
+                client = 0;
+        }
+    } catch (const std::exception&) {
+        client = 0; // a value that cannot be read is client 0
+    }
+    return int16_t(std::clamp(client, 0, 5));
+}
+
+void TfAna::HadrusModulleriniAyarla()
+{
+    EditionRecord& r = edition();
+    const int c = HangiKullaniciBul();
+    const auto checkItem = [](int index, bool on) {
+        if (QListWidgetItem* item = fModuller->cboxModuller->item(index))
+            item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    };
+    if (2 + c >= r.ModuleCount)
+        return;
+    const bool s = r.ModuleSelected[2 + c];
+    for (int i = 0; i <= r.UserModuleCount && 2 + i < r.ModuleCount; ++i) {
+        r.ModuleSelected[2 + i] = false;
+        checkItem(2 + i, false);
+    }
+    r.ModuleSelected[2 + c] = s;
+    checkItem(2 + c, s);
+}

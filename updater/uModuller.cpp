@@ -1,0 +1,163 @@
+#include "uModuller.h"
+
+#include "ProgramFolder.h"
+#include "Texts.h"
+#include "ULog.h"
+#include "uGenel.h"
+#include "uSonuc.h"
+
+#include "app/Application.h"
+#include "app/Dialogs.h"
+#include "app/gui/Cursor.h"
+#include "app/gui/Forms.h"
+#include "engine/table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+TfModuller* fModuller = nullptr;
+
+QListWidget* createModuleCheckList(QScrollArea* scrollBox)
+{
+    scrollBox->setObjectName(u"ScrollBox1"_s);
+    scrollBox->setFixedHeight(TfModuller::scrollBoxHeight);
+    scrollBox->setWidgetResizable(false);
+    scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollBox->setStyleSheet(u"QScrollArea { background: white; }"_s);
+    auto* list = new QListWidget;
+    list->setObjectName(u"cboxModuller"_s);
+    list->setEnabled(false);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setUniformItemSizes(true);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setSpacing(0);
+    list->setFixedWidth(scrollBox->viewport()->width());
+    scrollBox->setWidget(list);
+    return list;
+}
+
+void fitModuleCheckList(QListWidget* list)
+{
+    list->setFixedHeight(list->count() * TfModuller::itemHeight);
+}
+
+TfModuller::TfModuller(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(u"fModuller"_s);
+    setWindowTitle(texts::listCaption());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(330, 260);
+
+    Label1 = new QLabel(texts::listHeading(), this);
+    Label1->setObjectName(u"Label1"_s);
+    QFont bold = Label1->font();
+    bold.setBold(true);
+    Label1->setFont(bold);
+    Label1->setGeometry(12, 8, 300, 18);
+
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setGeometry(12, 30, 306, scrollBoxHeight);
+    cboxModuller = createModuleCheckList(ScrollBox1);
+    cboxModuller->setFixedWidth(286);
+
+    lblMesaj = new QLabel(this);
+    lblMesaj->setObjectName(u"lblMesaj"_s);
+    lblMesaj->setFont(bold);
+    lblMesaj->setStyleSheet(u"color: blue;"_s);
+    lblMesaj->setGeometry(12, 196, 306, 18);
+    lblMesaj->hide();
+
+    bbtnileri = new QPushButton(style()->standardIcon(QStyle::SP_ArrowRight), texts::next(), this);
+    bbtnileri->setObjectName(u"bbtnileri"_s);
+    bbtnileri->setLayoutDirection(Qt::RightToLeft);
+    bbtnileri->setGeometry(228, 222, 90, 28);
+    bbtnVazgec = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), texts::cancel(), this);
+    bbtnVazgec->setObjectName(u"bbtnVazgec"_s);
+    bbtnVazgec->setGeometry(132, 222, 90, 28);
+
+    tblSQLToTemp = new engine::Table(this);
+    tblSQLToTemp->setObjectName(u"tblSQLToTemp"_s);
+    tblSQLToTemp->setDatabaseName(u"dbYerelSQL"_s);
+
+    connect(bbtnileri, &QPushButton::clicked, this, &TfModuller::bbtnileriClick);
+    connect(bbtnVazgec, &QPushButton::clicked, this, &TfModuller::bbtnVazgecClick);
+    app::centreOnDesktop(*this);
+}
+
+void TfModuller::fitListToItems()
+{
+    fitModuleCheckList(cboxModuller);
+}
+
+void TfModuller::TempeYukle(const QString& Folder, const QString& ModuleName)
+{
+    try {
+        tblSQLToTemp->close();
+        tblSQLToTemp->setTableName(ModuleName);
+        tblSQLToTemp->open();
+        lblMesaj->setText(ModuleName + texts::moduleLoading());
+        lblMesaj->show();
+        app::processMessages();
+        if (!tblSQLToTemp->isEmpty())
+            tblSQLToTemp->saveBlobToFile(u"DATA"_s, Folder + ModuleName + u".tmp"_s);
+        tblSQLToTemp->close();
+        lblMesaj->hide();
+    } catch (const std::exception&) {
+        lblMesaj->hide();
+        WriteLog(ModuleName + texts::logCopyFailed());
+    }
+}
+
+void TfModuller::DosyaSil(const QString& Folder, const QString& Name)
+{
+    // Silent by design: a leftover archive is overwritten or ignored later.
+    QFile file(Folder + Name + u".tmp"_s);
+    if (file.exists()) {
+        file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
+        file.remove();
+    }
+}
+
+void TfModuller::bbtnileriClick()
+{
+    const EditionRecord& r = edition();
+    const QString folder = programFolder() + u"/TEMP/"_s;
+    QDir().mkpath(folder);
+    for (int i = 0; i < r.ModuleCount; ++i) {
+        DosyaSil(folder, r.ModuleNames[i]);
+        if (r.ModuleSelected[i])
+            TempeYukle(folder, r.ModuleNames[i]);
+    }
+    auto* result = new TfSonuc(); // frees itself when closed
+    fSonuc = result;
+    hide();
+    result->lboxSonuc->clear();
+    result->lboxSonuc->addItem(texts::toUpdateHeading());
+    result->lboxSonuc->addItem(texts::rule());
+    for (int i = 0; i < r.ModuleCount; ++i)
+        if (r.ModuleSelected[i])
+            result->lboxSonuc->addItem(r.ModuleTitles[i]);
+    result->lboxSonuc->addItem(texts::rule());
+    result->lboxSonuc->addItem(texts::closeProgramsRequest());
+    app::showModal(*result);
+    close();
+}
+
+void TfModuller::bbtnVazgecClick()
+{
+    if (app::warningYesNo(texts::cancelQuestion()) == app::DialogButton::Yes) {
+        app::application().halt(0);
+        return;
+    }
+}

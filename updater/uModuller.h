@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QScrollArea;
+
+namespace engine {
+class Table;
+}
+
+// The list of the modules of a terminal update: the check marks show which are newer in their tables.
+class TfModuller : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int itemHeight = 13;
+    static constexpr int scrollBoxHeight = 160;
+
+    explicit TfModuller(QWidget* parent = nullptr);
+
+    QLabel* Label1 = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    QListWidget* cboxModuller = nullptr;
+    QLabel* lblMesaj = nullptr;
+    QPushButton* bbtnileri = nullptr;
+    QPushButton* bbtnVazgec = nullptr;
+    engine::Table* tblSQLToTemp = nullptr;
+
+    // Makes the check list exactly as tall as its items; the scroll box scrolls when it is taller.
+    void fitListToItems();
+
+    void TempeYukle(const QString& Folder, const QString& ModuleName);
+    static void DosyaSil(const QString& Folder, const QString& Name);
+
+public slots:
+    void bbtnileriClick();
+    void bbtnVazgecClick();
+};
+
+extern TfModuller* fModuller;
+
+// Builds the disabled, borderless check list of the module forms (item height 13) inside its white scroll box.
+QListWidget* createModuleCheckList(QScrollArea* scrollBox);
+void fitModuleCheckList(QListWidget* list);
