@@ -2,6 +2,8 @@
 
 #include "EditionCatalogue.h"
 #include "app/SiteSettings.h"
+#include "platform/process.h"
+#include "platform/programfolder.h"
 
 using namespace Qt::StringLiterals;
 
@@ -89,4 +91,9 @@ void SelectEdition(const QString& Key)
         }
         return;
     }
+}
+
+int RunAndWait(const QString& CommandLine, int16_t ShowState)
+{
+    return platform::runAndWait(CommandLine.toStdString(), ShowState, platform::programFolder());
 }

@@ -42,6 +42,11 @@ EditionRecord& edition();
 // Fills the record for the key from the edition catalogue; an unknown key sets only EditionKey.
 void SelectEdition(const QString& Key);
 
+// Starts the command line as a child process in a console window of its own and waits for it without a time
+// limit: 0 when it was started and has ended (whatever its exit code), 1 when it cannot be started. A command
+// line longer than 512 characters is refused with platform::ProcessError, never cut.
+int RunAndWait(const QString& CommandLine, int16_t ShowState);
+
 // Names of the site settings the record takes its hosts, passwords and the update server's address from.
 namespace siteKeys {
 inline QString sqlLoginPassword() { return QStringLiteral("SqlLoginPassword"); }
