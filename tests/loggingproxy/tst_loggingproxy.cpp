@@ -53,14 +53,13 @@ QByteArray patternBytes(qint64 from, qint64 count)
 }
 
 // A minimal origin on 127.0.0.1: answers every request with 200, the configured headers and a generated body
-// (omitted for HEAD), writes the body only as fast as its peer takes it, then closes. Keeps every request head
-// it received.
+// (omitted for HEAD), writes the body only as fast as its peer takes it, then closes. Keeps every request
+// head it received.
 class TinyOrigin : public QObject
 {
 public:
     explicit TinyOrigin(qint64 bodySize, QByteArray extraHeaders = {})
-        : m_bodySize(bodySize)
-        , m_extraHeaders(std::move(extraHeaders))
+        : m_bodySize(bodySize), m_extraHeaders(std::move(extraHeaders))
     {
         connect(&m_server, &QTcpServer::newConnection, this, &TinyOrigin::accept);
     }
@@ -71,8 +70,8 @@ public:
 
     QByteArray responseHead() const
     {
-        return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_bodySize) + "\r\n" + m_extraHeaders +
-               "\r\n";
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_bodySize) + "\r\n" +
+               m_extraHeaders + "\r\n";
     }
     QByteArray fullResponse() const { return responseHead() + patternBytes(0, m_bodySize); }
 
@@ -175,6 +174,25 @@ QNetworkProxy proxyAt(quint16 port)
     return QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, port);
 }
 
+// Sets process up to run wget as the updater does: WGETRC names a file in dir holding the proxy line with no
+// line end; no proxy variables from this environment, and HOME in dir since wget keeps state files there.
+bool prepareWget(QProcess& process, const QTemporaryDir& dir, quint16 proxyPort)
+{
+    const QString wgetrc = dir.filePath(u"wget.ini"_s);
+    QFile f(wgetrc);
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write("http_proxy = 127.0.0.1:" + QByteArray::number(proxyPort)) < 0)
+        return false;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : {u"http_proxy"_s, u"HTTP_PROXY"_s, u"no_proxy"_s, u"NO_PROXY"_s})
+        env.remove(name);
+    env.insert(u"WGETRC"_s, wgetrc);
+    env.insert(u"HOME"_s, dir.path());
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    return true;
+}
+
 } // namespace
 
 class TestLoggingProxy : public QObject
@@ -192,6 +210,7 @@ private slots:
     void reportsUnreachableOrigin();
     void carriesWgetDownloadsOnlyWhenEnabled_data();
     void carriesWgetDownloadsOnlyWhenEnabled();
+    void servesWhileTheCallerBlocks();
 };
 
 void TestLoggingProxy::forwardsManagerRequests_data()
@@ -240,26 +259,32 @@ void TestLoggingProxy::forwardsManagerRequests()
 
 void TestLoggingProxy::forwardsExactBytes()
 {
-    TinyOrigin origin(100000, "X-Odd:   two  blanks\t\r\nset-cookie: a=b; Path=/\r\nContent-Type: application/x-rar\r\n");
+    TinyOrigin origin(
+        100000, "X-Odd:   two  blanks\t\r\nset-cookie: a=b; Path=/\r\nContent-Type: application/x-rar\r\n");
     QVERIFY(origin.listen());
     LoggingProxy proxy;
     QVERIFY(proxy.listen());
 
     const QByteArray host = "127.0.0.1:" + QByteArray::number(origin.port());
-    const QByteArray answer = exchange(proxy.port(),
-                                       "GET http://" + host + "/a%20b?x=1&y=%2F HTTP/1.1\r\n"
-                                       "Host: " + host + "\r\n"
-                                       "Connection: keep-alive, X-Hop\r\n"
-                                       "Proxy-Connection: keep-alive\r\n"
-                                       "Proxy-Authorization: Basic dTpw\r\n"
-                                       "X-Hop: only for the proxy\r\n"
-                                       "X-Keep: yes\r\n"
-                                       "\r\n");
-    QVERIFY2(answer == origin.fullResponse(),
-             qPrintable(u"%1 bytes arrived, expected %2"_s.arg(answer.size()).arg(origin.fullResponse().size())));
+    const QByteArray answer = exchange(proxy.port(), "GET http://" + host +
+                                                         "/a%20b?x=1&y=%2F HTTP/1.1\r\n"
+                                                         "Host: " +
+                                                         host +
+                                                         "\r\n"
+                                                         "Connection: keep-alive, X-Hop\r\n"
+                                                         "Proxy-Connection: keep-alive\r\n"
+                                                         "Proxy-Authorization: Basic dTpw\r\n"
+                                                         "X-Hop: only for the proxy\r\n"
+                                                         "X-Keep: yes\r\n"
+                                                         "\r\n");
+    QVERIFY2(
+        answer == origin.fullResponse(),
+        qPrintable(u"%1 bytes arrived, expected %2"_s.arg(answer.size()).arg(origin.fullResponse().size())));
     // Hop-by-hop headers (and those Connection names) stay with the proxy; the rest goes on as sent.
     QCOMPARE(origin.heads(), QList<QByteArray>{"GET /a%20b?x=1&y=%2F HTTP/1.1\r\n"
-                                               "Host: " + host + "\r\n"
+                                               "Host: " +
+                                               host +
+                                               "\r\n"
                                                "X-Keep: yes\r\n"
                                                "Connection: close\r\n"
                                                "\r\n"});
@@ -336,7 +361,8 @@ void TestLoggingProxy::refusesWhatItMustNotForward_data()
         << QByteArray("GET http://127.0.0.1:1/a HTTP/1.1\r\nX-A: b\r\n c\r\n\r\n")
         << QByteArray("HTTP/1.1 400 Bad Request") << u"GET"_s;
     QTest::newRow("a request line without a version is refused")
-        << QByteArray("GET http://127.0.0.1:1/a\r\n\r\n") << QByteArray("HTTP/1.1 400 Bad Request") << QString();
+        << QByteArray("GET http://127.0.0.1:1/a\r\n\r\n") << QByteArray("HTTP/1.1 400 Bad Request")
+        << QString();
     QTest::newRow("an endless head is cut off")
         << QByteArray("GET http://127.0.0.1:1/a HTTP/1.1\r\nX: " + QByteArray(70000, 'a'))
         << QByteArray("HTTP/1.1 431 Request Header Fields Too Large") << QString();
@@ -390,8 +416,8 @@ void TestLoggingProxy::reportsUnreachableOrigin()
     }
     LoggingProxy proxy;
     QVERIFY(proxy.listen());
-    const QByteArray answer = exchange(
-        proxy.port(), "GET http://127.0.0.1:" + QByteArray::number(deadPort) + "/a HTTP/1.1\r\nHost: x\r\n\r\n");
+    const QByteArray answer = exchange(proxy.port(), "GET http://127.0.0.1:" + QByteArray::number(deadPort) +
+                                                         "/a HTTP/1.1\r\nHost: x\r\n\r\n");
     QVERIFY2(answer.startsWith("HTTP/1.1 502 Bad Gateway\r\n"), answer.constData());
 }
 
@@ -418,23 +444,10 @@ void TestLoggingProxy::carriesWgetDownloadsOnlyWhenEnabled()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString wgetrc = dir.filePath(u"wget.ini"_s);
-    {
-        QFile f(wgetrc);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("http_proxy = 127.0.0.1:" + QByteArray::number(proxy.port())); // no line end, as written
-    }
     const QString target = dir.filePath(u"got file.rar"_s);
     const QString url = origin.url(u"/mod/a.rar"_s);
-
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : {u"http_proxy"_s, u"HTTP_PROXY"_s, u"no_proxy"_s, u"NO_PROXY"_s})
-        env.remove(name);
-    env.insert(u"WGETRC"_s, wgetrc);
-    env.insert(u"HOME"_s, dir.path()); // wget keeps state files there
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
+    QVERIFY(prepareWget(process, dir, proxy.port()));
     QSignalSpy finished(&process, &QProcess::finished);
     process.start(wget, {url, u"-O"_s, target, u"-t20"_s, u"-T10"_s, u"-N"_s, u"-Y"_s, proxySwitch});
     // Proxy and origin run on this thread's event loop, so wait by spinning it, not by blocking.
@@ -450,6 +463,31 @@ void TestLoggingProxy::carriesWgetDownloadsOnlyWhenEnabled()
         QCOMPARE(proxy.requests(), (QList<ProxiedRequest>{{u"GET"_s, url}}));
     else
         QVERIFY2(proxy.requests().isEmpty(), output.constData());
+}
+
+void TestLoggingProxy::servesWhileTheCallerBlocks()
+{
+    const QString wget = QStandardPaths::findExecutable(u"wget"_s);
+    QVERIFY2(!wget.isEmpty(), "wget is not installed (scripts/install-deps.sh installs it)");
+    LoggingProxyThread proxy;
+    QVERIFY2(proxy.listen(), qPrintable(proxy.errorString()));
+    QSignalSpy requested(proxy.proxy(), &LoggingProxy::requested);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcess process;
+    QVERIFY(prepareWget(process, dir, proxy.port()));
+    // The refusal is the proxy's answer; wget gives up on a 403 without retrying.
+    const QString url = u"http://192.0.2.1/a.rar"_s;
+    process.start(wget, {url, u"-O"_s, dir.filePath(u"a.rar"_s), u"-t1"_s, u"-T5"_s, u"-Y"_s, u"on"_s});
+    // Blocks this thread, as a caller waiting for wget does; the proxy answers from its own thread.
+    QVERIFY2(process.waitForFinished(15000), "wget did not finish");
+    const QByteArray output = process.readAll();
+    QVERIFY2(process.exitCode() == 8 && output.contains("403"), output.constData());
+    QCOMPARE(proxy.requests(), (QList<ProxiedRequest>{{u"GET"_s, url}}));
+    QTRY_COMPARE(requested.size(), 1);
+    proxy.clear();
+    QVERIFY(proxy.requests().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestLoggingProxy)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThread>
 
 class QTcpServer;
 
@@ -43,4 +44,30 @@ private:
 
     QTcpServer* m_server = nullptr;
     QList<ProxiedRequest> m_requests;
+};
+
+// A LoggingProxy on a thread of its own, for tests whose code under test blocks its thread while a child
+// process (wget) talks to the proxy. Every call waits for the proxy's thread to answer.
+class LoggingProxyThread
+{
+public:
+    LoggingProxyThread();
+    ~LoggingProxyThread();
+    LoggingProxyThread(const LoggingProxyThread&) = delete;
+    LoggingProxyThread& operator=(const LoggingProxyThread&) = delete;
+
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+    QString errorString() const;
+    QList<ProxiedRequest> requests() const;
+    void clear();
+
+    // For connecting to requested(); the connection is queued to the receiver's thread.
+    LoggingProxy* proxy() const { return m_proxy; }
+
+private:
+    template <typename Call> auto inProxyThread(Call call) const;
+
+    QThread m_thread;
+    LoggingProxy* m_proxy = nullptr; // lives on m_thread, deleted there when it finishes
 };

@@ -34,9 +34,9 @@ int main(int argc, char* argv[])
         err << "loggingproxy: cannot listen: " << proxy.errorString() << '\n';
         return 1;
     }
-    QObject::connect(&proxy, &LoggingProxy::requested, &app, [&out](const QString& method, const QString& url) {
-        out << method << ' ' << url << Qt::endl;
-    });
+    QObject::connect(
+        &proxy, &LoggingProxy::requested, &app,
+        [&out](const QString& method, const QString& url) { out << method << ' ' << url << Qt::endl; });
     out << "listening on 127.0.0.1:" << proxy.port() << Qt::endl;
     return app.exec();
 }

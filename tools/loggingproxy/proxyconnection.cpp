@@ -16,9 +16,7 @@ constexpr qint64 relayWindow = 256 * 1024;
 
 } // namespace
 
-ProxyConnection::ProxyConnection(QTcpSocket* client, QObject* parent)
-    : QObject(parent)
-    , m_client(client)
+ProxyConnection::ProxyConnection(QTcpSocket* client, QObject* parent) : QObject(parent), m_client(client)
 {
     m_client->setParent(this);
     connect(m_client, &QTcpSocket::readyRead, this, &ProxyConnection::readClient);

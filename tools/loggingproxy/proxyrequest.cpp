@@ -33,8 +33,9 @@ QByteArrayList headLines(const QByteArray& head)
 // Headers that concern one connection only (hop-by-hop): never passed on to the origin.
 bool isHopByHop(const QByteArray& lowerName, const QByteArrayList& namedByConnection)
 {
-    static const QByteArrayList fixed = {"connection", "keep-alive", "proxy-connection", "proxy-authorization",
-                                         "te", "trailer", "transfer-encoding", "upgrade"};
+    static const QByteArrayList fixed = {"connection",          "keep-alive", "proxy-connection",
+                                         "proxy-authorization", "te",         "trailer",
+                                         "transfer-encoding",   "upgrade"};
     return fixed.contains(lowerName) || namedByConnection.contains(lowerName);
 }
 
@@ -96,7 +97,8 @@ ProxyRequest parseProxyRequest(const QByteArray& head)
     if (method != "GET" && method != "HEAD")
         return refused(request, 501, "Not Implemented", u"Only GET and HEAD are forwarded."_s);
     if (target.startsWith('/'))
-        return refused(request, 400, "Bad Request", u"Not a proxy request: the target is not an absolute URL."_s);
+        return refused(request, 400, "Bad Request",
+                       u"Not a proxy request: the target is not an absolute URL."_s);
     if (!target.toLower().startsWith("http://"))
         return refused(request, 501, "Not Implemented", u"Only http:// URLs are forwarded."_s);
 
@@ -105,7 +107,8 @@ ProxyRequest parseProxyRequest(const QByteArray& head)
         return refused(request, 400, "Bad Request", u"The URL is not valid: "_s + request.url);
     // Only loopback origins: anything else would make this an open relay.
     if (!isLoopbackHost(url.host()))
-        return refused(request, 403, "Forbidden", u"Only loopback origins are forwarded, not "_s + url.host());
+        return refused(request, 403, "Forbidden",
+                       u"Only loopback origins are forwarded, not "_s + url.host());
     request.host = url.host();
     request.port = static_cast<quint16>(url.port(80));
 
@@ -129,7 +132,8 @@ ProxyRequest parseProxyRequest(const QByteArray& head)
 
     QByteArray out = method + ' ' + originForm(target) + ' ' + version + "\r\n";
     if (!hasHost)
-        out += "Host: " + url.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
+        out +=
+            "Host: " + url.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
     for (const QByteArray& line : std::as_const(endToEnd)) {
         if (!isHopByHop(line.left(line.indexOf(':')).trimmed().toLower(), namedByConnection))
             out += line + "\r\n";

@@ -11,12 +11,12 @@ qsizetype proxyRequestHeadEnd(const QByteArray& received);
 
 struct ProxyRequest
 {
-    int refusalStatus = 0;  // 0 when the request may be forwarded, otherwise the status to answer with
+    int refusalStatus = 0;      // 0 when the request may be forwarded, otherwise the status to answer with
     QByteArray refusalPhrase{}; // reason phrase of the refusal's status line
-    QString refusalText{};  // why, for the refusal's body
-    QString method{};       // empty when not even the request line could be read
-    QString url{};          // the request target exactly as the client sent it
-    QString host{};         // origin to connect to (loopback only)
+    QString refusalText{};      // why, for the refusal's body
+    QString method{};           // empty when not even the request line could be read
+    QString url{};              // the request target exactly as the client sent it
+    QString host{};             // origin to connect to (loopback only)
     quint16 port = 80;
     QByteArray originHead{}; // request line in origin form, the end-to-end headers and "Connection: close"
 };
