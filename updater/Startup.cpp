@@ -6,6 +6,7 @@
 #include "uGenel.h"
 
 #include "app/Application.h"
+#include "app/Dialogs.h"
 
 #include <QRadioButton>
 
@@ -25,7 +26,13 @@ UpdaterStartup::~UpdaterStartup() = default;
 
 void UpdaterStartup::prepare(const QStringList& arguments)
 {
-    SelectEdition(builtEditionKey());
+    try {
+        SelectEdition(builtEditionKey());
+    } catch (const std::exception& e) {
+        // An edition whose database cannot be read ends start-up before any form exists.
+        app::showError(QString::fromStdString(e.what()));
+        app::application().terminate();
+    }
     if (app::application().terminated())
         return;
     m_mainForm = std::make_unique<TfAna>();

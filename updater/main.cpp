@@ -3,6 +3,7 @@
 
 #include "app/Dialogs.h"
 #include "app/gui/WidgetDialogs.h"
+#include "engine/installation.h"
 
 #include <QApplication>
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     app::WidgetDialogs dialogs;
     app::setDialogService(&dialogs);
     loadSiteSettings();
+    engine::useConfigurationFromRegistry();
 
     UpdaterStartup startup;
     startup.prepare(QCoreApplication::arguments());

@@ -1,10 +1,41 @@
 #include "CommandLine.h"
+#include "EditionCatalogue.h"
+#include "engine/admin.h"
+#include "engine/engineerror.h"
+#include "engine/session.h"
 #include "TestSite.h"
 #include "uGenel.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<catalogue::Module> perUserModules(int users)
+{
+    QList<catalogue::Module> modules{{u"GUNCELX"_s, u"t0"_s, {}}, {u"XMIRDUSE"_s, u"t1"_s, u"TForm1"_s}};
+    for (int n = 0; n <= users; ++n)
+        modules.append({u"USER%1"_s.arg(n), u"user"_s, u"TILKForm"_s});
+    for (int n = 0; n < 7; ++n)
+        modules.append({u"FIXED%1"_s.arg(n), u"fixed"_s, u"Tf_Ana"_s});
+    return modules;
+}
+
+// Entries of the kinds the built edition does not use, to drive their code paths.
+QList<catalogue::Entry> testCatalogue()
+{
+    catalogue::Entry probed{u"PROBED"_s, catalogue::EntryKind::AliasProbed, u"WemuSoft.ini"_s,
+                            {{u"GUNCELWEMU"_s, u"a"_s, {}}, {u"MIRDUSE"_s, u"b"_s, u"TForm1"_s}},
+                            u"FIRMAWEMU"_s, u"WEMU"_s, u"FIRMAWEMU"_s, u"UZAKWEMU"_s, u"/WemuSoft/"_s,
+                            u"ZORV_TIC1"_s};
+    catalogue::Entry perUser{u"PERUSER"_s, catalogue::EntryKind::PerUser, u"Hadrus.ini"_s, {}, u"ECZ"_s, {}, {}, {},
+                             u"/HadrusSoft/"_s, {}};
+    perUser.perUserModules = perUserModules;
+    return {probed, perUser};
+}
+
+} // namespace
 
 class TestEdition : public QObject
 {
@@ -111,6 +142,102 @@ private slots:
         QVERIFY(r.ModuleNames.isEmpty() && r.ModuleSelected.isEmpty());
         QVERIFY(r.DbDriver.isEmpty() && r.LocalPassword.isEmpty() && r.WebBaseUrl.isEmpty() &&
                 r.ProductIniFile.isEmpty() && r.CompanySelectWindowClass.isEmpty());
+    }
+    void aliasProbedEntries_data()
+    {
+        QTest::addColumn<QByteArray>("aliasSection");
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("SQL Server alias: host from its second line")
+            << QByteArray("Driver=MSSQL\nParam=SERVER NAME=ALIASHOST\nParam=DATABASE NAME=X\n") << u"MSSQL"_s
+            << u"ALIASHOST"_s << u"FIRMAWEMU"_s << u"WEMU"_s << u"sqlpw"_s;
+        QTest::newRow("InterBase alias: the alias is the database")
+            << QByteArray("Driver=INTRBASE\nServer=S\nDatabase=D\n") << u"INTERBASE"_s << QString() << u"ZORV_TIC1"_s
+            << u"SYSDBA"_s << u"ibpw"_s;
+        QTest::newRow("another driver leaves the local values empty")
+            << QByteArray("Driver=PARADOX\nServer=S\nDatabase=D\n") << QString() << QString() << QString() << QString()
+            << QString();
+    }
+    void aliasProbedEntries()
+    {
+        QFETCH(QByteArray, aliasSection);
+        QFETCH(QString, driver);
+        QFETCH(QString, server);
+        QFETCH(QString, database);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        TestSite site;
+        site.writeSiteSettings("[Site]\nSqlLoginPassword=sqlpw\nInterBasePassword=ibpw\nCentralPassword=cpw\n");
+        site.writeProgramFile(u"engine.cfg"_s, "[Engine]\nVersion=1280\nDataRoot=data\n[Alias:ZORV_TIC1]\n" + aliasSection);
+        engine::Session::setConfigurationFile(site.programFile(u"engine.cfg"_s));
+        SelectEditionFrom(testCatalogue(), u"PROBED"_s);
+        const EditionRecord& r = edition();
+        QCOMPARE(r.DbDriver, driver);
+        QCOMPARE(r.LocalServerName, server);
+        QCOMPARE(r.LocalDatabase, database);
+        QCOMPARE(r.LocalUserName, user);
+        QCOMPARE(r.LocalPassword, password);
+        QCOMPARE(r.ModuleCount, 2);
+        QCOMPARE(r.ModuleNames, (QStringList{u"GUNCELWEMU"_s, u"MIRDUSE"_s}));
+        QCOMPARE(r.CentralPassword, u"cpw"_s);
+        QCOMPARE(r.CompanySelectWindowClass, u"TFormFirmaSec"_s);
+        QVERIFY(site.dialogs().shown().isEmpty());
+        engine::Session::setConfigurationFile(QString());
+    }
+
+    void aliasProbedEntryWithoutItsAliasEndsTheProgram()
+    {
+        TestSite site; // no engine configuration at all: no alias is defined
+        engine::Session::setConfigurationFile(QString());
+        SelectEditionFrom(testCatalogue(), u"PROBED"_s);
+        QCOMPARE(site.dialogs().shownTexts(), QStringList{u"ZORV_TIC1 Aliası Tanımlı Değil!"_s});
+        QCOMPARE(site.dialogs().shown().first().kind, app::DialogKind::Plain);
+        QCOMPARE(site.haltCode(), 0);
+        QVERIFY(edition().ModuleNames.isEmpty());
+    }
+
+    void perUserEntryClampsTheUserCount_data()
+    {
+        QTest::addColumn<int>("largest");
+        QTest::addColumn<int>("userModules");
+        QTest::addColumn<int>("modules");
+        QTest::newRow("above 5 becomes 5") << 9 << 5 << 15;
+        QTest::newRow("negative becomes 0") << -3 << 0 << 10;
+        QTest::newRow("in range") << 2 << 2 << 12;
+    }
+    void perUserEntryClampsTheUserCount()
+    {
+        QFETCH(int, largest);
+        QFETCH(int, userModules);
+        QFETCH(int, modules);
+        TestSite site;
+        site.writeProgramFile(u"engine.cfg"_s, "[Engine]\nVersion=1280\nDataRoot=data\n[Server:PHARMA]\nSaPassword=x\n"
+                                               "[Alias:ECZ]\nDriver=PARADOX\nServer=PHARMA\nDatabase=ECZ\n");
+        engine::Session::setConfigurationFile(site.programFile(u"engine.cfg"_s));
+        engine::admin::createServer(u"PHARMA"_s, u"x"_s);
+        engine::admin::createDatabase(u"PHARMA"_s, u"ECZ"_s);
+        engine::admin::execute(u"PHARMA"_s, u"ECZ"_s, u"CREATE TABLE FIRMALAR (MAXKULSAY int)"_s);
+        engine::admin::execute(u"PHARMA"_s, u"ECZ"_s, u"INSERT INTO FIRMALAR VALUES (%1)"_s.arg(largest - 4));
+        engine::admin::execute(u"PHARMA"_s, u"ECZ"_s, u"INSERT INTO FIRMALAR VALUES (%1)"_s.arg(largest));
+        SelectEditionFrom(testCatalogue(), u"PERUSER"_s);
+        const EditionRecord& r = edition();
+        QCOMPARE(int(r.UserModuleCount), userModules);
+        QCOMPARE(r.ModuleCount, modules);
+        QCOMPARE(r.DbDriver, u"PARADOX"_s);
+        QCOMPARE(r.LocalDatabase, u"ECZ"_s);
+        QCOMPARE(r.ModuleNames.size(), modules);
+        QCOMPARE(r.ModuleNames[2 + userModules], u"USER%1"_s.arg(userModules));
+        engine::Session::setConfigurationFile(QString());
+    }
+
+    void perUserEntryWithoutItsTableRaises()
+    {
+        TestSite site;
+        engine::Session::setConfigurationFile(QString());
+        QVERIFY_THROWS_EXCEPTION(engine::EngineError, SelectEditionFrom(testCatalogue(), u"PERUSER"_s));
     }
 };
 

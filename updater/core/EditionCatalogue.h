@@ -28,6 +28,8 @@ struct Entry
     QString centralUserName;
     QString webPath; // appended to the update server's root address
     QString probedAlias;
+    // Per-user entries: the module list for the highest user number (0 to 5).
+    QList<Module> (*perUserModules)(int userModuleCount) = nullptr;
 };
 
 // All entries in lookup order.

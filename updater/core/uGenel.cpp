@@ -1,7 +1,14 @@
 #include "uGenel.h"
 
 #include "EditionCatalogue.h"
+
+#include <algorithm>
+#include <exception>
+#include "app/Application.h"
+#include "app/Dialogs.h"
 #include "app/SiteSettings.h"
+#include "engine/query.h"
+#include "engine/session.h"
 #include "platform/process.h"
 #include "platform/programfolder.h"
 
@@ -73,24 +80,106 @@ void fillFixed(EditionRecord& r, const catalogue::Entry& e, bool interBase)
     writeDialogClassesAndAddresses(r, e);
 }
 
+bool aliasDefined(const QString& alias)
+{
+    try {
+        return engine::Session::aliasExists(alias);
+    } catch (const std::exception&) {
+        return false; // no engine installed: then no alias is defined either
+    }
+}
+
+void fillAliasProbed(EditionRecord& r, const catalogue::Entry& e)
+{
+    const app::SiteSettings& site = app::siteSettings();
+    r.ModuleCount = int(e.modules.size());
+    r.ProductIniFile = e.iniFile;
+    if (!aliasDefined(e.probedAlias)) {
+        app::plainMessage(e.probedAlias + u" Aliası Tanımlı Değil!"_s);
+        app::application().halt(0);
+        return;
+    }
+    const QString driver = engine::Session::aliasDriverName(e.probedAlias);
+    if (driver == u"MSSQL"_s) {
+        r.DbDriver = u"MSSQL"_s;
+        const QStringList params = engine::Session::aliasParams(e.probedAlias);
+        // The second line is "SERVER NAME=" + host; a shorter list leaves the host empty.
+        if (params.size() >= 2)
+            r.LocalServerName = params[1].mid(12, 255);
+    } else if (driver == u"INTRBASE"_s) {
+        r.DbDriver = u"INTERBASE"_s;
+    }
+    sizeModuleArrays(r, int(e.modules.size()));
+    writeModules(r, e.modules);
+    if (r.DbDriver == u"MSSQL"_s) {
+        r.LocalDatabase = e.localDatabase;
+        r.LocalUserName = e.localUserName;
+        r.LocalPassword = site.value(siteKeys::sqlLoginPassword());
+    } else if (r.DbDriver == u"INTERBASE"_s) {
+        r.LocalDatabase = e.probedAlias;
+        r.LocalUserName = u"SYSDBA"_s;
+        r.LocalPassword = site.value(siteKeys::interBasePassword());
+    }
+    r.CentralServerName = site.value(siteKeys::centralServerName());
+    r.CentralDatabase = e.centralDatabase;
+    r.CentralUserName = e.centralUserName;
+    r.CentralPassword = site.value(siteKeys::centralPassword());
+    writeDialogClassesAndAddresses(r, e);
+}
+
+void fillPerUser(EditionRecord& r, const catalogue::Entry& e)
+{
+    r.LocalDatabase = e.localDatabase; // first: the user count is read from this database
+    r.UserModuleCount = int16_t(std::clamp<int>(GetMaxUserCount(), 0, 5));
+    const QList<catalogue::Module> modules =
+        e.perUserModules ? e.perUserModules(r.UserModuleCount) : QList<catalogue::Module>();
+    r.ProductIniFile = e.iniFile;
+    r.DbDriver = u"PARADOX"_s;
+    sizeModuleArrays(r, r.UserModuleCount + 10);
+    writeModules(r, modules);
+    writeDialogClassesAndAddresses(r, e);
+}
+
 } // namespace
 
-void SelectEdition(const QString& Key)
+int16_t GetMaxUserCount()
+{
+    engine::Query query;
+    query.setDatabaseName(edition().LocalDatabase);
+    query.sql() << u"Select Max(MAXKULSAY) as MAXKUL from FIRMALAR"_s;
+    query.open();
+    int16_t result = 0;
+    try {
+        if (!query.eof())
+            result = int16_t(query.field(u"MAXKUL"_s).asInteger());
+    } catch (const std::exception&) {
+        result = 0; // a field that cannot be read counts as no users beyond the first
+    }
+    query.close();
+    return result;
+}
+
+void SelectEditionFrom(const QList<catalogue::Entry>& entries, const QString& Key)
 {
     EditionRecord& r = edition();
     r.EditionKey = Key;
-    for (const catalogue::Entry& e : catalogue::entries()) {
+    for (const catalogue::Entry& e : entries) {
         if (e.key != Key) // exact, case-sensitive, untrimmed
             continue;
         switch (e.kind) {
         case catalogue::EntryKind::FixedSqlServer: fillFixed(r, e, false); break;
         case catalogue::EntryKind::FixedInterBase: fillFixed(r, e, true); break;
-        case catalogue::EntryKind::AliasProbed:
-        case catalogue::EntryKind::PerUser:
+        case catalogue::EntryKind::AliasProbed: fillAliasProbed(r, e); break;
+        case catalogue::EntryKind::PerUser: fillPerUser(r, e); break;
         case catalogue::EntryKind::Empty: break;
         }
         return;
     }
+}
+
+void SelectEdition(const QString& Key)
+{
+    SelectEditionFrom(catalogue::entries(), Key);
 }
 
 int RunAndWait(const QString& CommandLine, int16_t ShowState)
