@@ -25,6 +25,7 @@ UpdaterStartup::~UpdaterStartup() = default;
 
 void UpdaterStartup::prepare(const QStringList& arguments)
 {
+    setProgramArguments(arguments);
     SelectEdition(builtEditionKey());
     if (app::application().terminated())
         return;
