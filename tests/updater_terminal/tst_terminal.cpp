@@ -43,8 +43,8 @@ const QString server = u"SQLHOST"_s;
 const QString database = u"FIRMAVELKA"_s;
 const QString loginPassword = u"Karvexa-site-pw-7"_s;
 
-const QStringList moduleNames{u"GUNCELVELKA"_s, u"VELKAMIRDUSE"_s, u"MORDELAN"_s, u"TULPEMIR"_s,
-                              u"FUNDEL"_s,      u"NUBDA"_s,        u"BOSTRAK"_s,  u"MUHAJEV"_s,
+const QStringList moduleNames{u"GUNCELVELKA"_s, u"VELKAMIRDUSE"_s, u"MORDELAN"_s,  u"TULPEMIR"_s,
+                              u"FUNDEL"_s,      u"NUBDA"_s,        u"BOSTRAK"_s,   u"MUHAJEV"_s,
                               u"PAKTU"_s,       u"RIMSEL"_s,       u"FIRMJEVVJ"_s, u"DEVIRVELKA"_s};
 
 QByteArray archive(const std::vector<rar::Entry>& entries, const rar::Damage& damage = {})
@@ -73,8 +73,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
         f.write(bytes);
 }
 
-// What one look at a modal form saw; compared after the form has closed, so that a failed check never leaves a
-// form open.
+// What one look at a modal form saw; compared after the form has closed, so that a failed check never leaves
+// a form open.
 struct ListSeen
 {
     bool shown = false;
@@ -118,9 +118,10 @@ private:
     static void putModule(const QString& module, const QString& version, const QByteArray& data)
     {
         engine::admin::execute(server, database, u"DELETE FROM "_s + module);
-        engine::admin::execute(server, database,
-                               u"INSERT INTO %1 (VERSION, TARIH, DATA) VALUES ('%2', '2020-01-01T12:00:00.000', "
-                               "X'%3')"_s.arg(module, version, QString::fromLatin1(data.toHex())));
+        engine::admin::execute(
+            server, database,
+            u"INSERT INTO %1 (VERSION, TARIH, DATA) VALUES ('%2', '2020-01-01T12:00:00.000', "
+            "X'%3')"_s.arg(module, version, QString::fromLatin1(data.toHex())));
     }
     static void emptyModule(const QString& module)
     {
@@ -233,9 +234,10 @@ private slots:
         engine::admin::addLogin(server, u"KARVEXA"_s, loginPassword);
         QByteArray ini = "[SERVER]\r\nServerAdi=SQLHOST\r\n";
         for (const QString& module : moduleNames) {
-            engine::admin::execute(server, database,
-                                   u"CREATE TABLE %1 (VERSION varchar(10) primary key not null, TARIH datetime, "
-                                   "DATA image)"_s.arg(module));
+            engine::admin::execute(
+                server, database,
+                u"CREATE TABLE %1 (VERSION varchar(10) primary key not null, TARIH datetime, "
+                "DATA image)"_s.arg(module));
             // Installed and table versions agree: a module nobody touched is not offered.
             putModule(module, u"1.0.0"_s, programArchive(module, "table copy of " + module.toLatin1()));
             ini += module.toLatin1() + "=1.0.0\r\n";
@@ -246,7 +248,8 @@ private slots:
     void cleanup()
     {
         QVERIFY2(!m_watchdogFired, "a form stayed open and had to be closed");
-        QVERIFY2(m_site->dialogs().unanswered().isEmpty(), "a question was asked that the test did not answer");
+        QVERIFY2(m_site->dialogs().unanswered().isEmpty(),
+                 "a question was asked that the test did not answer");
         QVERIFY2(m_site->dialogs().pendingAnswers() == 0, "an answer was queued for a question never asked");
         QVERIFY2(QApplication::activeModalWidget() == nullptr, "a modal form is still open");
         if (m_startup && m_startup->mainForm())
@@ -293,10 +296,11 @@ private slots:
 
         QVERIFY(result.shown);
         const QString rule(70, u'-');
-        QCOMPARE(result.lines, (QStringList{u"Güncellenecek Modüller : "_s, rule, u"Karvexa Satış Modülü"_s,
-                                            u"Liste Raporlar Modülü"_s, rule,
-                                            u"Lütfen Son Düğmesine Tıklamadan Önce Güncellenecek Programlarınız "
-                                            "Kapatınız..."_s}));
+        QCOMPARE(result.lines,
+                 (QStringList{u"Güncellenecek Modüller : "_s, rule, u"Karvexa Satış Modülü"_s,
+                              u"Liste Raporlar Modülü"_s, rule,
+                              u"Lütfen Son Düğmesine Tıklamadan Önce Güncellenecek Programlarınız "
+                              "Kapatınız..."_s}));
         // At "&İleri" every leftover went and only the offered modules were copied, byte for byte.
         QCOMPARE(result.tempFiles, (QStringList{u"MORDELAN.tmp"_s, u"NUBDA.tmp"_s}));
 
@@ -307,8 +311,9 @@ private slots:
         QVERIFY2(QFileInfo(m_site->programFile(u"MORDELAN.exe"_s)).isExecutable(),
                  "an installed program file must be runnable");
         for (const QString& module : moduleNames) {
-            const QString expected =
-                module == u"MORDELAN"_s ? u"1.2.0"_s : module == u"NUBDA"_s ? u"1.0.10"_s : u"1.0.0"_s;
+            const QString expected = module == u"MORDELAN"_s ? u"1.2.0"_s
+                                     : module == u"NUBDA"_s  ? u"1.0.10"_s
+                                                             : u"1.0.0"_s;
             QCOMPARE(installedVersion(module), expected);
             if (expected == u"1.0.0"_s)
                 QVERIFY2(!QFile::exists(m_site->programFile(module + u".exe"_s)), qPrintable(module));
@@ -341,7 +346,8 @@ private slots:
             << u"damaged"_s << QStringList();
         QTest::newRow("a missing extractor: a log line per module")
             << u"no extractor"_s
-            << QStringList{u"MORDELAN modülü tempden çıkartılamadı"_s, u"NUBDA modülü tempden çıkartılamadı"_s};
+            << QStringList{u"MORDELAN modülü tempden çıkartılamadı"_s,
+                           u"NUBDA modülü tempden çıkartılamadı"_s};
         QTest::newRow("entries that leave the program folder are refused") << u"escaping"_s << QStringList();
         QTest::newRow("an empty table is not offered") << u"empty table"_s << QStringList();
     }
@@ -397,10 +403,46 @@ private slots:
         QCOMPARE(logLines(), log);
         // The other module is installed unless nothing can be unpacked at all.
         QCOMPARE(installedVersion(u"NUBDA"_s), fault == u"no extractor"_s ? u"1.0.0"_s : u"1.0.1"_s);
-        QCOMPARE(m_site->readProgramFile(u"NUBDA.exe"_s), fault == u"no extractor"_s ? QByteArray() : nubdaExe);
+        QCOMPARE(m_site->readProgramFile(u"NUBDA.exe"_s),
+                 fault == u"no extractor"_s ? QByteArray() : nubdaExe);
         // The success box comes all the same.
         QCOMPARE(m_site->dialogs().shownTexts(), QStringList{u"Güncelleme İşlemi Başarıyla Tamamlandı!"_s});
         QCOMPARE(form.Tag(), -1);
+    }
+
+    void anErrorDuringTheInstallationStopsItAndLeavesTheFormOpen()
+    {
+        putModule(u"MORDELAN"_s, u"1.2.0"_s, programArchive(u"MORDELAN"_s, "MZ sales"));
+        putModule(u"NUBDA"_s, u"1.0.1"_s, programArchive(u"NUBDA"_s, "MZ lists"));
+        bool openAfterClick = false;
+        bool buttonsDisabled = false;
+        whenModal<TfModuller>([&, this](TfModuller& list) {
+            whenModal<TfSonuc>([&](TfSonuc& sonuc) {
+                // The table goes away between the copy and the installation: its version cannot be read.
+                engine::admin::execute(server, database, u"DROP TABLE NUBDA"_s);
+                sonuc.bbtnGuncelle->click();
+                openAfterClick = sonuc.isVisible();
+                buttonsDisabled = !sonuc.bbtnGuncelle->isEnabled() && !sonuc.bbtnVazgec->isEnabled();
+                sonuc.close(); // the close box is all that is left
+            });
+            list.bbtnileri->click();
+        });
+        m_site->dialogs().answer(
+            app::DialogButton::Yes); // the exit question: the installation did not finish
+        TfAna& form = runTerminalMode();
+
+        QVERIFY(openAfterClick);
+        QVERIFY(buttonsDisabled);
+        QCOMPARE(installedVersion(u"MORDELAN"_s), u"1.2.0"_s);
+        QCOMPARE(installedVersion(u"NUBDA"_s), u"1.0.0"_s);
+        QVERIFY(!QFile::exists(m_site->programFile(u"NUBDA.exe"_s)));
+        QCOMPARE(m_site->dialogs().shown().size(), 2);
+        QCOMPARE(m_site->dialogs().shown().first().kind, app::DialogKind::Error);
+        QVERIFY2(m_site->dialogs().shown().first().text.contains(u"NUBDA"_s),
+                 qPrintable(m_site->dialogs().shown().first().text));
+        QCOMPARE(m_site->dialogs().shown().last().text, u"Programdan Çıkmak İstediğinizden Emin misiniz?"_s);
+        QVERIFY(form.Tag() != -1);
+        QVERIFY(app::application().terminated());
     }
 
     void noNewerModuleStillShowsTheListAndAnEmptyInstallation()
@@ -411,11 +453,45 @@ private slots:
         runTerminalMode();
         QCOMPARE(list.checked, QList<bool>(12, false));
         const QString rule(70, u'-');
-        QCOMPARE(result.lines, (QStringList{u"Güncellenecek Modüller : "_s, rule, rule,
-                                            u"Lütfen Son Düğmesine Tıklamadan Önce Güncellenecek Programlarınız "
-                                            "Kapatınız..."_s}));
+        QCOMPARE(result.lines,
+                 (QStringList{u"Güncellenecek Modüller : "_s, rule, rule,
+                              u"Lütfen Son Düğmesine Tıklamadan Önce Güncellenecek Programlarınız "
+                              "Kapatınız..."_s}));
         QVERIFY(result.tempFiles.isEmpty());
         QCOMPARE(m_site->dialogs().shownTexts(), QStringList{u"Güncelleme İşlemi Başarıyla Tamamlandı!"_s});
+    }
+
+    void copyingAnArchiveToTemp_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QStringList>("log");
+        QTest::newRow("a row is copied byte for byte") << u"MORDELAN"_s << true << QStringList();
+        QTest::newRow("an empty table writes nothing and logs nothing")
+            << u"NUBDA"_s << false << QStringList();
+        QTest::newRow("a missing table is logged")
+            << u"YOKMODUL"_s << false << QStringList{u"YOKMODUL modülü local sqlden tempe yüklenemedi"_s};
+    }
+    void copyingAnArchiveToTemp()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, written);
+        QFETCH(QStringList, log);
+        const QByteArray bytes = programArchive(u"MORDELAN"_s, "MZ sales");
+        putModule(u"MORDELAN"_s, u"1.2.0"_s, bytes);
+        emptyModule(u"NUBDA"_s);
+        TfAna& form = start();
+        edition().LocalServerName = server;
+        form.YerelSQLParametreBaglan(*form.dbYerelSQL);
+        QVERIFY(form.dbYerelSQL->isOpen());
+        QDir().mkpath(tempFolder());
+        TfModuller list;
+        list.TempeYukle(tempFolder() + u'/', table);
+        QCOMPARE(QFile::exists(tempFile(table + u".tmp"_s)), written);
+        if (written)
+            QCOMPARE(readFile(tempFile(table + u".tmp"_s)), bytes);
+        QCOMPARE(logLines(), log);
+        QVERIFY(list.lblMesaj->isHidden());
     }
 
     void cancelOnTheListAsksAndHaltsOnYes()
@@ -488,7 +564,8 @@ private slots:
         QVERIFY(list.shown);
         QCOMPARE(list.endedBefore, (QList<int>{4900, 4901}));
         QCOMPARE(m_site->windowLookups(), (QStringList{u"TFormFirmaSec"_s, u"TPasswordDlg"_s}));
-        QCOMPARE(m_site->dialogs().shownTexts(), QStringList{u"Programdan Çıkmak İstediğinizden Emin misiniz?"_s});
+        QCOMPARE(m_site->dialogs().shownTexts(),
+                 QStringList{u"Programdan Çıkmak İstediğinizden Emin misiniz?"_s});
         QCOMPARE(installedVersion(u"MORDELAN"_s), u"1.0.0"_s);
         QCOMPARE(app::application().terminated(), leave);
         QCOMPARE(form.isVisible(), !leave);
@@ -539,10 +616,12 @@ private slots:
 
         const QString script = m_site->programFile(u"Guncel.sh"_s);
         QVERIFY(QFileInfo(script).isFile());
-        const QString entry = QString::fromStdString(platform::nextLogonEntryPath(replacementEntryName().toStdString()));
+        const QString entry =
+            QString::fromStdString(platform::nextLogonEntryPath(replacementEntryName().toStdString()));
         QVERIFY2(entry.startsWith(m_site->path(u"config"_s)), qPrintable(entry));
         QVERIFY(QFileInfo(entry).isFile());
-        QVERIFY(QFileInfo(entry).fileName().startsWith(QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
+        QVERIFY(QFileInfo(entry).fileName().startsWith(
+            QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
 
         // The next logon: the desktop runs the entry's command once.
         QString exec;
@@ -566,10 +645,11 @@ private slots:
         QCOMPARE(text.count(u'\n'), 5);
         QCOMPARE(text.count(u'\r'), 5);
         const QStringList lines = text.split(u"\r\n"_s);
-        QCOMPARE(lines, (QStringList{u"echo off "_s, u"Attrib -R -A -S -H \"C:\\Karvexa\\GUNCELVELKA.exe\""_s,
-                                     u"Attrib -R -A -S -H \"C:\\Karvexa\\TEMP\\GUNCELVELKA.exe\""_s,
-                                     u"move \"C:\\Karvexa\\TEMP\\GUNCELVELKA.exe\" \"C:\\Karvexa\\GUNCELVELKA.exe\""_s,
-                                     u"exit"_s, QString()}));
+        QCOMPARE(lines, (QStringList{
+                            u"echo off "_s, u"Attrib -R -A -S -H \"C:\\Karvexa\\GUNCELVELKA.exe\""_s,
+                            u"Attrib -R -A -S -H \"C:\\Karvexa\\TEMP\\GUNCELVELKA.exe\""_s,
+                            u"move \"C:\\Karvexa\\TEMP\\GUNCELVELKA.exe\" \"C:\\Karvexa\\GUNCELVELKA.exe\""_s,
+                            u"exit"_s, QString()}));
     }
 
     void databaseUpdateModuleStartsOnlyAfterAWebOrCentralUpdate_data()
@@ -625,8 +705,9 @@ private slots:
         form.YerelSQLParametreBaglan(*form.dbYerelSQL);
 
         QCOMPARE(form.dbYerelSQL->params(),
-                 (QStringList{u"SERVER NAME="_s + serverName, u"DATABASE NAME=FIRMAVELKA"_s, u"USER NAME=KARVEXA"_s,
-                              u"PASSWORD="_s + sitePassword, u"BLOB SIZE=8192"_s, u"BLOBS TO CACHE=16"_s}));
+                 (QStringList{u"SERVER NAME="_s + serverName, u"DATABASE NAME=FIRMAVELKA"_s,
+                              u"USER NAME=KARVEXA"_s, u"PASSWORD="_s + sitePassword, u"BLOB SIZE=8192"_s,
+                              u"BLOBS TO CACHE=16"_s}));
         QCOMPARE(form.dbYerelSQL->isOpen(), opens);
         QCOMPARE(app::application().terminated(), !opens);
         QStringList expected;
@@ -634,8 +715,9 @@ private slots:
             expected << u"Site ayarı 'SqlLoginPassword' bulunamadı. Lütfen '%1' dosyasının [Site] bölümüne "
                         "ekleyiniz."_s.arg(m_site->programFile(u"SiteSettings.ini"_s));
         if (!opens)
-            expected << u"       Yerel Veritabanına Bağlanılamıyor.\r\rLütfen Ana Bilgisayar Bağlantınızı Kontrol "
-                        "Ediniz..."_s;
+            expected
+                << u"       Yerel Veritabanına Bağlanılamıyor.\r\rLütfen Ana Bilgisayar Bağlantınızı Kontrol "
+                   "Ediniz..."_s;
         QCOMPARE(m_site->dialogs().shownTexts(), expected);
         for (const app::DialogRequest& shown : m_site->dialogs().shown()) {
             QCOMPARE(shown.kind, app::DialogKind::Warning);
