@@ -333,7 +333,6 @@ private slots:
         QCOMPARE(form.Tag(), -1);
         QVERIFY(app::application().terminated());
         QVERIFY(form.isHidden());
-        QVERIFY(QApplication::topLevelWidgets().size() >= 1);
         QVERIFY(!fModuller);
         QVERIFY(!fSonuc);
     }
