@@ -26,6 +26,7 @@ UpdaterStartup::~UpdaterStartup() = default;
 
 void UpdaterStartup::prepare(const QStringList& arguments)
 {
+    setProgramArguments(arguments);
     try {
         SelectEdition(builtEditionKey());
     } catch (const std::exception& e) {

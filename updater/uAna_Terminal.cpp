@@ -154,7 +154,7 @@ void TfAna::BayiSQLToTerminal()
         HadrusModulleriniAyarla();
 
     const bool anySelected = r.ModuleSelected.contains(true);
-    if (TerminalUpdateArgument(QCoreApplication::arguments())) {
+    if (TerminalUpdateArgument(programArguments())) {
         if (!anySelected) {
             app::application().terminate();
         } else {
@@ -164,7 +164,7 @@ void TfAna::BayiSQLToTerminal()
     }
     fModuller->fitListToItems();
     hide();
-    if (!(TerminalUpdateArgument(QCoreApplication::arguments()) && !anySelected))
+    if (!(TerminalUpdateArgument(programArguments()) && !anySelected))
         app::showModal(*fModuller);
     fModuller = nullptr;
     list.reset();

@@ -10,6 +10,7 @@
 #include "uModuller.h"
 
 #include "app/Dialogs.h"
+#include "app/Error.h"
 #include "app/Guarded.h"
 #include "app/IniFile.h"
 #include "app/gui/Cursor.h"
@@ -34,6 +35,28 @@
 using namespace Qt::StringLiterals;
 
 TfSonuc* fSonuc = nullptr;
+
+namespace {
+
+// Module archives are made on Windows and carry no execute permission: the module's program file (NAME.exe, found
+// as Windows would, without regard to case) is made runnable by those who may read it.
+void makeProgramFileRunnable(const QString& folder, const QString& moduleName)
+{
+    const auto found =
+        platform::findFileNoCase(folder.toStdString(), (moduleName + u".exe"_s).toStdString());
+    if (!found)
+        return;
+    const QString path = QString::fromStdString(*found);
+    QFileDevice::Permissions permissions = QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    if (permissions & QFileDevice::ReadGroup)
+        permissions |= QFileDevice::ExeGroup;
+    if (permissions & QFileDevice::ReadOther)
+        permissions |= QFileDevice::ExeOther;
+    if (!QFile::setPermissions(path, permissions))
+        throw app::Error(u"'%1' dosyası çalıştırılabilir yapılamıyor."_s.arg(path));
+}
+
+} // namespace
 
 bool CreateDOSProcessRedirected(const QString& CommandLine, const QString& OutputFile, const QString& ErrorText)
 {
@@ -162,8 +185,10 @@ void TfSonuc::install()
         showInstalling(r.ModuleNames[j]);
         QString version;
         sqlVerModul(r.ModuleNames[j], version);
-        if (TempdenCikart(r.ModuleNames[j], folder, u"x"_s))
+        if (TempdenCikart(r.ModuleNames[j], folder, u"x"_s)) {
+            makeProgramFileRunnable(folder, r.ModuleNames[j]);
             IniVersiyonYaz(r.ModuleNames[j], version);
+        }
     }
     lblSonuc->hide();
 
@@ -173,8 +198,10 @@ void TfSonuc::install()
         QString version;
         sqlVerModul(r.ModuleNames[0], version);
         // The new program file lands in TEMP; the running one is replaced at the next logon.
-        if (TempdenCikart(r.ModuleNames[0], folder + u"/TEMP/"_s, u"x"_s))
+        if (TempdenCikart(r.ModuleNames[0], folder + u"/TEMP/"_s, u"x"_s)) {
+            makeProgramFileRunnable(folder + u"/TEMP"_s, r.ModuleNames[0]);
             IniVersiyonYaz(r.ModuleNames[0], version);
+        }
         TfModuller::DosyaSil(folder + u"/TEMP/"_s, r.ModuleNames[0]);
         lblSonuc->hide();
         const QString script = writeReplacementScript(folder, r.ModuleNames[0]);

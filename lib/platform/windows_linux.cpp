@@ -213,6 +213,14 @@ std::function<void(int)>& processTerminator()
     return terminator;
 }
 
+using WindowFinder = std::function<std::optional<WindowOwner>(const std::string&)>;
+
+WindowFinder& windowFinder()
+{
+    static WindowFinder finder = findFirstWindowByClass;
+    return finder;
+}
+
 } // namespace
 
 std::optional<WindowOwner> findFirstWindowByClass(const std::string& className)
@@ -238,7 +246,7 @@ std::optional<WindowOwner> findFirstWindowByClass(const std::string& className)
 
 bool endProcessOfFirstWindow(const std::string& className)
 {
-    const auto owner = findFirstWindowByClass(className);
+    const auto owner = windowFinder()(className);
     if (!owner || owner->pid <= 0)
         return false;
     // The updater asks for its modules' programs to be closed; it must never end itself.
@@ -251,6 +259,11 @@ bool endProcessOfFirstWindow(const std::string& className)
 void setProcessTerminatorForTesting(std::function<void(int pid)> terminator)
 {
     processTerminator() = terminator ? std::move(terminator) : killAtOnce;
+}
+
+void setWindowFinderForTesting(std::function<std::optional<WindowOwner>(const std::string& className)> finder)
+{
+    windowFinder() = finder ? std::move(finder) : WindowFinder(findFirstWindowByClass);
 }
 
 } // namespace platform

@@ -5,14 +5,21 @@
 #include "app/SiteSettings.h"
 #include "platform/programfolder.h"
 #include "platform/registry.h"
+#include "platform/system.h"
+#include "platform/windows.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
-// A fresh site for one test: its own program folder, registry root and system temporary folder, and dialogs
-// answered by the test. Restores everything when it goes.
+// A fresh site for one test: its own program folder, registry root, system temporary folder and configuration
+// folder (next-logon entries), and dialogs answered by the test. Nothing on the machine is ever ended or restarted:
+// the window lookup, the process terminator and the system actions only record what was asked. Restores
+// everything when it goes.
 class TestSite
 {
 public:
@@ -21,6 +28,19 @@ public:
         QDir(m_root.path()).mkpath(QStringLiteral("program"));
         QDir(m_root.path()).mkpath(QStringLiteral("registry"));
         QDir(m_root.path()).mkpath(QStringLiteral("tmp"));
+        QDir(m_root.path()).mkpath(QStringLiteral("config"));
+        m_hadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        m_oldConfigHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", path(QStringLiteral("config")).toLocal8Bit());
+        platform::setWindowFinderForTesting([this](const std::string& className) {
+            const QString name = QString::fromStdString(className);
+            m_windowLookups.append(name);
+            const auto found = m_windows.constFind(name);
+            return found == m_windows.constEnd() ? std::optional<platform::WindowOwner>()
+                                                 : std::optional<platform::WindowOwner>({1, *found});
+        });
+        platform::setProcessTerminatorForTesting([this](int pid) { m_endedProcesses.append(pid); });
+        platform::setSystemActionsForTesting([this](platform::SystemAction a) { m_systemActions.append(a); });
         platform::setProgramFolderForTesting(programFolder().toStdString());
         platform::setSystemTempFolderForTesting(path(QStringLiteral("tmp")).toStdString());
         platform::Registry::setRoot(path(QStringLiteral("registry")).toStdString());
@@ -36,6 +56,13 @@ public:
         app::application().resetForTesting();
         platform::setProgramFolderForTesting(std::string());
         platform::setSystemTempFolderForTesting(std::string());
+        platform::setWindowFinderForTesting({});
+        platform::setProcessTerminatorForTesting({});
+        platform::setSystemActionsForTesting({});
+        if (m_hadConfigHome)
+            qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
     }
     TestSite(const TestSite&) = delete;
     TestSite& operator=(const TestSite&) = delete;
@@ -64,6 +91,12 @@ public:
         app::siteSettings().load(p);
     }
 
+    // A running program whose first window of that class belongs to the (pretended) process pid.
+    void addWindow(const QString& windowClass, int pid) { m_windows.insert(windowClass, pid); }
+    const QStringList& windowLookups() const { return m_windowLookups; }
+    const QList<int>& endedProcesses() const { return m_endedProcesses; }
+    const QList<platform::SystemAction>& systemActions() const { return m_systemActions; }
+
     app::ScriptedDialogs& dialogs() { return m_dialogs; }
     int haltCode() const { return m_haltCode; }
 
@@ -71,4 +104,10 @@ private:
     QTemporaryDir m_root;
     app::ScriptedDialogs m_dialogs;
     int m_haltCode = -1;
+    bool m_hadConfigHome = false;
+    QByteArray m_oldConfigHome;
+    QHash<QString, int> m_windows;
+    QStringList m_windowLookups;
+    QList<int> m_endedProcesses;
+    QList<platform::SystemAction> m_systemActions;
 };

@@ -1,5 +1,9 @@
 #include "CommandLine.h"
 
+#include <QCoreApplication>
+
+#include <optional>
+
 bool TerminalUpdateArgument(const QStringList& arguments)
 {
     if (arguments.size() < 2)
@@ -12,4 +16,29 @@ bool TerminalUpdateArgument(const QStringList& arguments)
     while (e > b && first[e - 1].unicode() <= u' ')
         --e;
     return first.mid(b, e - b) == QLatin1String("1");
+}
+
+namespace {
+
+std::optional<QStringList>& recordedArguments()
+{
+    static std::optional<QStringList> arguments;
+    return arguments;
+}
+
+} // namespace
+
+QStringList programArguments()
+{
+    return recordedArguments() ? *recordedArguments() : QCoreApplication::arguments();
+}
+
+void setProgramArguments(const QStringList& arguments)
+{
+    recordedArguments() = arguments;
+}
+
+void resetProgramArguments()
+{
+    recordedArguments().reset();
 }
