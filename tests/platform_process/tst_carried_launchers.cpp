@@ -133,6 +133,7 @@ private slots:
     void extractorTestsAGoodArchive();
     void extractorTestFailsOnDamage_data();
     void extractorTestFailsOnDamage();
+    void extractorExtractsNothingFromADamagedArchive();
     void extractorExtractsWithStoredFolders_data();
     void extractorExtractsWithStoredFolders();
     void extractorRefusesEntriesOutsideTheFolder_data();
@@ -222,6 +223,22 @@ void TestCarriedLaunchers::extractorTestFailsOnDamage()
     const QStringList lines = runExtractor(u"t"_s, path, QString());
     QVERIFY2(!lines.isEmpty() && !succeeded(lines), qPrintable(lines.join(u'\n')));
     QVERIFY2(lines.last().contains(u"hata"_s), "the closing line counts the errors");
+}
+
+void TestCarriedLaunchers::extractorExtractsNothingFromADamagedArchive()
+{
+    QByteArray damaged = rarArchive(goodEntries);
+    damaged[damaged.indexOf("binary")] = 'B';
+    const QString archive = m_programFolder + u"/TEMP/modul.tmp"_s;
+    QVERIFY(writeFile(archive, damaged));
+    const QString target = m_dir->filePath(u"target"_s);
+    QVERIFY(QDir().mkpath(target + u"/sub/dir"_s));
+    QVERIFY(writeFile(target + u"/sub/dir/data.bin"_s, "the installed, working version"));
+
+    const QStringList lines = runExtractor(u"x"_s, archive, target);
+    QVERIFY2(!succeeded(lines), qPrintable(lines.join(u'\n')));
+    QCOMPARE(readFile(target + u"/sub/dir/data.bin"_s), QByteArray("the installed, working version"));
+    QCOMPARE(QDir(target).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{u"sub"_s});
 }
 
 void TestCarriedLaunchers::extractorExtractsWithStoredFolders_data()

@@ -391,9 +391,8 @@ private slots:
         QVERIFY(result.shown);
         QCOMPARE(list.checked[2], fault != u"empty table"_s);
         QCOMPARE(installedVersion(u"MORDELAN"_s), u"1.0.0"_s);
-        // The extractor itself decides what a damaged file leaves behind; everywhere else nothing lands.
-        if (fault != u"damaged"_s)
-            QVERIFY(!QFile::exists(m_site->programFile(u"MORDELAN.exe"_s)));
+        // Nothing lands: a damaged archive in particular must not leave a broken program file behind.
+        QVERIFY(!QFile::exists(m_site->programFile(u"MORDELAN.exe"_s)));
         QVERIFY(!QFile::exists(outside));
         QVERIFY(!QFile::exists(absolute));
         QVERIFY(!QFile::exists(m_site->programFile(u"outside.txt"_s)));
