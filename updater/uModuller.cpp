@@ -41,6 +41,10 @@ QListWidget* createModuleCheckList(QScrollArea* scrollBox)
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setSpacing(0);
+    // Rows are 13 pixels high, as the users know the list; a matching font keeps the check marks whole.
+    QFont font = list->font();
+    font.setPixelSize(11);
+    list->setFont(font);
     list->setFixedWidth(scrollBox->viewport()->width());
     scrollBox->setWidget(list);
     return list;
