@@ -81,5 +81,11 @@ QDateTime shortDateWithFormat(const QString& text, const QString& format)
 
 QDateTime regionalShortDate(const QString& text)
 {
-    return shortDateWithFormat(text, QLocale::system().dateFormat(QLocale::ShortFormat));
+    const QLocale locale = QLocale::system();
+    const QDateTime numeric = shortDateWithFormat(text, locale.dateFormat(QLocale::ShortFormat));
+    if (numeric.isValid())
+        return numeric;
+    // Regional settings that write the month as a name.
+    const QDate named = locale.toDate(text.trimmed(), QLocale::ShortFormat);
+    return named.isValid() ? QDateTime(named, QTime(0, 0)) : QDateTime();
 }
