@@ -4,6 +4,7 @@
 #include "webfixture.h"
 
 #include "HttpClient.h"
+#include "loggingproxy.h"
 #include "Proxy.h"
 #include "Texts.h"
 #include "uModuller.h"
@@ -382,6 +383,50 @@ private slots:
         QVERIFY(!main.GetInetFile(web().server().rootUrl() + u"/x.rar"_s, target, 0));
         QCOMPARE(web().log().lines().size(), 1);
         main.setTag(-1);
+    }
+
+    void proxyCarriesEveryRequestWhenEnabled_data()
+    {
+        QTest::addColumn<uint>("enable");
+        QTest::newRow("enabled: list, sizes and download through the proxy") << 1u;
+        QTest::newRow("disabled: nothing through the proxy, no wget.ini") << 0u;
+    }
+    void proxyCarriesEveryRequestWhenEnabled()
+    {
+        QFETCH(uint, enable);
+        LoggingProxyThread proxy;
+        QVERIFY2(proxy.listen(), qPrintable(proxy.errorString()));
+        {
+            platform::Registry registry(platform::Hive::CurrentUser);
+            registry.openKey(proxy::internetSettingsKey(), true);
+            registry.writeString("ProxyServer", "127.0.0.1:" + std::to_string(proxy.port()));
+            registry.writeInteger("ProxyEnable", enable);
+        }
+        WebSite::createModuleTable(u"MORDELAN"_s);
+        web().publishVersions({{u"MORDELAN"_s, u"1.0.0"_s, releaseDate}});
+        const QByteArray archive = WebSite::archive(u"MORDELAN"_s, 20000);
+        web().publish(u"MORDELAN"_s, archive);
+
+        web().openWebForm();
+        QVERIFY(fWeb);
+        const auto driver = installDriver();
+        QTest::mouseClick(fWeb->bbtnileri, Qt::LeftButton);
+        QCOMPARE(WebSite::rows(u"MORDELAN"_s).size(), 1);
+        QVERIFY(WebSite::rows(u"MORDELAN"_s).first().data == archive);
+
+        const QString base = web().server().rootUrl() + editionPath;
+        const QList<ProxiedRequest> expected =
+            enable ? QList<ProxiedRequest>{{u"GET"_s, base + u"Versiyonlar.txt"_s},
+                                           {u"HEAD"_s, base + u"MORDELAN.rar"_s},
+                                           {u"GET"_s, base + u"MORDELAN.rar"_s}}
+                   : QList<ProxiedRequest>{};
+        QList<QString> seen;
+        for (const ProxiedRequest& r : proxy.requests())
+            seen.append(r.method + u' ' + r.url);
+        QVERIFY2(proxy.requests() == expected, qPrintable(seen.join(u", "_s)));
+        QCOMPARE(web().site().readProgramFile(u"wget.ini"_s),
+                 enable ? "http_proxy = 127.0.0.1:" + QByteArray::number(proxy.port()) : QByteArray());
+        QCOMPARE(QFile::exists(web().site().programFile(u"wget.ini"_s)), bool(enable));
     }
 
     void windowsKeepPaintingWhileTheVersionListIsFetched()
