@@ -46,8 +46,8 @@ void TfAna::TempToYerelSQL(engine::Query& Query, const QString& Version, const Q
     const QString archive = programFolder() + u"/TEMP/"_s + ModuleName + u".tmp"_s;
     engine::Database& database = *dbTempToYerelSQL;
     try {
-        // The delete and the new row are one unit of work: a failure while storing keeps the previous release,
-        // which may be the site's only copy of it.
+        // The delete and the new row are one unit of work: a failure while storing keeps the previous
+        // release, which may be the site's only copy of it.
         database.startTransaction();
         Query.close();
         Query.sql().clear();
@@ -131,7 +131,8 @@ bool TfAna::GetInetFile(const QString& Url, const QString& FileName, int Expecte
             fWeb->ggModul->setMaximum(ExpectedSize);
         }
         platform::removeUrlFromCache(Url.toStdString());
-        return RunAndWait(downloaderCommandLine(Url, FileName, WgetProxySwitch), platform::showStateShow) == 0;
+        return RunAndWait(downloaderCommandLine(Url, FileName, WgetProxySwitch), platform::showStateShow) ==
+               0;
     } catch (const std::exception&) {
         WriteLog(QFileInfo(FileName).fileName() + texts::logDownloadFailed());
         return false;
@@ -185,7 +186,7 @@ void TfAna::WebToBayiSQL()
         r.ModuleSelected[i] = VersiyonKarsilastir(r.LocalVersions[i], r.WebVersions[i]);
 
     if (fWeb)
-        fWeb->close(); // frees itself once its running handler, if any, has returned
+        fWeb->close();  // frees itself once its running handler, if any, has returned
     fWeb = new TfWeb(); // owned by the application; frees itself when closed
     fWeb->cboxModuller->clear();
     for (int i = 0; i < r.ModuleCount; ++i) {

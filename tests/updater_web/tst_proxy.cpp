@@ -47,9 +47,15 @@ void write(platform::Registry& registry, const std::string& name, const std::opt
     if (!value)
         return;
     switch (value->type) {
-    case platform::ValueType::String: registry.writeString(name, value->text.toStdString()); break;
-    case platform::ValueType::ExpandString: registry.writeExpandString(name, value->text.toStdString()); break;
-    case platform::ValueType::Integer: registry.writeInteger(name, value->number); break;
+    case platform::ValueType::String:
+        registry.writeString(name, value->text.toStdString());
+        break;
+    case platform::ValueType::ExpandString:
+        registry.writeExpandString(name, value->text.toStdString());
+        break;
+    case platform::ValueType::Integer:
+        registry.writeInteger(name, value->number);
+        break;
     default:
         registry.writeBinary(name, std::vector<uint8_t>(value->bytes.begin(), value->bytes.end()));
         break;
@@ -84,42 +90,47 @@ private slots:
         QTest::addColumn<bool>("enabled");
         const std::optional<Value> none;
         const auto hp = text(u"proxy.local:3128"_s);
-        QTest::newRow("host and port are taken apart") << std::optional(hp) << std::optional(number(1)) << true
-                                                       << u"proxy.local"_s << 3128 << true;
+        QTest::newRow("host and port are taken apart")
+            << std::optional(hp) << std::optional(number(1)) << true << u"proxy.local"_s << 3128 << true;
         QTest::newRow("a host without ':' gets port 80")
-            << std::optional(text(u"proxy.local"_s)) << std::optional(number(1)) << true << u"proxy.local"_s << 80
-            << true;
+            << std::optional(text(u"proxy.local"_s)) << std::optional(number(1)) << true << u"proxy.local"_s
+            << 80 << true;
         QTest::newRow("a host with ':' and nothing gets port 80")
-            << std::optional(text(u"proxy.local:"_s)) << std::optional(number(1)) << true << u"proxy.local"_s << 80
-            << true;
+            << std::optional(text(u"proxy.local:"_s)) << std::optional(number(1)) << true << u"proxy.local"_s
+            << 80 << true;
         QTest::newRow("a port that is no integer is 80")
             << std::optional(text(u"proxy.local:80a"_s)) << none << true << u"proxy.local"_s << 80 << false;
         QTest::newRow("a per-protocol list keeps the protocol in the host and gets port 80")
             << std::optional(text(u"http=p1:8080;https=p2:8443"_s)) << std::optional(number(1)) << true
             << u"http=p1"_s << 80 << true;
-        QTest::newRow("a port of six digits is read whole") << std::optional(text(u"h:123456"_s)) << none << true
-                                                            << u"h"_s << 123456 << false;
-        QTest::newRow("double word 2 is off") << std::optional(hp) << std::optional(number(2)) << true
-                                              << u"proxy.local"_s << 3128 << false;
-        QTest::newRow("double word 0 is off") << std::optional(hp) << std::optional(number(0)) << true
-                                              << u"proxy.local"_s << 3128 << false;
-        QTest::newRow("text 1 is on") << std::optional(hp) << std::optional(text(u"1"_s)) << true
-                                      << u"proxy.local"_s << 3128 << true;
+        QTest::newRow("a port of six digits is read whole")
+            << std::optional(text(u"h:123456"_s)) << none << true << u"h"_s << 123456 << false;
+        QTest::newRow("double word 2 is off")
+            << std::optional(hp) << std::optional(number(2)) << true << u"proxy.local"_s << 3128 << false;
+        QTest::newRow("double word 0 is off")
+            << std::optional(hp) << std::optional(number(0)) << true << u"proxy.local"_s << 3128 << false;
+        QTest::newRow("text 1 is on")
+            << std::optional(hp) << std::optional(text(u"1"_s)) << true << u"proxy.local"_s << 3128 << true;
         QTest::newRow("text True is on, whatever its case")
-            << std::optional(hp) << std::optional(text(u"True"_s)) << true << u"proxy.local"_s << 3128 << true;
+            << std::optional(hp) << std::optional(text(u"True"_s)) << true << u"proxy.local"_s << 3128
+            << true;
         for (const QString& on : {u"yes"_s, u"t"_s, u"ENABLE"_s})
             QTest::addRow("text %s is on", qPrintable(on))
-                << std::optional(hp) << std::optional(expandText(on)) << true << u"proxy.local"_s << 3128 << true;
-        for (const QString& off : {u""_s, u"0"_s, u"no"_s, u"false"_s, u"off"_s, u"on"_s, u"disable"_s, u"tr"_s})
+                << std::optional(hp) << std::optional(expandText(on)) << true << u"proxy.local"_s << 3128
+                << true;
+        for (const QString& off :
+             {u""_s, u"0"_s, u"no"_s, u"false"_s, u"off"_s, u"on"_s, u"disable"_s, u"tr"_s})
             QTest::addRow("text '%s' is off", qPrintable(off))
                 << std::optional(hp) << std::optional(text(off)) << true << u"proxy.local"_s << 3128 << false;
         QTest::newRow("one binary byte other than 0 is on")
-            << std::optional(hp) << std::optional(binary(QByteArray(1, '\x02'))) << true << u"proxy.local"_s << 3128
-            << true;
-        QTest::newRow("one binary byte 0 is off") << std::optional(hp) << std::optional(binary(QByteArray(1, '\0')))
-                                                  << true << u"proxy.local"_s << 3128 << false;
+            << std::optional(hp) << std::optional(binary(QByteArray(1, '\x02'))) << true << u"proxy.local"_s
+            << 3128 << true;
+        QTest::newRow("one binary byte 0 is off")
+            << std::optional(hp) << std::optional(binary(QByteArray(1, '\0'))) << true << u"proxy.local"_s
+            << 3128 << false;
         QTest::newRow("binary data of no bytes is on")
-            << std::optional(hp) << std::optional(binary(QByteArray())) << true << u"proxy.local"_s << 3128 << true;
+            << std::optional(hp) << std::optional(binary(QByteArray())) << true << u"proxy.local"_s << 3128
+            << true;
         QTest::newRow("no ProxyServer but ProxyEnable 1 is no proxy")
             << none << std::optional(number(1)) << false << QString() << -1 << true;
         QTest::newRow("an empty ProxyServer is no proxy")
@@ -198,12 +209,12 @@ private slots:
         QTest::addColumn<QString>("stateHost");
         QTest::addColumn<QString>("portText");
         QTest::addColumn<QString>("wgetSwitch");
-        QTest::newRow("enabled proxy is used") << true << u"p"_s << 8080 << true << true << u"p"_s << u"8080"_s
-                                               << u"-Y on"_s;
-        QTest::newRow("configured but disabled keeps host and port") << true << u"p"_s << 8080 << false << false
-                                                                     << u"p"_s << u"8080"_s << u"-Y off"_s;
-        QTest::newRow("no proxy server: empty host and port 0") << false << u"ignored"_s << 1 << true << false
-                                                                << QString() << u"0"_s << u"-Y off"_s;
+        QTest::newRow("enabled proxy is used")
+            << true << u"p"_s << 8080 << true << true << u"p"_s << u"8080"_s << u"-Y on"_s;
+        QTest::newRow("configured but disabled keeps host and port")
+            << true << u"p"_s << 8080 << false << false << u"p"_s << u"8080"_s << u"-Y off"_s;
+        QTest::newRow("no proxy server: empty host and port 0")
+            << false << u"ignored"_s << 1 << true << false << QString() << u"0"_s << u"-Y off"_s;
         QTest::newRow("a host of more than 30 characters is cut to 30")
             << true << QString(35, u'h') << 80 << true << true << QString(30, u'h') << u"80"_s << u"-Y on"_s;
         QTest::newRow("a port of six digits keeps its first five")
@@ -265,7 +276,8 @@ private slots:
         QTest::newRow("day.month.year") << u"01.02.2024"_s << u"dd.MM.yyyy"_s << QDate(2024, 2, 1);
         QTest::newRow("month/day/year") << u"2/1/2024"_s << u"M/d/yyyy"_s << QDate(2024, 2, 1);
         QTest::newRow("year-month-day") << u"2024-02-01"_s << u"yyyy-MM-dd"_s << QDate(2024, 2, 1);
-        QTest::newRow("two-digit year within 50 years of today") << u"1.2.24"_s << u"d.M.yy"_s << QDate(2024, 2, 1);
+        QTest::newRow("two-digit year within 50 years of today")
+            << u"1.2.24"_s << u"d.M.yy"_s << QDate(2024, 2, 1);
         QTest::newRow("another separator fails") << u"01/02/2024"_s << u"dd.MM.yyyy"_s << QDate();
         QTest::newRow("an impossible date fails") << u"31.02.2024"_s << u"dd.MM.yyyy"_s << QDate();
         QTest::newRow("an empty value fails") << QString() << u"dd.MM.yyyy"_s << QDate();

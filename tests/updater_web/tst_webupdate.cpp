@@ -1,12 +1,12 @@
 // The web update end to end: the version list from the loopback update server, the web download form with the
-// real downloader and extractor launchers, the archives stored in the embedded engine, and the terminal update
-// that installs them.
+// real downloader and extractor launchers, the archives stored in the embedded engine, and the terminal
+// update that installs them.
 #include "webfixture.h"
 
 #include "HttpClient.h"
-#include "loggingproxy.h"
 #include "Proxy.h"
 #include "Texts.h"
+#include "loggingproxy.h"
 #include "uModuller.h"
 
 #include "engine/database.h"
@@ -67,7 +67,8 @@ private slots:
     {
         // wget reads no configuration of whoever runs the tests, and no proxy comes from the environment.
         qputenv("HOME", m_home.path().toLocal8Bit());
-        for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "no_proxy", "WGETRC"})
+        for (const char* name :
+             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "no_proxy", "WGETRC"})
             qunsetenv(name);
     }
     void init()
@@ -77,7 +78,8 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY2(m_web->dialogs().unanswered().isEmpty(), "a question was asked that the test did not answer");
+        QVERIFY2(m_web->dialogs().unanswered().isEmpty(),
+                 "a question was asked that the test did not answer");
         m_web.reset();
     }
 
@@ -88,7 +90,8 @@ private slots:
             WebSite::createModuleTable(m);
         WebSite::insertRow(u"MORDELAN"_s, u"1.0.0"_s, "old release");
         WebSite::insertRow(u"NUBDA"_s, u"1.1.0"_s, "current");
-        web().site().writeProgramFile(u"Karvexa.ini"_s, "[SERVER]\r\nServerAdi=SQLHOST\r\nMORDELAN=1.0.0\r\n");
+        web().site().writeProgramFile(u"Karvexa.ini"_s,
+                                      "[SERVER]\r\nServerAdi=SQLHOST\r\nMORDELAN=1.0.0\r\n");
         QHash<QString, QByteArray> archives;
         for (const QString& m : newer) {
             archives[m] = WebSite::archive(m, 20000 + m.size());
@@ -159,8 +162,7 @@ private slots:
         // FUNDEL is not on the server: 404.
         const QByteArray nubda = WebSite::archive(u"NUBDA"_s, 20000);
         web().publish(u"NUBDA"_s, nubda);
-        web().server().setMisbehaviour(WebSite::archiveUrlPath(u"NUBDA"_s),
-                                       announcing(nubda.size() + 1));
+        web().server().setMisbehaviour(WebSite::archiveUrlPath(u"NUBDA"_s), announcing(nubda.size() + 1));
         web().publish(u"BOSTRAK"_s,
                       WebSite::archive(u"BOSTRAK"_s, 20000, rar::Damage{.flipByteOf = "BOSTRAK.exe"}));
 
@@ -170,7 +172,8 @@ private slots:
         QPointer<TfWeb> first = fWeb.data();
         QTest::mouseClick(first->bbtnileri, Qt::LeftButton);
 
-        QCOMPARE(web().dialogs().shownTexts(), QStringList{u"İndirilemeyen modüller mevcut indirilmeye devam edilsinmi?"_s});
+        QCOMPARE(web().dialogs().shownTexts(),
+                 QStringList{u"İndirilemeyen modüller mevcut indirilmeye devam edilsinmi?"_s});
         QCOMPARE(web().dialogs().shown().first().kind, app::DialogKind::Warning);
         QCOMPARE(web().dialogs().logAtQuestion,
                  (QStringList{rarLine(u"FUNDEL"_s), firstLine(u"NUBDA"_s), rarLine(u"BOSTRAK"_s)}));
@@ -199,20 +202,21 @@ private slots:
     {
         for (const QString& m : {u"MORDELAN"_s, u"NUBDA"_s})
             WebSite::createModuleTable(m);
-        web().publishVersions({{u"MORDELAN"_s, u"1.0.0"_s, releaseDate}, {u"NUBDA"_s, u"1.0.0"_s, releaseDate}});
+        web().publishVersions(
+            {{u"MORDELAN"_s, u"1.0.0"_s, releaseDate}, {u"NUBDA"_s, u"1.0.0"_s, releaseDate}});
         web().publish(u"MORDELAN"_s, WebSite::archive(u"MORDELAN"_s, 20000));
         const QByteArray nubda = WebSite::archive(u"NUBDA"_s, 20000);
         web().publish(u"NUBDA"_s, nubda);
-        web().server().setMisbehaviour(WebSite::archiveUrlPath(u"NUBDA"_s),
-                                       announcing(nubda.size() + 1));
+        web().server().setMisbehaviour(WebSite::archiveUrlPath(u"NUBDA"_s), announcing(nubda.size() + 1));
 
         web().openWebForm();
         web().dialogs().answer(app::DialogButton::No);
         const auto driver = installDriver();
         QTest::mouseClick(fWeb->bbtnileri, Qt::LeftButton);
 
-        QCOMPARE(web().dialogs().shownTexts(), (QStringList{u"İndirilemeyen modüller mevcut indirilmeye devam edilsinmi?"_s,
-                                                            u"Güncelleme İşlemi Başarıyla Tamamlandı!"_s}));
+        QCOMPARE(web().dialogs().shownTexts(),
+                 (QStringList{u"İndirilemeyen modüller mevcut indirilmeye devam edilsinmi?"_s,
+                              u"Güncelleme İşlemi Başarıyla Tamamlandı!"_s}));
         QCOMPARE(driver->seen, (QStringList{u"fModuller"_s, u"fSonuc"_s}));
         QCOMPARE(web().log().lines(), QStringList{firstLine(u"NUBDA"_s)});
         QVERIFY(!programBytes(web().site().programFile(u"MORDELAN.exe"_s)).isEmpty());
@@ -227,11 +231,12 @@ private slots:
         QTest::addColumn<QStringList>("boxes");
         const QString noUpdate = u"Herhangi bir güncelleme yok."_s;
         const QString notFound = u"Web Sayfası Bulunamıyor.\rİnternete Bağlı Olduğunuzdan Emin Olunuz.."_s;
-        QTest::newRow("every module up to date: the information box") << Misbehaviour{} << QStringList{noUpdate};
+        QTest::newRow("every module up to date: the information box")
+            << Misbehaviour{} << QStringList{noUpdate};
         QTest::newRow("version list answered 500: the warning, then nothing is newer")
             << failingWith(500) << QStringList{notFound, noUpdate};
-        QTest::newRow("a redirect is not followed") << redirectingTo(u"/elsewhere.txt"_s)
-                                                    << QStringList{notFound, noUpdate};
+        QTest::newRow("a redirect is not followed")
+            << redirectingTo(u"/elsewhere.txt"_s) << QStringList{notFound, noUpdate};
     }
     void nothingToUpdateEndsTheProgram()
     {
@@ -313,7 +318,8 @@ private slots:
         main.TempToYerelSQL(*main.qrySil, u"1.2.0"_s, date, module, true);
 
         const bool stored = tableExists && archivePresent;
-        QCOMPARE(web().log().lines(), stored ? QStringList() : QStringList{module + u" modülü local sqle yazılamadı"_s});
+        QCOMPARE(web().log().lines(),
+                 stored ? QStringList() : QStringList{module + u" modülü local sqle yazılamadı"_s});
         QVERIFY(!main.dbTempToYerelSQL->inTransaction());
         if (!tableExists)
             return;
@@ -342,11 +348,12 @@ private slots:
         QTest::addColumn<int>("clientPort");
         const QByteArray old("http_proxy = old:1\r\n");
         QTest::newRow("enabled: wget.ini holds one line, the client the proxy")
-            << u"proxy.local:3128"_s << 1u << true << QByteArray("http_proxy = proxy.local:3128") << u"proxy.local"_s
-            << 3128;
+            << u"proxy.local:3128"_s << 1u << true << QByteArray("http_proxy = proxy.local:3128")
+            << u"proxy.local"_s << 3128;
         QTest::newRow("disabled: wget.ini untouched, no proxy for the client")
             << u"proxy.local:3128"_s << 0u << false << old << QString() << 0;
-        QTest::newRow("no proxy server: wget.ini untouched") << QString() << 1u << false << old << QString() << 0;
+        QTest::newRow("no proxy server: wget.ini untouched")
+            << QString() << 1u << false << old << QString() << 0;
     }
     void proxySetup()
     {
@@ -433,8 +440,7 @@ private slots:
     {
         WebSite::createModuleTable(u"MORDELAN"_s);
         web().publishVersions({{u"MORDELAN"_s, u"1.0.0"_s, releaseDate}});
-        web().server().setMisbehaviour(editionPath + u"Versiyonlar.txt"_s,
-                                       slow(8, 60));
+        web().server().setMisbehaviour(editionPath + u"Versiyonlar.txt"_s, slow(8, 60));
         int ticks = 0;
         QTimer timer;
         connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });

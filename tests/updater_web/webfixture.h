@@ -1,8 +1,8 @@
 #pragma once
 
-// A site for the web update: program folder, registry and temporary folder (TestSite), an embedded engine with
-// the local company database, a loopback update server with the edition's folder, and dialogs that also note
-// the log window's lines when a question is asked.
+// A site for the web update: program folder, registry and temporary folder (TestSite), an embedded engine
+// with the local company database, a loopback update server with the edition's folder, and dialogs that also
+// note the log window's lines when a question is asked.
 
 #include "Startup.h"
 #include "TestSite.h"
@@ -158,7 +158,10 @@ public:
     RecordingDialogs& dialogs() { return m_dialogs; }
     updateserver::UpdateServer& server() { return *m_server; }
     QString editionFolder() const { return m_site->path(QStringLiteral("www")) + editionPath; }
-    static QString archiveUrlPath(const QString& module) { return editionPath + module + QStringLiteral(".rar"); }
+    static QString archiveUrlPath(const QString& module)
+    {
+        return editionPath + module + QStringLiteral(".rar");
+    }
 
     void writeSettings(const QString& updateServerRoot)
     {
@@ -193,9 +196,10 @@ public:
     }
     static void insertRow(const QString& module, const QString& version, const QByteArray& data)
     {
-        engine::admin::execute(serverName, companyDatabase,
-                               QStringLiteral("INSERT INTO %1 VALUES ('%2', '2020-01-01T00:00:00.000', x'%3')")
-                                   .arg(module, version, QString::fromLatin1(data.toHex())));
+        engine::admin::execute(
+            serverName, companyDatabase,
+            QStringLiteral("INSERT INTO %1 VALUES ('%2', '2020-01-01T00:00:00.000', x'%3')")
+                .arg(module, version, QString::fromLatin1(data.toHex())));
     }
     struct Row
     {
@@ -206,10 +210,11 @@ public:
     static QList<Row> rows(const QString& module)
     {
         QList<Row> result;
-        const auto table = engine::admin::execute(serverName, companyDatabase,
-                                                  QStringLiteral("SELECT VERSION, TARIH, DATA FROM %1").arg(module));
+        const auto table = engine::admin::execute(
+            serverName, companyDatabase, QStringLiteral("SELECT VERSION, TARIH, DATA FROM %1").arg(module));
         for (const QVariantList& row : table.rows)
-            result.append({row.value(0).toString(), QDateTime::fromString(row.value(1).toString(), Qt::ISODateWithMs).date(),
+            result.append({row.value(0).toString(),
+                           QDateTime::fromString(row.value(1).toString(), Qt::ISODateWithMs).date(),
                            row.value(2).toByteArray()});
         return result;
     }
@@ -220,8 +225,8 @@ public:
         std::string payload(size_t(payloadBytes), '\0');
         for (size_t i = 0; i < payload.size(); ++i)
             payload[i] = char((i * 131 + size_t(module.size())) % 251);
-        return QByteArray::fromStdString(
-            rar::archiveBytes({{.name = (module + QStringLiteral(".exe")).toStdString(), .data = payload}}, damage));
+        return QByteArray::fromStdString(rar::archiveBytes(
+            {{.name = (module + QStringLiteral(".exe")).toStdString(), .data = payload}}, damage));
     }
     // An archive of exactly this many bytes.
     static QByteArray archiveOfSize(const QString& module, qsizetype totalBytes)
@@ -242,8 +247,8 @@ public:
         for (const auto& [module, version, date] : modules) {
             body += (module + QStringLiteral("=") + version + QStringLiteral("\r\n")).toUtf8();
             if (date.isValid())
-                body += (module + QStringLiteral("_TARIH=") + QLocale::system().toString(date, QLocale::ShortFormat) +
-                         QStringLiteral("\r\n"))
+                body += (module + QStringLiteral("_TARIH=") +
+                         QLocale::system().toString(date, QLocale::ShortFormat) + QStringLiteral("\r\n"))
                             .toUtf8();
         }
         QFile file(editionFolder() + QStringLiteral("Versiyonlar.txt"));

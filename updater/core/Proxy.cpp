@@ -29,7 +29,8 @@ HostAndPort splitProxyServer(const QString& value)
 bool enableTextIsOn(const QString& text)
 {
     const QString lower = text.toLower();
-    return lower == u"1"_s || lower == u"yes"_s || lower == u"true"_s || lower == u"t"_s || lower == u"enable"_s;
+    return lower == u"1"_s || lower == u"yes"_s || lower == u"true"_s || lower == u"t"_s ||
+           lower == u"enable"_s;
 }
 
 namespace {
@@ -37,7 +38,8 @@ namespace {
 bool enableValueIsOn(const platform::Registry& registry, const std::string& name)
 {
     switch (registry.valueType(name).value_or(platform::ValueType::Other)) {
-    case platform::ValueType::Integer: return registry.readInteger(name) == 1;
+    case platform::ValueType::Integer:
+        return registry.readInteger(name) == 1;
     case platform::ValueType::String:
     case platform::ValueType::ExpandString:
         return enableTextIsOn(QString::fromStdString(registry.readString(name)));
@@ -46,7 +48,8 @@ bool enableValueIsOn(const platform::Registry& registry, const std::string& name
         const std::vector<uint8_t> bytes = registry.readBinary(name, 1);
         return bytes.empty() || bytes.front() != 0;
     }
-    case platform::ValueType::Other: return false;
+    case platform::ValueType::Other:
+        return false;
     }
     return false;
 }

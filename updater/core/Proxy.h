@@ -22,10 +22,12 @@ struct HostAndPort
 };
 
 // "host:port": the host is everything before the first ':', the port the rest read as a decimal integer; a
-// missing or non-integer port is 80. A per-protocol list therefore keeps "http=" in the host and gets port 80.
+// missing or non-integer port is 80. A per-protocol list therefore keeps "http=" in the host and gets
+// port 80.
 HostAndPort splitProxyServer(const QString& value);
 
-// A text "ProxyEnable": on for "1", "yes", "true", "t" and "enable" after lower-casing; everything else is off.
+// A text "ProxyEnable": on for "1", "yes", "true", "t" and "enable" after lower-casing; everything else is
+// off.
 bool enableTextIsOn(const QString& text);
 
 // Reads "ProxyServer" and "ProxyEnable" (the key is created when missing). True when "ProxyServer" holds a
@@ -37,9 +39,9 @@ bool readInternetSettings(QString& host, int& port, bool& enabled);
 struct State
 {
     bool inUse = false;
-    QString host;        // at most 30 characters; empty without a configured proxy server
-    QString portText;    // at most 5 characters; "0" without a configured proxy server
-    QString wgetSwitch;  // "-Y on" or "-Y off"
+    QString host;       // at most 30 characters; empty without a configured proxy server
+    QString portText;   // at most 5 characters; "0" without a configured proxy server
+    QString wgetSwitch; // "-Y on" or "-Y off"
 };
 
 QString wgetSwitchFor(bool inUse);

@@ -10,7 +10,7 @@ namespace {
 
 struct DateLayout
 {
-    QString order;      // "DMY", "MDY", "YMD", ...
+    QString order; // "DMY", "MDY", "YMD", ...
     QChar separator;
 };
 
@@ -70,9 +70,15 @@ QDateTime shortDateWithFormat(const QString& text, const QString& format)
             return QDateTime();
         const int value = part.toInt();
         switch (layout.order[i].unicode()) {
-        case 'D': day = value; break;
-        case 'M': month = value; break;
-        default: year = fullYear(value, part.size()); break;
+        case 'D':
+            day = value;
+            break;
+        case 'M':
+            month = value;
+            break;
+        default:
+            year = fullYear(value, part.size());
+            break;
         }
     }
     const QDate date(year, month, day);
