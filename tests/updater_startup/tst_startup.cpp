@@ -150,7 +150,10 @@ private slots:
         TfAna& form = start();
         form.show();
         QTest::mouseClick(form.bbtnileri, Qt::LeftButton);
-        QVERIFY(m_site->dialogs().shown().isEmpty());
+        // The web mode started: without the update server's address it says which setting is missing.
+        QCOMPARE(m_site->dialogs().shown().size(), 1);
+        QCOMPARE(m_site->dialogs().shown().first().kind, app::DialogKind::Error);
+        QVERIFY(m_site->dialogs().shown().first().text.contains(u"UpdateServerRoot"_s));
         QCOMPARE(edition().LocalServerName, u"SQLHOST"_s);
         QCOMPARE(form.Tag(), 2);
         QVERIFY(!form.bbtnileri->isEnabled() && !form.bbtnYardim->isEnabled() && !form.bbtnAyarlar->isEnabled());

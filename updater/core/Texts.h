@@ -54,4 +54,27 @@ inline QString installed() { return QStringLiteral("Güncelleme İşlemi Başar�
 inline QString restartQuestion() { return QStringLiteral("Değişikliğin Aktif Olması İçin Bilgisayar Yeniden Başlatılsın mı?"); }
 inline QString successWord() { return QStringLiteral("Tamam"); }
 
+inline QString fileNotWritten() { return QStringLiteral("'%1' dosyası yazılamıyor: %2"); }
+inline QString logStoreFailed() { return QStringLiteral(" modülü local sqle yazılamadı"); }
+inline QString moduleStoring() { return QStringLiteral(" Modülü Ana Bilgisayar'a Yükleniyor..."); }
+inline QString logDownloadFailed() { return QStringLiteral(" modülü indirilemedi"); }
+inline QString webPageNotFound()
+{
+    return QStringLiteral("Web Sayfası Bulunamıyor.") + QLatin1Char('\r') + QStringLiteral("İnternete Bağlı Olduğunuzdan Emin Olunuz..");
+}
+inline QString noUpdate() { return QStringLiteral("Herhangi bir güncelleme yok."); }
+
+inline QString webCaption() { return QStringLiteral("   Web Versiyon Güncellemeleri"); }
+inline QString webModule() { return QStringLiteral("Modul"); }
+inline QString webOverall() { return QStringLiteral("Genel Durum :"); }
+inline QString details() { return QStringLiteral("&Detaylar"); }
+inline QString webLoading() { return QStringLiteral("Bilgiler Yükleniyor Lütfen Bekleyiniz..."); }
+inline QString logNotVerified() { return QStringLiteral(" modülü doğrulanamadı. Lütfen güncellemeyi tekrar çalıştırınız"); }
+inline QString logArchiveNotVerified()
+{
+    return QStringLiteral(" modülü doğrulanamadı(rar). Lütfen güncellemeyi tekrar çalıştırınız");
+}
+inline QString retryQuestion() { return QStringLiteral("İndirilemeyen modüller mevcut indirilmeye devam edilsinmi?"); }
+inline QString downloadsDone() { return QStringLiteral("Yükleme İşlemi Tamamlandı. İleri Tıklayınız..."); }
+
 } // namespace texts

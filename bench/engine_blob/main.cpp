@@ -1,0 +1,219 @@
+// Stores archives of 16, 128 and 512 MiB in a module table of the embedded engine and restores them to files,
+// the way the web update and the terminal update move them (file -> table in one transaction, table -> file),
+// and compares the time with a plain file copy of the same size. Prints throughput, the ratio to the copy,
+// and the peak resident memory of each step.
+//
+//   bench_engine_blob [WORK_FOLDER]      (default: a temporary folder under the system's)
+
+#include "engine/admin.h"
+#include "engine/database.h"
+#include "engine/query.h"
+#include "engine/session.h"
+#include "engine/table.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 mib = 1024 * 1024;
+constexpr qint64 chunk = 64 * 1024;
+
+qint64 peakResidentKiB()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Lets the next step's peak be measured on its own.
+void resetPeak()
+{
+    QFile clearRefs(u"/proc/self/clear_refs"_s);
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
+
+bool writeSource(const QString& path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block(chunk, Qt::Uninitialized);
+    quint32 state = 2463534242u;
+    for (qint64 written = 0; written < size; written += chunk) {
+        for (char& c : block) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            c = char(state);
+        }
+        if (file.write(block.constData(), std::min(chunk, size - written)) < 0)
+            return false;
+    }
+    return true;
+}
+
+// A plain copy in the same piece size, flushed to disk as the database's commit is.
+void copyFile(const QString& from, const QString& to)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("copy: cannot open files");
+    QByteArray block(chunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(block.data(), chunk);
+        if (n <= 0)
+            break;
+        out.write(block.constData(), n);
+    }
+    out.flush();
+    ::fsync(out.handle());
+}
+
+bool sameContent(const QString& a, const QString& b)
+{
+    QFile fa(a);
+    QFile fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd())
+        if (fa.read(chunk) != fb.read(chunk))
+            return false;
+    return true;
+}
+
+struct Measure
+{
+    double seconds = 0;
+    qint64 peakKiB = 0;
+};
+
+Measure measure(const std::function<void()>& step)
+{
+    resetPeak();
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    return {double(timer.nsecsElapsed()) / 1e9, peakResidentKiB()};
+}
+
+void dropCaches(const QString& path)
+{
+    // Only this file's cached pages: keeps every step starting from the same state without root rights.
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_DONTNEED);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QTemporaryDir temporary;
+    const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    QDir().mkpath(work);
+    const QString config = work + u"/engine.cfg"_s;
+    {
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write("[Engine]\nVersion=1280\nDataRoot=data\n\n[Server:BENCH]\nBackend=embedded\n");
+    }
+    engine::Session::setConfigurationFile(config);
+    try {
+        engine::admin::createServer(u"BENCH"_s, u"bench-sa"_s);
+        engine::admin::createDatabase(u"BENCH"_s, u"FIRMA"_s);
+        engine::admin::addLogin(u"BENCH"_s, u"KARVEXA"_s, u"bench-login"_s);
+        engine::admin::execute(
+            u"BENCH"_s, u"FIRMA"_s,
+            u"CREATE TABLE MORDELAN (VERSION varchar(10) primary key not null, TARIH datetime, "
+            "DATA image)"_s);
+
+        engine::Database database;
+        database.setConnectionName(u"bench"_s);
+        database.setDriverName(u"MSSQL"_s);
+        database.params() << u"SERVER NAME=BENCH"_s << u"DATABASE NAME=FIRMA"_s << u"USER NAME=KARVEXA"_s
+                          << u"PASSWORD=bench-login"_s;
+        database.open();
+        engine::Query remove;
+        remove.setDatabase(&database);
+        engine::Table table;
+        table.setDatabase(&database);
+
+        std::printf("%8s  %12s  %12s  %12s  %11s  %11s  %13s  %13s  %13s\n", "size", "copy MiB/s",
+                    "store MiB/s", "restore MiB/s", "store/copy", "restore/copy", "copy peak", "store peak",
+                    "restore peak");
+        for (const qint64 size : {16 * mib, 128 * mib, 512 * mib}) {
+            const QString source = work + u"/source.tmp"_s;
+            const QString copy = work + u"/copy.tmp"_s;
+            const QString restored = work + u"/restored.tmp"_s;
+            if (!writeSource(source, size))
+                throw std::runtime_error("cannot write the source file");
+
+            dropCaches(source);
+            const Measure copied = measure([&] { copyFile(source, copy); });
+            QFile::remove(copy);
+
+            dropCaches(source);
+            const Measure stored = measure([&] {
+                database.startTransaction();
+                remove.close();
+                remove.sql().clear();
+                remove.sql() << u"Delete From MORDELAN"_s;
+                remove.execSql();
+                table.close();
+                table.setTableName(u"MORDELAN"_s);
+                table.open();
+                table.append();
+                table.setField(u"VERSION"_s, u"1.0.0"_s);
+                table.loadBlobFromFile(u"DATA"_s, source);
+                table.post();
+                database.commit();
+            });
+
+            const Measure restoredStep = measure([&] {
+                table.close();
+                table.open();
+                table.saveBlobToFile(u"DATA"_s, restored);
+            });
+            if (!sameContent(source, restored))
+                throw std::runtime_error("the restored archive differs from the stored one");
+
+            const double mibs = double(size) / double(mib);
+            std::printf(
+                "%5lld MiB  %12.1f  %12.1f  %12.1f  %10.2fx  %10.2fx  %9lld MiB  %9lld MiB  %9lld MiB\n",
+                static_cast<long long>(size / mib), mibs / copied.seconds, mibs / stored.seconds,
+                mibs / restoredStep.seconds, stored.seconds / copied.seconds,
+                restoredStep.seconds / copied.seconds, static_cast<long long>(copied.peakKiB / 1024),
+                static_cast<long long>(stored.peakKiB / 1024),
+                static_cast<long long>(restoredStep.peakKiB / 1024));
+            std::fflush(stdout);
+            QFile::remove(source);
+            QFile::remove(restored);
+        }
+        table.close();
+        database.close();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_engine_blob: %s\n", e.what());
+        return 1;
+    }
+    engine::Session::setConfigurationFile(QString());
+    return 0;
+}

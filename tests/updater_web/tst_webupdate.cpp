@@ -1,0 +1,460 @@
+// The web update end to end: the version list from the loopback update server, the web download form with the
+// real downloader and extractor launchers, the archives stored in the embedded engine, and the terminal
+// update that installs them.
+#include "webfixture.h"
+
+#include "HttpClient.h"
+#include "Proxy.h"
+#include "Texts.h"
+#include "loggingproxy.h"
+#include "uModuller.h"
+
+#include "engine/database.h"
+#include "platform/registry.h"
+
+#include <QListWidget>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+using updateserver::Misbehaviour;
+
+namespace {
+
+const QDate releaseDate(2024, 2, 1);
+
+QString firstLine(const QString& module)
+{
+    return module + u" modülü doğrulanamadı. Lütfen güncellemeyi tekrar çalıştırınız"_s;
+}
+QString rarLine(const QString& module)
+{
+    return module + u" modülü doğrulanamadı(rar). Lütfen güncellemeyi tekrar çalıştırınız"_s;
+}
+QByteArray programBytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestWebUpdate : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    std::unique_ptr<WebSite> m_web;
+
+    WebSite& web() { return *m_web; }
+
+    // Drives the list form and the installation form of the terminal update; notes the overall gauge of the
+    // closed web form when the list form appears.
+    std::unique_ptr<ModalDriver> installDriver(QPair<int, int>* gaugeAtHandOver = nullptr)
+    {
+        return std::make_unique<ModalDriver>([gaugeAtHandOver](QWidget* form) {
+            if (form->objectName() == u"fModuller"_s) {
+                if (gaugeAtHandOver && fWeb)
+                    *gaugeAtHandOver = {fWeb->ggGenel->maximum(), fWeb->ggGenel->value()};
+                ModalDriver::clickLater(form, u"bbtnileri"_s);
+            } else if (form->objectName() == u"fSonuc"_s) {
+                ModalDriver::clickLater(form, u"bbtnGuncelle"_s);
+            }
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // wget reads no configuration of whoever runs the tests, and no proxy comes from the environment.
+        qputenv("HOME", m_home.path().toLocal8Bit());
+        for (const char* name :
+             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "no_proxy", "WGETRC"})
+            qunsetenv(name);
+    }
+    void init()
+    {
+        m_web = std::make_unique<WebSite>();
+        QVERIFY2(m_web->listening(), qPrintable(m_web->server().errorString()));
+    }
+    void cleanup()
+    {
+        QVERIFY2(m_web->dialogs().unanswered().isEmpty(),
+                 "a question was asked that the test did not answer");
+        m_web.reset();
+    }
+
+    void newerModulesAreDownloadedStoredAndInstalled()
+    {
+        const QStringList newer{u"MORDELAN"_s, u"TULPEMIR"_s, u"FUNDEL"_s};
+        for (const QString& m : newer + QStringList{u"NUBDA"_s})
+            WebSite::createModuleTable(m);
+        WebSite::insertRow(u"MORDELAN"_s, u"1.0.0"_s, "old release");
+        WebSite::insertRow(u"NUBDA"_s, u"1.1.0"_s, "current");
+        web().site().writeProgramFile(u"Karvexa.ini"_s,
+                                      "[SERVER]\r\nServerAdi=SQLHOST\r\nMORDELAN=1.0.0\r\n");
+        QHash<QString, QByteArray> archives;
+        for (const QString& m : newer) {
+            archives[m] = WebSite::archive(m, 20000 + m.size());
+            web().publish(m, archives[m]);
+        }
+        web().publishVersions({{u"MORDELAN"_s, u"1.2.0"_s, releaseDate},
+                               {u"TULPEMIR"_s, u"2.0.1"_s, releaseDate},
+                               {u"FUNDEL"_s, u"0.0.1"_s, QDate()},
+                               {u"NUBDA"_s, u"1.1.0"_s, releaseDate}});
+
+        TfAna& main = web().openWebForm();
+        QVERIFY(web().dialogs().shown().isEmpty());
+        QVERIFY(fWeb);
+        QCOMPARE(fWeb->windowTitle(), u"   Web Versiyon Güncellemeleri"_s);
+        QVERIFY(fWeb->isVisible());
+        QVERIFY(!main.isVisible());
+        QCOMPARE(fWeb->cboxModuller->count(), edition().ModuleCount);
+        QCOMPARE(WebSite::checkMarks(*fWeb), WebSite::marksFor(newer));
+        QCOMPARE(fWeb->cboxModuller->height(), edition().ModuleCount * 13);
+        QVERIFY(!fWeb->cboxModuller->isEnabled());
+        const QList<QWidget*> hiddenAtStart{fWeb->lblAciklama, fWeb->lblModul, fWeb->ggModul, fWeb->lblGenel,
+                                            fWeb->ggGenel};
+        for (QWidget* hidden : hiddenAtStart)
+            QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
+
+        QPair<int, int> gauge{-1, -1};
+        const auto driver = installDriver(&gauge);
+        QPointer<TfWeb> form = fWeb.data();
+        QTest::mouseClick(form->bbtnileri, Qt::LeftButton);
+
+        QCOMPARE(driver->seen, (QStringList{u"fModuller"_s, u"fSonuc"_s}));
+        QCOMPARE(gauge, qMakePair(300, 300));
+        QCOMPARE(web().dialogs().shownTexts(), QStringList{u"Güncelleme İşlemi Başarıyla Tamamlandı!"_s});
+        QVERIFY2(web().log().lines().isEmpty(), qPrintable(web().log().lines().join(u'\n')));
+        const QHash<QString, QString> versions{
+            {u"MORDELAN"_s, u"1.2.0"_s}, {u"TULPEMIR"_s, u"2.0.1"_s}, {u"FUNDEL"_s, u"0.0.1"_s}};
+        for (const QString& m : newer) {
+            QCOMPARE(web().server().headCount(WebSite::archiveUrlPath(m)), 1);
+            const QList<WebSite::Row> rows = WebSite::rows(m);
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.first().version, versions[m]);
+            QCOMPARE(rows.first().date, m == u"FUNDEL"_s ? QDate() : releaseDate);
+            QVERIFY2(rows.first().data == archives[m], qPrintable(m));
+            // Installed into the program folder, and the installed version noted.
+            QVERIFY2(!programBytes(web().site().programFile(m + u".exe"_s)).isEmpty(), qPrintable(m));
+        }
+        QCOMPARE(WebSite::rows(u"NUBDA"_s).first().data, QByteArray("current"));
+        const QByteArray ini = web().site().readProgramFile(u"Karvexa.ini"_s);
+        QVERIFY2(ini.contains("MORDELAN=1.2.0") && ini.contains("TULPEMIR=2.0.1"), ini.constData());
+        QCOMPARE(main.Tag(), -1);
+        QVERIFY(app::application().terminated());
+        QTRY_VERIFY(form.isNull()); // freed once its handler had returned
+    }
+
+    void failedDownloadsAreLoggedAndRetriedForWhatIsStillOlder()
+    {
+        const QStringList modules{u"MORDELAN"_s, u"TULPEMIR"_s, u"FUNDEL"_s, u"NUBDA"_s, u"BOSTRAK"_s};
+        QList<std::tuple<QString, QString, QDate>> list;
+        for (const QString& m : modules) {
+            WebSite::createModuleTable(m);
+            list.append({m, u"1.0.0"_s, releaseDate});
+        }
+        web().publishVersions(list);
+        web().publish(u"MORDELAN"_s, WebSite::archive(u"MORDELAN"_s, 20000));
+        // Announced at 5000 bytes: asked again and again, then 5000 stands, and the archive is that big.
+        web().publish(u"TULPEMIR"_s, WebSite::archiveOfSize(u"TULPEMIR"_s, 5000));
+        web().server().setMisbehaviour(WebSite::archiveUrlPath(u"TULPEMIR"_s), announcing(5000));
+        // FUNDEL is not on the server: 404.
+        const QByteArray nubda = WebSite::archive(u"NUBDA"_s, 20000);
+        web().publish(u"NUBDA"_s, nubda);
+        web().server().setMisbehaviour(WebSite::archiveUrlPath(u"NUBDA"_s), announcing(nubda.size() + 1));
+        web().publish(u"BOSTRAK"_s,
+                      WebSite::archive(u"BOSTRAK"_s, 20000, rar::Damage{.flipByteOf = "BOSTRAK.exe"}));
+
+        web().openWebForm();
+        QCOMPARE(WebSite::checkMarks(*fWeb), WebSite::marksFor(modules));
+        web().dialogs().answer(app::DialogButton::Yes);
+        QPointer<TfWeb> first = fWeb.data();
+        QTest::mouseClick(first->bbtnileri, Qt::LeftButton);
+
+        QCOMPARE(web().dialogs().shownTexts(),
+                 QStringList{u"İndirilemeyen modüller mevcut indirilmeye devam edilsinmi?"_s});
+        QCOMPARE(web().dialogs().shown().first().kind, app::DialogKind::Warning);
+        QCOMPARE(web().dialogs().logAtQuestion,
+                 (QStringList{rarLine(u"FUNDEL"_s), firstLine(u"NUBDA"_s), rarLine(u"BOSTRAK"_s)}));
+        QCOMPARE(web().dialogs().gaugeAtQuestion, qMakePair(500, 500));
+        QCOMPARE(web().server().headCount(WebSite::archiveUrlPath(u"TULPEMIR"_s)), 10);
+        for (const QString& m : {u"MORDELAN"_s, u"FUNDEL"_s, u"NUBDA"_s, u"BOSTRAK"_s})
+            QCOMPARE(web().server().headCount(WebSite::archiveUrlPath(m)), 1);
+        QCOMPARE(WebSite::rows(u"MORDELAN"_s).size(), 1);
+        QCOMPARE(WebSite::rows(u"TULPEMIR"_s).size(), 1);
+        for (const QString& m : {u"FUNDEL"_s, u"NUBDA"_s, u"BOSTRAK"_s})
+            QVERIFY2(WebSite::rows(m).isEmpty(), qPrintable(m));
+
+        // Retried: the log is emptied and closed, and a new form lists only what is still older.
+        QVERIFY(web().log().lines().isEmpty());
+        QVERIFY(web().log().isHidden());
+        QVERIFY(fWeb && fWeb != first);
+        QVERIFY(fWeb->isVisible());
+        QCOMPARE(WebSite::checkMarks(*fWeb), WebSite::marksFor({u"FUNDEL"_s, u"NUBDA"_s, u"BOSTRAK"_s}));
+        QVERIFY(fWeb->bbtnileri->isVisible());
+        QTRY_VERIFY(first.isNull());
+        QVERIFY(!app::application().terminated());
+        fAna->setTag(-1);
+    }
+
+    void answeringNoInstallsWhatWasStored()
+    {
+        for (const QString& m : {u"MORDELAN"_s, u"NUBDA"_s})
+            WebSite::createModuleTable(m);
+        web().publishVersions(
+            {{u"MORDELAN"_s, u"1.0.0"_s, releaseDate}, {u"NUBDA"_s, u"1.0.0"_s, releaseDate}});
+        web().publish(u"MORDELAN"_s, WebSite::archive(u"MORDELAN"_s, 20000));
+        const QByteArray nubda = WebSite::archive(u"NUBDA"_s, 20000);
+        web().publish(u"NUBDA"_s, nubda);
+        web().server().setMisbehaviour(WebSite::archiveUrlPath(u"NUBDA"_s), announcing(nubda.size() + 1));
+
+        web().openWebForm();
+        web().dialogs().answer(app::DialogButton::No);
+        const auto driver = installDriver();
+        QTest::mouseClick(fWeb->bbtnileri, Qt::LeftButton);
+
+        QCOMPARE(web().dialogs().shownTexts(),
+                 (QStringList{u"İndirilemeyen modüller mevcut indirilmeye devam edilsinmi?"_s,
+                              u"Güncelleme İşlemi Başarıyla Tamamlandı!"_s}));
+        QCOMPARE(driver->seen, (QStringList{u"fModuller"_s, u"fSonuc"_s}));
+        QCOMPARE(web().log().lines(), QStringList{firstLine(u"NUBDA"_s)});
+        QVERIFY(!programBytes(web().site().programFile(u"MORDELAN.exe"_s)).isEmpty());
+        QVERIFY(!QFile::exists(web().site().programFile(u"NUBDA.exe"_s)));
+        QVERIFY(web().site().readProgramFile(u"Karvexa.ini"_s).contains("MORDELAN=1.0.0"));
+        QVERIFY(app::application().terminated());
+    }
+
+    void nothingToUpdateEndsTheProgram_data()
+    {
+        QTest::addColumn<Misbehaviour>("listMisbehaviour");
+        QTest::addColumn<QStringList>("boxes");
+        const QString noUpdate = u"Herhangi bir güncelleme yok."_s;
+        const QString notFound = u"Web Sayfası Bulunamıyor.\rİnternete Bağlı Olduğunuzdan Emin Olunuz.."_s;
+        QTest::newRow("every module up to date: the information box")
+            << Misbehaviour{} << QStringList{noUpdate};
+        QTest::newRow("version list answered 500: the warning, then nothing is newer")
+            << failingWith(500) << QStringList{notFound, noUpdate};
+        QTest::newRow("a redirect is not followed")
+            << redirectingTo(u"/elsewhere.txt"_s) << QStringList{notFound, noUpdate};
+    }
+    void nothingToUpdateEndsTheProgram()
+    {
+        QFETCH(Misbehaviour, listMisbehaviour);
+        WebSite::createModuleTable(u"MORDELAN"_s);
+        WebSite::insertRow(u"MORDELAN"_s, u"1.2.0"_s, "current");
+        web().publishVersions({{u"MORDELAN"_s, u"1.2.0"_s, releaseDate}});
+        web().server().setMisbehaviour(editionPath + u"Versiyonlar.txt"_s, listMisbehaviour);
+
+        web().openWebForm();
+        QTEST(web().dialogs().shownTexts(), "boxes");
+        QVERIFY(app::application().terminated());
+        QVERIFY(fWeb);
+        QVERIFY(!WebSite::checkMarks(*fWeb).contains(true));
+        QCOMPARE(edition().WebVersionDates[WebSite::moduleIndex(u"MORDELAN"_s)].isValid(),
+                 listMisbehaviour.errorStatus == 0 && listMisbehaviour.redirectTo.isEmpty());
+    }
+
+    void missingServerRootIsReported()
+    {
+        web().site().writeSiteSettings("[Site]\r\nSqlLoginPassword=x\r\n");
+        web().openWebForm();
+        QCOMPARE(web().dialogs().shown().size(), 1);
+        QCOMPARE(web().dialogs().shown().first().kind, app::DialogKind::Error);
+        QVERIFY(web().dialogs().shownTexts().first().contains(u"UpdateServerRoot"_s));
+        QVERIFY(!fWeb);
+        QCOMPARE(web().server().getCount(editionPath + u"Versiyonlar.txt"_s), 0);
+    }
+
+    void cancellingAsksAndEndsAtOnceOnYes()
+    {
+        WebSite::createModuleTable(u"MORDELAN"_s);
+        web().publishVersions({{u"MORDELAN"_s, u"1.0.0"_s, releaseDate}});
+        web().openWebForm();
+        web().dialogs().answer(app::DialogButton::No);
+        QTest::mouseClick(fWeb->bbtnVazgec, Qt::LeftButton);
+        QCOMPARE(web().site().haltCode(), -1);
+        QVERIFY(fWeb->isVisible());
+        web().dialogs().answer(app::DialogButton::Yes);
+        QTest::mouseClick(fWeb->bbtnVazgec, Qt::LeftButton);
+        QCOMPARE(web().site().haltCode(), 0);
+        QCOMPARE(web().dialogs().shownTexts(),
+                 QStringList(2, u"Güncelleme İşleminden Vazgeçmek İstediğinizden Emin misiniz?"_s));
+        fAna->setTag(-1);
+    }
+
+    void storing_data()
+    {
+        QTest::addColumn<bool>("tableExists");
+        QTest::addColumn<bool>("hadPrevious");
+        QTest::addColumn<bool>("archivePresent");
+        QTest::newRow("the previous release is replaced by exactly one row") << true << true << true;
+        QTest::newRow("an empty table gets its first row") << true << false << true;
+        QTest::newRow("a missing archive keeps the previous row and its bytes") << true << true << false;
+        QTest::newRow("a missing table is logged") << false << false << true;
+    }
+    void storing()
+    {
+        QFETCH(bool, tableExists);
+        QFETCH(bool, hadPrevious);
+        QFETCH(bool, archivePresent);
+        const QString module = u"MORDELAN"_s;
+        const QByteArray previous = WebSite::archive(module, 3000);
+        if (tableExists)
+            WebSite::createModuleTable(module);
+        if (hadPrevious)
+            WebSite::insertRow(module, u"1.0.0"_s, previous);
+        const QByteArray next = WebSite::archive(module, 70000);
+        QDir().mkpath(web().site().programFile(u"TEMP"_s));
+        if (archivePresent)
+            web().site().writeProgramFile(u"TEMP/MORDELAN.tmp"_s, next);
+
+        TfAna& main = web().start();
+        edition().LocalServerName = serverName;
+        main.YerelSQLParametreBaglan(*main.dbTempToYerelSQL);
+        QVERIFY(main.dbTempToYerelSQL->isOpen());
+        fWeb = new TfWeb();
+        const QDateTime date(releaseDate, QTime(0, 0));
+        main.TempToYerelSQL(*main.qrySil, u"1.2.0"_s, date, module, true);
+
+        const bool stored = tableExists && archivePresent;
+        QCOMPARE(web().log().lines(),
+                 stored ? QStringList() : QStringList{module + u" modülü local sqle yazılamadı"_s});
+        QVERIFY(!main.dbTempToYerelSQL->inTransaction());
+        if (!tableExists)
+            return;
+        const QList<WebSite::Row> rows = WebSite::rows(module);
+        if (stored) {
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.first().version, u"1.2.0"_s);
+            QCOMPARE(rows.first().date, releaseDate);
+            QVERIFY(rows.first().data == next);
+            QCOMPARE(fWeb->lblAciklama->text(), u"MORDELAN Modülü Ana Bilgisayar'a Yükleniyor..."_s);
+        } else {
+            QCOMPARE(rows.size(), hadPrevious ? 1 : 0);
+            QCOMPARE(rows.first().version, u"1.0.0"_s);
+            QVERIFY(rows.first().data == previous);
+        }
+        QVERIFY(web().dialogs().shown().isEmpty());
+    }
+
+    void proxySetup_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<uint>("enable");
+        QTest::addColumn<bool>("inUse");
+        QTest::addColumn<QByteArray>("wgetIni");
+        QTest::addColumn<QString>("clientHost");
+        QTest::addColumn<int>("clientPort");
+        const QByteArray old("http_proxy = old:1\r\n");
+        QTest::newRow("enabled: wget.ini holds one line, the client the proxy")
+            << u"proxy.local:3128"_s << 1u << true << QByteArray("http_proxy = proxy.local:3128")
+            << u"proxy.local"_s << 3128;
+        QTest::newRow("disabled: wget.ini untouched, no proxy for the client")
+            << u"proxy.local:3128"_s << 0u << false << old << QString() << 0;
+        QTest::newRow("no proxy server: wget.ini untouched")
+            << QString() << 1u << false << old << QString() << 0;
+    }
+    void proxySetup()
+    {
+        QFETCH(QString, server);
+        QFETCH(uint, enable);
+        {
+            platform::Registry registry(platform::Hive::CurrentUser);
+            registry.openKey(proxy::internetSettingsKey(), true);
+            if (!server.isEmpty())
+                registry.writeString("ProxyServer", server.toStdString());
+            registry.writeInteger("ProxyEnable", enable);
+        }
+        TfAna& main = web().start();
+        web().site().writeProgramFile(u"wget.ini"_s, "http_proxy = old:1\r\n");
+        main.proxySetup();
+        QTEST(ProxyInUse, "inUse");
+        QCOMPARE(WgetProxySwitch, ProxyInUse ? u"-Y on"_s : u"-Y off"_s);
+        QCOMPARE(ProxyHost, server.section(u':', 0, 0));
+        QCOMPARE(ProxyPortText, server.isEmpty() ? u"0"_s : u"3128"_s);
+        QTEST(web().site().readProgramFile(u"wget.ini"_s), "wgetIni");
+        QTEST(main.IdHTTP1->proxyHost(), "clientHost");
+        QTEST(main.IdHTTP1->proxyPort(), "clientPort");
+    }
+
+    void downloadOfAMissingDownloaderFailsQuietlyAndAnOverlongOneIsLogged()
+    {
+        TfAna& main = web().start();
+        WgetProxySwitch = u"-Y off"_s;
+        const QString target = web().site().programFile(u"TEMP/MORDELAN.tmp"_s);
+        const QString longUrl = web().server().rootUrl() + u"/"_s + QString(600, u'a');
+        QVERIFY(!main.GetInetFile(longUrl, target, 0));
+        QCOMPARE(web().log().lines(), QStringList{u"MORDELAN.tmp modülü indirilemedi"_s});
+        QVERIFY(QFile::remove(web().site().programFile(u"WGET.EXE"_s)));
+        QVERIFY(!main.GetInetFile(web().server().rootUrl() + u"/x.rar"_s, target, 0));
+        QCOMPARE(web().log().lines().size(), 1);
+        main.setTag(-1);
+    }
+
+    void proxyCarriesEveryRequestWhenEnabled_data()
+    {
+        QTest::addColumn<uint>("enable");
+        QTest::newRow("enabled: list, sizes and download through the proxy") << 1u;
+        QTest::newRow("disabled: nothing through the proxy, no wget.ini") << 0u;
+    }
+    void proxyCarriesEveryRequestWhenEnabled()
+    {
+        QFETCH(uint, enable);
+        LoggingProxyThread proxy;
+        QVERIFY2(proxy.listen(), qPrintable(proxy.errorString()));
+        {
+            platform::Registry registry(platform::Hive::CurrentUser);
+            registry.openKey(proxy::internetSettingsKey(), true);
+            registry.writeString("ProxyServer", "127.0.0.1:" + std::to_string(proxy.port()));
+            registry.writeInteger("ProxyEnable", enable);
+        }
+        WebSite::createModuleTable(u"MORDELAN"_s);
+        web().publishVersions({{u"MORDELAN"_s, u"1.0.0"_s, releaseDate}});
+        const QByteArray archive = WebSite::archive(u"MORDELAN"_s, 20000);
+        web().publish(u"MORDELAN"_s, archive);
+
+        web().openWebForm();
+        QVERIFY(fWeb);
+        const auto driver = installDriver();
+        QTest::mouseClick(fWeb->bbtnileri, Qt::LeftButton);
+        QCOMPARE(WebSite::rows(u"MORDELAN"_s).size(), 1);
+        QVERIFY(WebSite::rows(u"MORDELAN"_s).first().data == archive);
+
+        const QString base = web().server().rootUrl() + editionPath;
+        const QList<ProxiedRequest> expected =
+            enable ? QList<ProxiedRequest>{{u"GET"_s, base + u"Versiyonlar.txt"_s},
+                                           {u"HEAD"_s, base + u"MORDELAN.rar"_s},
+                                           {u"GET"_s, base + u"MORDELAN.rar"_s}}
+                   : QList<ProxiedRequest>{};
+        QList<QString> seen;
+        for (const ProxiedRequest& r : proxy.requests())
+            seen.append(r.method + u' ' + r.url);
+        QVERIFY2(proxy.requests() == expected, qPrintable(seen.join(u", "_s)));
+        QCOMPARE(web().site().readProgramFile(u"wget.ini"_s),
+                 enable ? "http_proxy = 127.0.0.1:" + QByteArray::number(proxy.port()) : QByteArray());
+        QCOMPARE(QFile::exists(web().site().programFile(u"wget.ini"_s)), bool(enable));
+    }
+
+    void windowsKeepPaintingWhileTheVersionListIsFetched()
+    {
+        WebSite::createModuleTable(u"MORDELAN"_s);
+        web().publishVersions({{u"MORDELAN"_s, u"1.0.0"_s, releaseDate}});
+        web().server().setMisbehaviour(editionPath + u"Versiyonlar.txt"_s, slow(8, 60));
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        timer.start(20);
+        web().openWebForm();
+        timer.stop();
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+        QVERIFY(fWeb);
+        QCOMPARE(WebSite::checkMarks(*fWeb), WebSite::marksFor({u"MORDELAN"_s}));
+        fAna->setTag(-1);
+    }
+};
+
+Q_DECLARE_METATYPE(updateserver::Misbehaviour)
+
+QTEST_MAIN(TestWebUpdate)
+#include "tst_webupdate.moc"

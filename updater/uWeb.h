@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include <cstdint>
+
+class HttpClient;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+
+// The web download form: sizes, downloads, tests and stores the archives of the modules that are newer on the
+// update server, then hands over to the terminal update. Modeless; frees itself when closed.
+class TfWeb : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfWeb(QWidget* parent = nullptr);
+    ~TfWeb() override;
+
+    QFrame* Panel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    QListWidget* cboxModuller = nullptr;
+    QLabel* lblAciklama = nullptr;
+    QLabel* lblModul = nullptr;
+    QProgressBar* ggModul = nullptr;
+    QLabel* lblGenel = nullptr;
+    QProgressBar* ggGenel = nullptr;
+    QPushButton* bbtnDetay = nullptr;
+    QPushButton* bbtnVazgec = nullptr;
+    QPushButton* bbtnileri = nullptr;
+    HttpClient* IdHTTP1 = nullptr;
+
+    // The size the server announces for the address; -1 for 404 or no announced size. Other failures raise
+    // HttpError.
+    int32_t GetFileSize(const QString& Url);
+    // The size of the module's temporary file; 0 when there is none.
+    int32_t DosyaBoyut(const QString& ModuleName);
+
+    void fitListToItems();
+
+public slots:
+    void bbtnileriClick();
+    void bbtnVazgecClick();
+    void bbtnDetayClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void downloadModules();
+    QList<int32_t> announcedSizes();
+    bool downloadAndStore(int index, int32_t expectedSize);
+};
+
+// The open web download form, if any.
+extern QPointer<TfWeb> fWeb;
