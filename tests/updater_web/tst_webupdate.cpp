@@ -18,6 +18,8 @@
 using namespace Qt::StringLiterals;
 using updateserver::Misbehaviour;
 
+Q_DECLARE_METATYPE(updateserver::Misbehaviour)
+
 namespace {
 
 const QDate releaseDate(2024, 2, 1);
@@ -454,7 +456,6 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(updateserver::Misbehaviour)
 
 QTEST_MAIN(TestWebUpdate)
 #include "tst_webupdate.moc"
