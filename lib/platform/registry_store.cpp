@@ -362,8 +362,12 @@ private:
             const std::string_view item =
                 trimmed(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
             uint32_t byte = 0;
-            if (!parseHexNumber(item, 2, byte))
-                fail("\"" + std::string(item) + "\" in a hex list is not a byte");
+            if (!parseHexNumber(item, 2, byte)) {
+                // Built by append: GCC 12 at -O3 warns falsely about overlap in the chained operator+ form.
+                std::string message(1, '"');
+                message.append(item).append("\" in a hex list is not a byte");
+                fail(message);
+            }
             bytes.push_back(static_cast<uint8_t>(byte));
             if (comma == std::string_view::npos)
                 return bytes;
