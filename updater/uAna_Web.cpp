@@ -186,7 +186,7 @@ void TfAna::WebToBayiSQL()
         r.ModuleSelected[i] = VersiyonKarsilastir(r.LocalVersions[i], r.WebVersions[i]);
 
     if (fWeb)
-        fWeb->close();  // frees itself once its running handler, if any, has returned
+        fWeb->closeByProgram(); // frees itself once its running handler, if any, has returned
     fWeb = new TfWeb(); // owned by the application; frees itself when closed
     fWeb->cboxModuller->clear();
     for (int i = 0; i < r.ModuleCount; ++i) {

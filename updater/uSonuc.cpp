@@ -40,13 +40,18 @@ namespace {
 
 // Module archives are made on Windows and carry no execute permission: the module's program file (NAME.exe, found
 // as Windows would, without regard to case) is made runnable by those who may read it.
-void makeProgramFileRunnable(const QString& folder, const QString& moduleName)
+// The module's program file in the folder, found without regard to letter case; empty when it is not there.
+QString moduleProgramFile(const QString& folder, const QString& moduleName)
 {
-    const auto found =
-        platform::findFileNoCase(folder.toStdString(), (moduleName + u".exe"_s).toStdString());
-    if (!found)
+    const auto found = platform::findFileNoCase(folder.toStdString(), (moduleName + u".exe"_s).toStdString());
+    return found ? QString::fromStdString(*found) : QString();
+}
+
+// Archives made on Windows carry no execute bit: without it no installed module could start.
+void makeProgramFileRunnable(const QString& path)
+{
+    if (path.isEmpty())
         return;
-    const QString path = QString::fromStdString(*found);
     QFileDevice::Permissions permissions = QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser;
     if (permissions & QFileDevice::ReadGroup)
         permissions |= QFileDevice::ExeGroup;
@@ -67,9 +72,9 @@ bool CreateDOSProcessRedirected(const QString& CommandLine, const QString& Outpu
 
 bool TempdenCikart(const QString& ModuleName, const QString& TargetFolder, const QString& Command)
 {
-    const QString outputFile = QString::fromStdString(platform::systemTempFolder()) + u"/unrar.txt"_s;
-    QFile::remove(outputFile); // a stale output must never decide this run; a failure here is harmless
     try {
+        const QString outputFile = QString::fromStdString(platform::userTempFolder()) + u"/unrar.txt"_s;
+        QFile::remove(outputFile); // a stale output must never decide this run; a failure here is harmless
         const QString archive = programFolder() + u"/TEMP/"_s + ModuleName + u".tmp"_s;
         const QString commandLine =
             u"unrar.exe "_s + Command + u" -y \""_s + archive + u"\" \""_s + TargetFolder + u"\""_s;
@@ -186,7 +191,7 @@ void TfSonuc::install()
         QString version;
         sqlVerModul(r.ModuleNames[j], version);
         if (TempdenCikart(r.ModuleNames[j], folder, u"x"_s)) {
-            makeProgramFileRunnable(folder, r.ModuleNames[j]);
+            makeProgramFileRunnable(moduleProgramFile(folder, r.ModuleNames[j]));
             IniVersiyonYaz(r.ModuleNames[j], version);
         }
     }
@@ -198,13 +203,20 @@ void TfSonuc::install()
         QString version;
         sqlVerModul(r.ModuleNames[0], version);
         // The new program file lands in TEMP; the running one is replaced at the next logon.
+        QString newProgram = folder + u"/TEMP/"_s + r.ModuleNames[0] + u".exe"_s;
         if (TempdenCikart(r.ModuleNames[0], folder + u"/TEMP/"_s, u"x"_s)) {
-            makeProgramFileRunnable(folder + u"/TEMP"_s, r.ModuleNames[0]);
-            IniVersiyonYaz(r.ModuleNames[0], version);
+            // Only an archive that really brought the new program file counts as installed: the version recorded
+            // here would otherwise never be offered again while the old program goes on running.
+            const QString found = moduleProgramFile(folder + u"/TEMP"_s, r.ModuleNames[0]);
+            if (!found.isEmpty()) {
+                makeProgramFileRunnable(found);
+                IniVersiyonYaz(r.ModuleNames[0], version);
+                newProgram = found;
+            }
         }
         TfModuller::DosyaSil(folder + u"/TEMP/"_s, r.ModuleNames[0]);
         lblSonuc->hide();
-        const QString script = writeReplacementScript(folder, r.ModuleNames[0]);
+        const QString script = writeReplacementScript(folder, r.ModuleNames[0], newProgram);
         scheduleReplacementAtNextLogon(script);
     }
 
@@ -212,8 +224,14 @@ void TfSonuc::install()
         platform::startDetached((r.ModuleNames[1] + u".exe"_s + u" 1"_s).toStdString(), folder.toStdString());
 
     app::information(texts::installed());
-    if (selfUpdate && app::confirmYesNo(texts::restartQuestion()) == app::DialogButton::Yes)
-        platform::restartComputer();
+    if (selfUpdate && app::confirmYesNo(texts::restartQuestion()) == app::DialogButton::Yes) {
+        try {
+            platform::restartComputer();
+        } catch (const std::exception& e) {
+            // A refused restart leaves the replacement for the next logon; the installation itself is done.
+            app::showError(QString::fromStdString(e.what()));
+        }
+    }
     fAna->setTag(-1);
     close();
 }

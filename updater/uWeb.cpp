@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFrame>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -267,8 +268,31 @@ void TfWeb::downloadModules()
     lblAciklama->setText(texts::downloadsDone());
     fAna->dbUzakSQL->close();
     fAna->dbYerelSQL->close();
-    close();
+    closeByProgram();
     fAna->BayiSQLToTerminal();
+}
+
+void TfWeb::closeByProgram()
+{
+    m_closingByProgram = true;
+    close();
+}
+
+void TfWeb::closeEvent(QCloseEvent* event)
+{
+    // Only the update's steps end this form: closed by the window manager or Esc it would vanish while the main
+    // form is hidden, or be freed under its own running handler.
+    if (!m_closingByProgram) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfWeb::reject()
+{
+    if (m_closingByProgram)
+        QDialog::reject();
 }
 
 void TfWeb::bbtnVazgecClick()

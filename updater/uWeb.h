@@ -45,6 +45,9 @@ public:
 
     void fitListToItems();
 
+    // Closes the form from the update's own steps; the user cannot close it (no title-bar buttons, no Esc).
+    void closeByProgram();
+
 public slots:
     void bbtnileriClick();
     void bbtnVazgecClick();
@@ -52,12 +55,16 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
 
 private:
     void FormCreate();
     void downloadModules();
     QList<int32_t> announcedSizes();
     bool downloadAndStore(int index, int32_t expectedSize);
+
+    bool m_closingByProgram = false;
 };
 
 // The open web download form, if any.

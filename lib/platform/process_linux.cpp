@@ -201,11 +201,9 @@ std::optional<std::string> terminalEmulator()
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         return std::nullopt;
-    for (const char* name : {"x-terminal-emulator", "xterm"}) {
-        if (auto found = findOnPath(name))
-            return found;
-    }
-    return std::nullopt;
+    // Only xterm: its "-e" runs the command in the window and returns when it ends. Many other terminals hand the
+    // window to a running server and return at once, and the caller would judge a download still under way.
+    return findOnPath("xterm");
 }
 
 // The program and argv a command line asks for, or nothing when the program is not found.
@@ -274,7 +272,8 @@ bool createDosProcessRedirected(const std::string& commandLine, const std::strin
     refuseLonger(function, "command line", commandLine, redirectedMaxCommandLine);
     refuseLonger(function, "output file path", outputPath, redirectedMaxOutputPath);
 
-    UniqueFd output = openCloexec(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    // Never through a link someone else planted: the output file is replaced in place.
+    UniqueFd output = openCloexec(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     if (!output.valid())
         throw ProcessError("[function: " + function + " ]\n\nWinApi function CreateFile returned aninvalid handle value\n"
                            + "for the output file * " + outputPath + " *\n\n" + errorText);

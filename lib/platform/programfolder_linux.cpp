@@ -122,6 +122,24 @@ std::string systemTempFolder()
     return "/tmp";
 }
 
+std::string userTempFolder()
+{
+    {
+        std::lock_guard lock(overrideMutex);
+        if (!tempFolderOverride.empty())
+            return tempFolderOverride;
+    }
+    const std::string folder = systemTempFolder() + "/velka-" + std::to_string(::getuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw Error("Cannot create the temporary folder \"" + folder + "\". " + systemMessage(errno));
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0)
+        throw Error("Cannot read the temporary folder \"" + folder + "\". " + systemMessage(errno));
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
+        throw Error("The temporary folder \"" + folder + "\" is not a private folder of this user.");
+    return folder;
+}
+
 void setSystemTempFolderForTesting(std::string folder)
 {
     std::lock_guard lock(overrideMutex);

@@ -310,7 +310,7 @@ void TestPlatformProcess::runAndWaitShowsAVisibleChildInATerminal()
     const QString bin = m_dir->filePath(u"bin"_s);
     QVERIFY(QDir().mkpath(bin));
     const QString calls = m_dir->filePath(u"terminal calls.txt"_s);
-    writeFile(bin + u"/x-terminal-emulator"_s,
+    writeFile(bin + u"/xterm"_s,
               "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$TERMINAL_CALLS\"\n[ \"$1\" = -e ] && shift && exec \"$@\"\nexit 9\n",
               true);
     QVERIFY(!helperIn(m_programFolder, u"helper.exe"_s).isEmpty());

@@ -156,6 +156,7 @@ private slots:
     void programFolderIsTheProgramsOwn();
     void findFileIgnoresCase();
     void systemTempFolder();
+    void userTempFolderIsPrivate();
     void carriedFileWrittenOnlyWhenMissing_data();
     void carriedFileWrittenOnlyWhenMissing();
     void carriedFileInReadOnlyFolderThrows();
@@ -218,6 +219,29 @@ void TestPlatformServices::systemTempFolder()
         platform::setSystemTempFolderForTesting(m_dir->path().toStdString());
         QCOMPARE(QString::fromStdString(platform::systemTempFolder()), m_dir->path());
     }
+}
+
+void TestPlatformServices::userTempFolderIsPrivate()
+{
+    platform::setSystemTempFolderForTesting(std::string());
+    EnvironmentScope tmpdir("TMPDIR", m_dir->path().toUtf8());
+    const QString expected = m_dir->filePath(u"velka-%1"_s.arg(::getuid()));
+    QCOMPARE(QString::fromStdString(platform::userTempFolder()), expected);
+    QFileInfo info(expected);
+    QVERIFY(info.isDir());
+    QCOMPARE(info.permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup),
+             QFileDevice::Permissions());
+    // Shared with others (as a folder someone else prepared would be), it is not used.
+    QVERIFY(QFile::setPermissions(expected, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                                QFileDevice::ExeOther));
+    bool refused = false;
+    try {
+        platform::userTempFolder();
+    } catch (const platform::Error&) {
+        refused = true;
+    }
+    QVERIFY2(refused, "a folder others may write into is refused");
 }
 
 void TestPlatformServices::carriedFileWrittenOnlyWhenMissing_data()

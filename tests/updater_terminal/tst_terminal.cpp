@@ -588,7 +588,9 @@ private slots:
         QFETCH(bool, restart);
         const QByteArray oldUpdater("#!/bin/sh\necho old\n");
         const QByteArray newUpdater("#!/bin/sh\necho new\n");
-        m_site->writeProgramFile(u"GUNCELVELKA.exe"_s, oldUpdater);
+        // The running program keeps its own file name; the archive names it after the module.
+        const QString running = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        m_site->writeProgramFile(running, oldUpdater);
         putModule(u"GUNCELVELKA"_s, u"1.1.0"_s, programArchive(u"GUNCELVELKA"_s, newUpdater));
         m_site->dialogs().answer(app::DialogButton(answer));
         ListSeen list;
@@ -597,7 +599,7 @@ private slots:
         runTerminalMode();
 
         QCOMPARE(list.checked[0], true);
-        QCOMPARE(m_site->readProgramFile(u"GUNCELVELKA.exe"_s), oldUpdater);
+        QCOMPARE(m_site->readProgramFile(running), oldUpdater);
         QCOMPARE(readFile(tempFile(u"GUNCELVELKA.exe"_s)), newUpdater);
         QVERIFY(QFileInfo(tempFile(u"GUNCELVELKA.exe"_s)).isExecutable());
         QVERIFY(!QFile::exists(tempFile(u"GUNCELVELKA.tmp"_s)));
@@ -629,8 +631,8 @@ private slots:
         QVERIFY(!exec.isEmpty());
         exec.replace(u"\\\\"_s, u"\\"_s).replace(u"%%"_s, u"%"_s);
         QCOMPARE(QProcess::execute(u"/bin/sh"_s, {u"-c"_s, exec}), 0);
-        QCOMPARE(m_site->readProgramFile(u"GUNCELVELKA.exe"_s), newUpdater);
-        QVERIFY(QFileInfo(m_site->programFile(u"GUNCELVELKA.exe"_s)).isExecutable());
+        QCOMPARE(m_site->readProgramFile(running), newUpdater);
+        QVERIFY(QFileInfo(m_site->programFile(running)).isExecutable());
         QVERIFY(!QFile::exists(tempFile(u"GUNCELVELKA.exe"_s)));
         QVERIFY(!QFile::exists(entry));
     }

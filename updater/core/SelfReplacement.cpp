@@ -1,5 +1,7 @@
 #include "SelfReplacement.h"
 
+#include "ProgramFolder.h"
+
 #include "app/Error.h"
 #include "platform/nextlogon.h"
 
@@ -35,24 +37,30 @@ QString guncelBatText(const QString& programFolder, const QString& updaterModule
            u"exit\r\n"_s;
 }
 
-QString guncelShText(const QString& programFolder, const QString& updaterModuleName)
+QString guncelShText(const QString& oldFile, const QString& newFile)
 {
-    const QString oldFile = programFolder + u"/"_s + updaterModuleName + u".exe"_s;
-    const QString newFile = programFolder + u"/TEMP/"_s + updaterModuleName + u".exe"_s;
     // The lines mirror the batch: clear the write protection of both files, move the new one over the old one.
     return u"#!/bin/sh\n"_s + u"chmod u+w "_s + shellQuoted(oldFile) + u" 2>/dev/null\n"_s + u"chmod u+w "_s +
            shellQuoted(newFile) + u" 2>/dev/null\n"_s + u"mv -f "_s + shellQuoted(newFile) + u' ' +
            shellQuoted(oldFile) + u"\n"_s + u"exit\n"_s;
 }
 
-QString writeReplacementScript(const QString& programFolder, const QString& updaterModuleName)
+QString runningProgramFile()
+{
+    return programFolder() + u'/' + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
+QString writeReplacementScript(const QString& programFolder, const QString& updaterModuleName,
+                               const QString& newProgramFile)
 {
 #ifdef Q_OS_WIN
+    Q_UNUSED(newProgramFile);
     const QString path = programFolder + u"/Guncel.bat"_s;
     const QByteArray bytes = guncelBatText(programFolder, updaterModuleName).toLatin1();
 #else
+    Q_UNUSED(updaterModuleName);
     const QString path = programFolder + u"/Guncel.sh"_s;
-    const QByteArray bytes = guncelShText(programFolder, updaterModuleName).toUtf8();
+    const QByteArray bytes = guncelShText(runningProgramFile(), newProgramFile).toUtf8();
 #endif
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
