@@ -3,6 +3,10 @@
 // and compares the time with a plain file copy of the same size. Prints throughput, the ratio to the copy,
 // and the peak resident memory of each step.
 //
+// Every step starts with the file it reads out of the cache and ends with what it wrote on disk: the copy
+// and the restore are timed up to their final fsync, the store up to its commit (which syncs the WAL and
+// checkpoints it into the database file). All files lie in WORK_FOLDER, on one file system.
+//
 //   bench_engine_blob [WORK_FOLDER]      (default: a temporary folder under the system's)
 
 #include "engine/admin.h"
@@ -65,7 +69,8 @@ bool writeSource(const QString& path, qint64 size)
         if (file.write(block.constData(), std::min(chunk, size - written)) < 0)
             return false;
     }
-    return true;
+    // On disk before the first step, so its write-back does not compete with the steps measured.
+    return file.flush() && ::fsync(file.handle()) == 0;
 }
 
 // A plain copy in the same piece size, flushed to disk as the database's commit is.
@@ -116,9 +121,21 @@ Measure measure(const std::function<void()>& step)
 void dropCaches(const QString& path)
 {
     // Only this file's cached pages: keeps every step starting from the same state without root rights.
+    // Dirty pages are not dropped, so they are written first.
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        ::fsync(file.handle());
+        ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_DONTNEED);
+    }
+}
+
+// The restore writes through a temporary file that is renamed into place and not synced; the copy is
+// synced, so the restore is too, to compare like with like.
+void syncFile(const QString& path)
+{
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
-        ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_DONTNEED);
+        ::fsync(file.handle());
 }
 
 } // namespace
@@ -188,10 +205,14 @@ int main(int argc, char** argv)
                 database.commit();
             });
 
+            const QString databaseFile = work + u"/data/BENCH/firma.db"_s;
+            dropCaches(databaseFile);
+            dropCaches(databaseFile + u"-wal"_s);
             const Measure restoredStep = measure([&] {
                 table.close();
                 table.open();
                 table.saveBlobToFile(u"DATA"_s, restored);
+                syncFile(restored);
             });
             if (!sameContent(source, restored))
                 throw std::runtime_error("the restored archive differs from the stored one");

@@ -16,6 +16,11 @@ namespace {
 
 const QString masterFileName = u"master.db"_s;
 
+// Module tables hold archives of hundreds of MiB. With 4 KiB pages every page of a stored archive costs a
+// page-cache entry, a WAL frame and a checkpoint copy of its own; 64 KiB pages make that overhead sixteen
+// times smaller and store an archive about twice as fast. Small tables waste at most a page each.
+constexpr int databasePageSize = 65536;
+
 void initialiseFile(SqliteDb& db)
 {
     // WAL lets one connection write while another still has a read cursor open.
@@ -152,6 +157,8 @@ void EmbeddedServer::createDatabase(const QString& database) const
     try {
         {
             auto db = SqliteDb::open(path, true);
+            // The page size only takes effect before the first page of a fresh file is written.
+            db->exec(u"PRAGMA page_size=%1"_s.arg(databasePageSize));
             initialiseFile(*db);
         }
         auto master = openMaster();

@@ -16,6 +16,8 @@ namespace {
 // A writer holding the file briefly (the other connection of the same program) is waited for.
 constexpr int busyTimeoutMs = 10000;
 
+constexpr qint64 walSizeLimit = 64 * 1024 * 1024;
+
 QString dateTimeText(const QDateTime& value)
 {
     return value.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
@@ -35,7 +37,14 @@ std::shared_ptr<SqliteDb> SqliteDb::open(const QString& path, bool create)
     }
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, busyTimeoutMs);
-    return std::shared_ptr<SqliteDb>(new SqliteDb(raw, path));
+    std::shared_ptr<SqliteDb> db(new SqliteDb(raw, path));
+    // A commit that has returned must survive a crash: the WAL is synced at every commit, whatever the
+    // library was built with (a build defaulting to NORMAL would only keep the file consistent).
+    db->exec(u"PRAGMA synchronous=FULL"_s);
+    // A checkpoint leaves the WAL at the size of the largest transaction (an archive of hundreds of MiB);
+    // it is cut back to this size afterwards so the disk space is returned.
+    db->exec(u"PRAGMA journal_size_limit=%1"_s.arg(walSizeLimit));
+    return db;
 }
 
 SqliteDb::~SqliteDb()
