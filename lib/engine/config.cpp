@@ -18,7 +18,7 @@ enum class SectionKind { None, Engine, Server, Alias };
 
 [[noreturn]] void corrupt(const QString& path, int line, const QString& why)
 {
-    throw EngineError(u"The database engine configuration \"%1\" is corrupt (line %2: %3)."_s.arg(path).arg(line).arg(why));
+    throw EngineError(u"Veritabanı motorunun ayar dosyası \"%1\" bozuk (satır %2: %3)."_s.arg(path).arg(line).arg(why));
 }
 
 } // namespace
@@ -26,12 +26,12 @@ enum class SectionKind { None, Engine, Server, Alias };
 EngineConfig EngineConfig::load(const QString& path)
 {
     if (path.isEmpty())
-        throw EngineError(u"The database engine is not installed: no engine configuration file is set."_s);
+        throw EngineError(u"Veritabanı motoru kurulu değil: motorun ayar dosyası belirtilmemiş."_s);
     QFile file(path);
     if (!file.exists())
-        throw EngineError(u"The database engine is not installed: the engine configuration \"%1\" does not exist."_s.arg(path));
+        throw EngineError(u"Veritabanı motoru kurulu değil: motorun ayar dosyası \"%1\" bulunamadı."_s.arg(path));
     if (!file.open(QIODevice::ReadOnly))
-        throw EngineError(u"The database engine configuration \"%1\" cannot be read: %2"_s.arg(path, file.errorString()));
+        throw EngineError(u"Veritabanı motorunun ayar dosyası \"%1\" okunamıyor: %2"_s.arg(path, file.errorString()));
     return parse(file.readAll(), path);
 }
 
@@ -40,11 +40,11 @@ EngineConfig EngineConfig::parse(const QByteArray& content, const QString& path)
     EngineConfig config;
     config.m_path = path;
     if (content.contains('\0'))
-        corrupt(path, 1, u"binary content"_s);
+        corrupt(path, 1, u"ikili içerik"_s);
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder(content);
     if (decoder.hasError())
-        corrupt(path, 1, u"not UTF-8 text"_s);
+        corrupt(path, 1, u"UTF-8 metin değil"_s);
 
     SectionKind kind = SectionKind::None;
     AliasDefinition* alias = nullptr;
@@ -57,7 +57,7 @@ EngineConfig EngineConfig::parse(const QByteArray& content, const QString& path)
             continue;
         if (line.startsWith(u'[')) {
             if (!line.endsWith(u']'))
-                corrupt(path, lineNo, u"a section header without ']'"_s);
+                corrupt(path, lineNo, u"']' ile kapanmayan bölüm başlığı"_s);
             const QString header = line.mid(1, line.size() - 2).trimmed();
             const qsizetype colon = header.indexOf(u':');
             const QString sectionKind = asciiLower(colon < 0 ? header : header.left(colon).trimmed());
@@ -68,52 +68,52 @@ EngineConfig EngineConfig::parse(const QByteArray& content, const QString& path)
                 kind = SectionKind::Engine;
             } else if (sectionKind == u"server"_s && !name.isEmpty()) {
                 if (config.server(name))
-                    corrupt(path, lineNo, u"server \"%1\" defined twice"_s.arg(name));
+                    corrupt(path, lineNo, u"\"%1\" sunucusu iki kez tanımlı"_s.arg(name));
                 kind = SectionKind::Server;
                 config.m_servers.append(ServerDefinition{name, u"embedded"_s, {}});
                 server = &config.m_servers.last();
             } else if (sectionKind == u"alias"_s && !name.isEmpty()) {
                 if (config.alias(name))
-                    corrupt(path, lineNo, u"alias \"%1\" defined twice"_s.arg(name));
+                    corrupt(path, lineNo, u"\"%1\" aliası iki kez tanımlı"_s.arg(name));
                 kind = SectionKind::Alias;
                 config.m_aliases.append(AliasDefinition{name, {}, {}, {}, {}});
                 alias = &config.m_aliases.last();
             } else {
-                corrupt(path, lineNo, u"unknown section [%1]"_s.arg(header));
+                corrupt(path, lineNo, u"bilinmeyen bölüm [%1]"_s.arg(header));
             }
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
         if (eq <= 0)
-            corrupt(path, lineNo, u"expected KEY=value"_s);
+            corrupt(path, lineNo, u"ANAHTAR=değer bekleniyor"_s);
         const QString key = asciiLower(line.left(eq).trimmed());
         const QString value = line.mid(eq + 1).trimmed();
         switch (kind) {
         case SectionKind::None:
-            corrupt(path, lineNo, u"a value outside any section"_s);
+            corrupt(path, lineNo, u"bir bölümün dışında değer"_s);
         case SectionKind::Engine:
             if (key == u"version"_s) {
                 bool ok = false;
                 const uint v = value.toUInt(&ok);
                 if (!ok || v > 0xFFFF)
-                    corrupt(path, lineNo, u"Version must be a number from 0 to 65535"_s);
+                    corrupt(path, lineNo, u"Version 0 ile 65535 arasında bir sayı olmalı"_s);
                 config.m_version = quint16(v);
             } else if (key == u"dataroot"_s) {
                 config.m_dataRoot = value;
             } else {
-                corrupt(path, lineNo, u"unknown key in [Engine]"_s);
+                corrupt(path, lineNo, u"[Engine] bölümünde bilinmeyen anahtar"_s);
             }
             break;
         case SectionKind::Server:
             if (key == u"backend"_s) {
                 const QString backend = asciiLower(value);
                 if (backend != u"embedded"_s && backend != u"odbc"_s)
-                    corrupt(path, lineNo, u"Backend must be embedded or odbc"_s);
+                    corrupt(path, lineNo, u"Backend embedded ya da odbc olmalı"_s);
                 server->backend = backend;
             } else if (key == u"sapassword"_s) {
                 server->saPassword = value;
             } else {
-                corrupt(path, lineNo, u"unknown key in a server section"_s);
+                corrupt(path, lineNo, u"sunucu bölümünde bilinmeyen anahtar"_s);
             }
             break;
         case SectionKind::Alias:
@@ -121,21 +121,21 @@ EngineConfig EngineConfig::parse(const QByteArray& content, const QString& path)
                 alias->driver = value;
             } else if (key == u"param"_s) {
                 if (value.indexOf(u'=') <= 0)
-                    corrupt(path, lineNo, u"Param must read NAME=value"_s);
+                    corrupt(path, lineNo, u"Param AD=değer biçiminde olmalı"_s);
                 alias->params.append(value);
             } else if (key == u"server"_s) {
                 alias->server = value;
             } else if (key == u"database"_s) {
                 alias->database = value;
             } else {
-                corrupt(path, lineNo, u"unknown key in an alias section"_s);
+                corrupt(path, lineNo, u"alias bölümünde bilinmeyen anahtar"_s);
             }
             break;
         }
     }
     for (const AliasDefinition& a : std::as_const(config.m_aliases)) {
         if (a.driver.isEmpty())
-            corrupt(path, lines.size(), u"alias \"%1\" has no Driver"_s.arg(a.name));
+            corrupt(path, lines.size(), u"\"%1\" aliasının Driver satırı yok"_s.arg(a.name));
     }
     return config;
 }
@@ -143,7 +143,7 @@ EngineConfig EngineConfig::parse(const QByteArray& content, const QString& path)
 QString EngineConfig::dataRoot() const
 {
     if (m_dataRoot.isEmpty())
-        throw EngineError(u"The database engine configuration \"%1\" names no DataRoot for the embedded server."_s.arg(m_path));
+        throw EngineError(u"Veritabanı motorunun ayar dosyası \"%1\" gömülü sunucu için DataRoot vermiyor."_s.arg(m_path));
     return QDir::cleanPath(QFileInfo(m_path).absoluteDir().absoluteFilePath(m_dataRoot));
 }
 

@@ -421,8 +421,8 @@ void tst_Engine::missingOrBadConfiguration_data()
     QTest::addColumn<bool>("pathSet");
     QTest::addColumn<bool>("unusable"); // alias lookups fail too
     QTest::addColumn<QString>("messageStart");
-    const QString notInstalled = u"The database engine is not installed"_s;
-    const QString corrupt = u"The database engine configuration"_s;
+    const QString notInstalled = u"Veritabanı motoru kurulu değil"_s;
+    const QString corrupt = u"Veritabanı motorunun ayar dosyası"_s;
     QTest::newRow("no configuration file set") << QByteArray() << false << true << notInstalled;
     QTest::newRow("configuration file missing") << QByteArray() << true << true << notInstalled;
     QTest::newRow("no Version in it") << QByteArray("[Engine]\nDataRoot=d\n") << true << false << notInstalled;
@@ -449,8 +449,8 @@ void tst_Engine::missingOrBadConfiguration()
     Session::setConfigurationFile(pathSet ? path : QString());
     const QString versionError = errorOf([] { Session::engineVersion(); });
     QVERIFY2(versionError.startsWith(messageStart), qPrintable(versionError));
-    if (messageStart.endsWith(u"configuration"_s))
-        QVERIFY2(versionError.contains(u"is corrupt (line "_s), qPrintable(versionError));
+    if (messageStart == u"Veritabanı motorunun ayar dosyası"_s)
+        QVERIFY2(versionError.contains(u"bozuk (satır "_s), qPrintable(versionError));
     // Connections report a problem too, never succeed or crash.
     auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
     QVERIFY(errorOf([&] { db->open(); }) != u"(no error)"_s);
