@@ -59,7 +59,8 @@ void TfAna::TempToYerelSQL(engine::Query& Query, const QString& Version, const Q
         tblTempToYerelSql->open();
         tblTempToYerelSql->append();
         tblTempToYerelSql->setField(u"VERSION"_s, Version);
-        tblTempToYerelSql->setField(u"TARIH"_s, Date);
+        // A release without a date is stored with the zero date, 30.12.1899, as other readers of the table expect.
+        tblTempToYerelSql->setField(u"TARIH"_s, Date.isValid() ? Date : QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
         tblTempToYerelSql->loadBlobFromFile(u"DATA"_s, archive);
         if (ShownOnWebForm && fWeb) {
             fWeb->lblAciklama->setText(ModuleName + texts::moduleStoring());

@@ -62,6 +62,8 @@ TfModuller::TfModuller(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(330, 260);
+    // Modal to nothing but itself: the log window that opens during the run must stay usable beside it.
+    setWindowModality(Qt::WindowModal);
 
     Label1 = new QLabel(texts::listHeading(), this);
     Label1->setObjectName(u"Label1"_s);
@@ -135,6 +137,8 @@ void TfModuller::DosyaSil(const QString& Folder, const QString& Name)
 
 void TfModuller::bbtnileriClick()
 {
+    // The copy lets window messages through: a second click must not start a second copy and installation.
+    bbtnileri->setEnabled(false);
     const EditionRecord& r = edition();
     const QString folder = programFolder() + u"/TEMP/"_s;
     QDir().mkpath(folder);

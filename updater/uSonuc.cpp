@@ -20,6 +20,7 @@
 #include "platform/programfolder.h"
 #include "platform/system.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -99,6 +100,8 @@ TfSonuc::TfSonuc(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(393, 261);
+    // Modal to nothing but itself: the log window that opens during the run must stay usable beside it.
+    setWindowModality(Qt::WindowModal);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(u"Panel1"_s);
@@ -163,7 +166,31 @@ void TfSonuc::bbtnVazgecClick()
 
 void TfSonuc::bbtnGuncelleClick()
 {
+    m_installing = true;
     app::guarded([this] { install(); });
+    m_installing = false;
+    if (m_closeRequested && isVisible())
+        close();
+}
+
+void TfSonuc::closeEvent(QCloseEvent* event)
+{
+    // A close asked for while the modules are being unpacked waits until the installation has ended.
+    if (m_installing && !m_closingAfterInstall) {
+        m_closeRequested = true;
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfSonuc::reject()
+{
+    if (m_installing && !m_closingAfterInstall) {
+        m_closeRequested = true;
+        return;
+    }
+    QDialog::reject();
 }
 
 void TfSonuc::showInstalling(const QString& moduleName)
@@ -233,5 +260,6 @@ void TfSonuc::install()
         }
     }
     fAna->setTag(-1);
+    m_closingAfterInstall = true;
     close();
 }

@@ -31,9 +31,17 @@ public slots:
     void bbtnGuncelleClick();
     void bbtnVazgecClick();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
 private:
     void install();
     void showInstalling(const QString& moduleName);
+
+    bool m_installing = false;
+    bool m_closingAfterInstall = false;
+    bool m_closeRequested = false;
 };
 
 extern TfSonuc* fSonuc;
