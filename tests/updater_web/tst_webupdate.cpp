@@ -135,7 +135,8 @@ private slots:
             const QList<WebSite::Row> rows = WebSite::rows(m);
             QCOMPARE(rows.size(), 1);
             QCOMPARE(rows.first().version, versions[m]);
-            QCOMPARE(rows.first().date, m == u"FUNDEL"_s ? QDate() : releaseDate);
+            // A module without a date line is stored with the zero date.
+            QCOMPARE(rows.first().date, m == u"FUNDEL"_s ? QDate(1899, 12, 30) : releaseDate);
             QVERIFY2(rows.first().data == archives[m], qPrintable(m));
             // Installed into the program folder, and the installed version noted.
             QVERIFY2(!programBytes(web().site().programFile(m + u".exe"_s)).isEmpty(), qPrintable(m));
