@@ -110,9 +110,7 @@ bool TfAna::ModulGuncelmi(const QString& ModuleName, const QString& Title, const
                           int16_t Index)
 {
     QListWidget* list = fModuller->cboxModuller;
-    auto* item = new QListWidgetItem(Title, list);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setSizeHint(QSize(item->sizeHint().width(), TfModuller::itemHeight));
+    addModuleItem(list, Title, false);
     bool selected = false;
     try {
         SorguOlustur(*qryGuncel, ModuleName);

@@ -190,12 +190,8 @@ void TfAna::WebToBayiSQL()
         fWeb->closeByProgram(); // frees itself once its running handler, if any, has returned
     fWeb = new TfWeb(); // owned by the application; frees itself when closed
     fWeb->cboxModuller->clear();
-    for (int i = 0; i < r.ModuleCount; ++i) {
-        auto* item = new QListWidgetItem(r.ModuleTitles[i], fWeb->cboxModuller);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setSizeHint(QSize(item->sizeHint().width(), TfModuller::itemHeight));
-        item->setCheckState(r.ModuleSelected[i] ? Qt::Checked : Qt::Unchecked);
-    }
+    for (int i = 0; i < r.ModuleCount; ++i)
+        addModuleItem(fWeb->cboxModuller, r.ModuleTitles[i], r.ModuleSelected[i]);
     if (!r.ModuleSelected.contains(true)) {
         app::information(texts::noUpdate());
         app::application().terminate();

@@ -55,6 +55,16 @@ void fitModuleCheckList(QListWidget* list)
     list->setFixedHeight(list->count() * TfModuller::itemHeight);
 }
 
+QListWidgetItem* addModuleItem(QListWidget* list, const QString& title, bool checked)
+{
+    auto* item = new QListWidgetItem(title, list);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    // A width of 0 leaves the width to the list; only the height is fixed.
+    item->setSizeHint(QSize(0, TfModuller::itemHeight));
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    return item;
+}
+
 TfModuller::TfModuller(QWidget* parent) : QDialog(parent)
 {
     setObjectName(u"fModuller"_s);

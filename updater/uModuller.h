@@ -4,6 +4,7 @@
 
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QScrollArea;
 
@@ -46,3 +47,5 @@ extern TfModuller* fModuller;
 // Builds the disabled, borderless check list of the module forms (item height 13) inside its white scroll box.
 QListWidget* createModuleCheckList(QScrollArea* scrollBox);
 void fitModuleCheckList(QListWidget* list);
+// Appends a module's title as an item of the check list's fixed row height.
+QListWidgetItem* addModuleItem(QListWidget* list, const QString& title, bool checked);

@@ -4,12 +4,15 @@
 #include "uAna.h"
 #include "uGenel.h"
 #include "uYardim.h"
+#include "uModuller.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QListWidget>
+#include <QScrollArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -239,6 +242,22 @@ private slots:
         WriteLog(line);
         QCOMPARE(m_startup->logForm()->Memo1->document()->lineCount(), 1);
         QCOMPARE(m_startup->logForm()->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+    }
+
+    void moduleCheckListRowsAreThirteenPixels()
+    {
+        QScrollArea box;
+        QListWidget* list = createModuleCheckList(&box);
+        for (int i = 0; i < 12; ++i)
+            addModuleItem(list, u"Modül %1"_s.arg(i), i % 2 == 0);
+        fitModuleCheckList(list);
+        box.show();
+        QCOMPARE(list->height(), 12 * 13);
+        QCOMPARE(list->visualItemRect(list->item(1)).top() - list->visualItemRect(list->item(0)).top(), 13);
+        QVERIFY(list->visualItemRect(list->item(11)).bottom() < list->height());
+        QVERIFY(!list->isEnabled());
+        QCOMPARE(list->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(list->item(1)->checkState(), Qt::Unchecked);
     }
 
     void helpFormShowsItsTextAndForgetsWhatWasTyped()
