@@ -2,6 +2,7 @@
 
 #include "app/Codepage1254.h"
 #include "app/Error.h"
+#include "app/TextLines.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -114,20 +115,7 @@ QStringList IniFile::loadLines() const
         return {};
     if (!file.open(QIODevice::ReadOnly))
         throw Error(u"'%1' dosyası okunamıyor: %2"_s.arg(m_path, file.errorString()));
-    const QString text = fromCp1254(file.readAll());
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' || text[i] == u'\n') {
-            lines.append(text.mid(start, i - start));
-            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < text.size())
-        lines.append(text.mid(start));
-    return lines;
+    return splitLines(fromCp1254(file.readAll()));
 }
 
 void IniFile::saveLines(const QStringList& lines)

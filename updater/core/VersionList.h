@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/TextLines.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,8 +10,5 @@
 // contains Key.
 void ListeDegerBul(const QStringList& Lines, const QString& Key, QString& Value);
 
-// Splits a body into lines: CR LF, LF and CR each end a line; a break at the very end starts no further line.
-QStringList splitLines(const QString& text);
-
-// Removes blanks and control characters at both ends.
-QString trimControls(const QString& text);
+using app::splitLines;
+using app::trimControls;
