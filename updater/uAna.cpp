@@ -1,6 +1,7 @@
 #include "uAna.h"
 
 #include "CommandLine.h"
+#include "FormControls.h"
 #include "HttpClient.h"
 #include "ProgramFolder.h"
 #include "Texts.h"
@@ -40,25 +41,6 @@ TfAna* fAna = nullptr;
 namespace {
 
 QPointer<TfYardim> fYardim;
-
-QPushButton* glyphButton(QWidget* parent, const QString& name, const QString& caption, QStyle::StandardPixmap glyph)
-{
-    auto* button = new QPushButton(parent->style()->standardIcon(glyph), caption, parent);
-    button->setObjectName(name);
-    // The glyph stands to the right of the text.
-    button->setLayoutDirection(Qt::RightToLeft);
-    return button;
-}
-
-QLabel* boldLabel(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
 
 QByteArray carriedResource(const QString& name)
 {
@@ -117,18 +99,17 @@ void TfAna::setupControls()
     QPalette palette = pBekle->palette();
     palette.setColor(QPalette::Window, QColor(255, 255, 106));
     pBekle->setPalette(palette);
-    lblBekle = boldLabel(pBekle, u"lblBekle"_s, texts::pleaseWait());
-    lblBekle->setStyleSheet(u"color: navy;"_s);
+    lblBekle = boldLabel(pBekle, u"lblBekle"_s, texts::pleaseWait(), u"navy"_s);
     lblBekle->setAlignment(Qt::AlignCenter);
     auto* bekleLayout = new QVBoxLayout(pBekle);
     bekleLayout->addWidget(lblBekle);
     pBekle->hide();
 
-    bbtnileri = glyphButton(this, u"bbtnileri"_s, texts::next(), QStyle::SP_ArrowRight);
+    bbtnileri = glyphButton(this, u"bbtnileri"_s, texts::next(), QStyle::SP_ArrowRight, true);
     bbtnileri->setGeometry(284, 212, 90, 30);
-    bbtnYardim = glyphButton(this, u"bbtnYardim"_s, texts::help(), QStyle::SP_DialogHelpButton);
+    bbtnYardim = glyphButton(this, u"bbtnYardim"_s, texts::help(), QStyle::SP_DialogHelpButton, true);
     bbtnYardim->setGeometry(188, 212, 90, 30);
-    bbtnAyarlar = glyphButton(this, u"bbtnAyarlar"_s, texts::settings(), QStyle::SP_FileDialogDetailedView);
+    bbtnAyarlar = glyphButton(this, u"bbtnAyarlar"_s, texts::settings(), QStyle::SP_FileDialogDetailedView, true);
     bbtnAyarlar->setGeometry(92, 212, 90, 30);
 
     Label4 = new QLabel(texts::fixedDate(), this);

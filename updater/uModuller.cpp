@@ -1,5 +1,6 @@
 #include "uModuller.h"
 
+#include "FormControls.h"
 #include "ProgramFolder.h"
 #include "Texts.h"
 #include "ULog.h"
@@ -75,11 +76,7 @@ TfModuller::TfModuller(QWidget* parent) : QDialog(parent)
     // Modal to nothing but itself: the log window that opens during the run must stay usable beside it.
     setWindowModality(Qt::WindowModal);
 
-    Label1 = new QLabel(texts::listHeading(), this);
-    Label1->setObjectName(u"Label1"_s);
-    QFont bold = Label1->font();
-    bold.setBold(true);
-    Label1->setFont(bold);
+    Label1 = boldLabel(this, u"Label1"_s, texts::listHeading());
     Label1->setGeometry(12, 8, 300, 18);
 
     ScrollBox1 = new QScrollArea(this);
@@ -87,19 +84,13 @@ TfModuller::TfModuller(QWidget* parent) : QDialog(parent)
     cboxModuller = createModuleCheckList(ScrollBox1);
     cboxModuller->setFixedWidth(286);
 
-    lblMesaj = new QLabel(this);
-    lblMesaj->setObjectName(u"lblMesaj"_s);
-    lblMesaj->setFont(bold);
-    lblMesaj->setStyleSheet(u"color: blue;"_s);
+    lblMesaj = boldLabel(this, u"lblMesaj"_s, QString(), u"blue"_s);
     lblMesaj->setGeometry(12, 196, 306, 18);
     lblMesaj->hide();
 
-    bbtnileri = new QPushButton(style()->standardIcon(QStyle::SP_ArrowRight), texts::next(), this);
-    bbtnileri->setObjectName(u"bbtnileri"_s);
-    bbtnileri->setLayoutDirection(Qt::RightToLeft);
+    bbtnileri = glyphButton(this, u"bbtnileri"_s, texts::next(), QStyle::SP_ArrowRight, true);
     bbtnileri->setGeometry(228, 222, 90, 28);
-    bbtnVazgec = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), texts::cancel(), this);
-    bbtnVazgec->setObjectName(u"bbtnVazgec"_s);
+    bbtnVazgec = glyphButton(this, u"bbtnVazgec"_s, texts::cancel(), QStyle::SP_DialogCancelButton);
     bbtnVazgec->setGeometry(132, 222, 90, 28);
 
     tblSQLToTemp = new engine::Table(this);

@@ -1,5 +1,6 @@
 #include "uSonuc.h"
 
+#include "FormControls.h"
 #include "ProgramFolder.h"
 #include "SelfReplacement.h"
 #include "Texts.h"
@@ -115,20 +116,13 @@ TfSonuc::TfSonuc(QWidget* parent) : QDialog(parent)
     palette.setColor(QPalette::Base, QColor(0xD4, 0xD0, 0xC8)); // the inactive window border colour
     lboxSonuc->setPalette(palette);
 
-    lblSonuc = new QLabel(this);
-    lblSonuc->setObjectName(u"lblSonuc"_s);
-    QFont bold = lblSonuc->font();
-    bold.setBold(true);
-    lblSonuc->setFont(bold);
-    lblSonuc->setStyleSheet(u"color: blue;"_s);
+    lblSonuc = boldLabel(this, u"lblSonuc"_s, QString(), u"blue"_s);
     lblSonuc->setGeometry(8, 194, 377, 18);
     lblSonuc->hide();
 
-    bbtnGuncelle = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), texts::install(), this);
-    bbtnGuncelle->setObjectName(u"bbtnGuncelle"_s);
+    bbtnGuncelle = glyphButton(this, u"bbtnGuncelle"_s, texts::install(), QStyle::SP_DialogApplyButton);
     bbtnGuncelle->setGeometry(293, 222, 92, 30);
-    bbtnVazgec = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), texts::cancel(), this);
-    bbtnVazgec->setObjectName(u"bbtnVazgec"_s);
+    bbtnVazgec = glyphButton(this, u"bbtnVazgec"_s, texts::cancel(), QStyle::SP_DialogCancelButton);
     bbtnVazgec->setGeometry(195, 222, 92, 30);
     setTabOrder(bbtnGuncelle, bbtnVazgec);
 

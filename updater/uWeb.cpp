@@ -1,5 +1,7 @@
 #include "uWeb.h"
 
+#include "FormControls.h"
+
 #include "HttpClient.h"
 #include "ProgramFolder.h"
 #include "Proxy.h"
@@ -44,18 +46,6 @@ constexpr int32_t smallArchiveBytes = 10000;
 constexpr int sizeAttempts = 10;
 constexpr int overallUnitsPerModule = 100;
 
-QLabel* boldLabel(QWidget* parent, const QString& name, const QString& caption, const QString& colour)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    if (!colour.isEmpty())
-        label->setStyleSheet(u"color: %1;"_s.arg(colour));
-    return label;
-}
-
 QProgressBar* gauge(QWidget* parent, const QString& name, const QString& colour)
 {
     auto* bar = new QProgressBar(parent);
@@ -95,7 +85,7 @@ TfWeb::TfWeb(QWidget* parent) : QDialog(parent)
     Panel1 = new QFrame(this);
     Panel1->setObjectName(u"Panel1"_s);
     Panel1->setGeometry(6, 6, 388, 196);
-    Label1 = boldLabel(Panel1, u"Label1"_s, texts::listHeading(), QString());
+    Label1 = boldLabel(Panel1, u"Label1"_s, texts::listHeading());
     Label1->setGeometry(8, 4, 300, 18);
     ScrollBox1 = new QScrollArea(Panel1);
     ScrollBox1->setGeometry(8, 26, 372, TfModuller::scrollBoxHeight);
@@ -105,28 +95,24 @@ TfWeb::TfWeb(QWidget* parent) : QDialog(parent)
     lblAciklama = boldLabel(this, u"lblAciklama"_s, QString(), u"blue"_s);
     lblAciklama->setGeometry(8, 204, 384, 18);
     lblAciklama->hide();
-    lblModul = boldLabel(this, u"lblModul"_s, texts::webModule(), QString());
+    lblModul = boldLabel(this, u"lblModul"_s, texts::webModule());
     lblModul->setGeometry(8, 224, 160, 16);
     lblModul->hide();
     ggModul = gauge(this, u"ggModul"_s, u"blue"_s);
     ggModul->setGeometry(8, 240, 160, 14);
     ggModul->hide();
-    lblGenel = boldLabel(this, u"lblGenel"_s, texts::webOverall(), QString());
+    lblGenel = boldLabel(this, u"lblGenel"_s, texts::webOverall());
     lblGenel->setGeometry(8, 258, 160, 16);
     lblGenel->hide();
     ggGenel = gauge(this, u"ggGenel"_s, u"navy"_s);
     ggGenel->setGeometry(8, 274, 160, 14);
     ggGenel->hide();
 
-    bbtnDetay = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogInfoView), texts::details(), this);
-    bbtnDetay->setObjectName(u"bbtnDetay"_s);
+    bbtnDetay = glyphButton(this, u"bbtnDetay"_s, texts::details(), QStyle::SP_FileDialogInfoView);
     bbtnDetay->setGeometry(112, 262, 90, 28);
-    bbtnVazgec = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), texts::cancel(), this);
-    bbtnVazgec->setObjectName(u"bbtnVazgec"_s);
+    bbtnVazgec = glyphButton(this, u"bbtnVazgec"_s, texts::cancel(), QStyle::SP_DialogCancelButton);
     bbtnVazgec->setGeometry(208, 262, 90, 28);
-    bbtnileri = new QPushButton(style()->standardIcon(QStyle::SP_ArrowRight), texts::next(), this);
-    bbtnileri->setObjectName(u"bbtnileri"_s);
-    bbtnileri->setLayoutDirection(Qt::RightToLeft);
+    bbtnileri = glyphButton(this, u"bbtnileri"_s, texts::next(), QStyle::SP_ArrowRight, true);
     bbtnileri->setGeometry(304, 262, 90, 28);
 
     IdHTTP1 = new HttpClient(this);

@@ -1,5 +1,6 @@
 #include "uYardim.h"
 
+#include "FormControls.h"
 #include "Texts.h"
 #include "app/gui/Forms.h"
 
@@ -50,13 +51,10 @@ TfYardim::TfYardim(QWidget* parent) : QDialog(parent)
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setPlainText(helpLines().join(u'\n'));
 
-    Label3 = new QLabel(texts::versionLabel(), this);
-    Label3->setObjectName(u"Label3"_s);
-    Label3->setStyleSheet(u"color: navy; font-weight: bold;"_s);
+    Label3 = boldLabel(this, u"Label3"_s, texts::versionLabel(), u"navy"_s);
     Label3->setGeometry(8, 244, 150, 20);
 
-    bbtnKapat = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), texts::close(), this);
-    bbtnKapat->setObjectName(u"bbtnKapat"_s);
+    bbtnKapat = glyphButton(this, u"bbtnKapat"_s, texts::close(), QStyle::SP_DialogCloseButton);
     bbtnKapat->setGeometry(310, 240, 86, 28);
 
     connect(bbtnKapat, &QPushButton::clicked, this, &TfYardim::bbtnKapatClick);
