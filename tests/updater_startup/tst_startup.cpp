@@ -5,6 +5,7 @@
 #include "uGenel.h"
 #include "uYardim.h"
 #include "uModuller.h"
+#include "uSonuc.h"
 
 #include <QApplication>
 #include <QDir>
@@ -242,6 +243,31 @@ private slots:
         WriteLog(line);
         QCOMPARE(m_startup->logForm()->Memo1->document()->lineCount(), 1);
         QCOMPARE(m_startup->logForm()->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+    }
+
+    void installationAndListFormsStartAsTheUsersKnowThem()
+    {
+        start();
+        auto* result = new TfSonuc(); // frees itself when closed
+        QCOMPARE(result->windowTitle(), u"  Sonuç"_s);
+        QCOMPARE(result->grab().size(), QSize(393, 261));
+        QCOMPARE(result->bbtnGuncelle->text(), u"&Güncelle"_s);
+        QCOMPARE(result->bbtnVazgec->text(), u"&Vazgeç"_s);
+        QVERIFY(!result->lboxSonuc->isEnabled());
+        QVERIFY(result->lblSonuc->isHidden() && result->Memo1->isHidden());
+        QCOMPARE(result->bbtnGuncelle->nextInFocusChain(), result->bbtnVazgec);
+        QPointer<TfSonuc> guard(result);
+        result->show();
+        QTest::mouseClick(result->bbtnVazgec, Qt::LeftButton);
+        QTRY_VERIFY(guard.isNull());
+
+        TfModuller list;
+        QCOMPARE(list.windowTitle(), u"  Güncellenen Modüller"_s);
+        QCOMPARE(list.Label1->text(), u"Güncellenen Modüller :"_s);
+        QCOMPARE(list.ScrollBox1->height(), 160);
+        QVERIFY(list.lblMesaj->isHidden());
+        QCOMPARE(list.bbtnileri->text(), u"&İleri"_s);
+        QCOMPARE(list.bbtnVazgec->text(), u"&Vazgeç"_s);
     }
 
     void moduleCheckListRowsAreThirteenPixels()
