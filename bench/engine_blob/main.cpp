@@ -143,9 +143,13 @@ void syncFile(const QString& path)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    QTemporaryDir temporary;
-    const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
-    QDir().mkpath(work);
+    // A fresh folder each run, inside the given one (which picks the file system to measure) or the system's.
+    const QString parent = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    QDir().mkpath(parent);
+    QTemporaryDir temporary(parent + u"/bench_engine_blob-XXXXXX"_s);
+    if (!temporary.isValid())
+        return 1;
+    const QString work = temporary.path();
     const QString config = work + u"/engine.cfg"_s;
     {
         QFile file(config);
