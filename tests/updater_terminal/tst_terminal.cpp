@@ -637,6 +637,20 @@ private slots:
         QVERIFY(!QFile::exists(entry));
     }
 
+    void selfUpdateWithoutItsProgramFileRecordsNothing()
+    {
+        // An archive that unpacks fine but brings no new program file must not count as installed.
+        putModule(u"GUNCELVELKA"_s, u"1.1.0"_s, archive({{.name = "readme.txt", .data = "no program here"}}));
+        m_site->dialogs().answer(app::DialogButton::No);
+        ListSeen list;
+        ResultSeen result;
+        installFromTheList(list, result);
+        runTerminalMode();
+        QCOMPARE(list.checked[0], true);
+        QCOMPARE(installedVersion(u"GUNCELVELKA"_s), u"1.0.0"_s); // as installed before
+        QVERIFY(!QFile::exists(tempFile(u"GUNCELVELKA.tmp"_s)));
+    }
+
     void guncelBatHasFiveCrLfLines()
     {
         const QString text = guncelBatText(u"C:\\Karvexa"_s, u"GUNCELVELKA"_s);
