@@ -286,6 +286,22 @@ private slots:
         fAna->setTag(-1);
     }
 
+    void theFormCannotBeClosedByTheUser()
+    {
+        WebSite::createModuleTable(u"MORDELAN"_s);
+        web().publishVersions({{u"MORDELAN"_s, u"1.0.0"_s, releaseDate}});
+        web().openWebForm();
+        QPointer<TfWeb> form = fWeb.data();
+        // Neither Esc nor the window manager's close ends it: the main form is hidden behind it.
+        QTest::keyClick(form, Qt::Key_Escape);
+        form->close();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!form.isNull());
+        QVERIFY(form->isVisible());
+        fAna->setTag(-1);
+    }
+
     void storing_data()
     {
         QTest::addColumn<bool>("tableExists");
