@@ -17,7 +17,12 @@ int main(int argc, char** argv)
     app::WidgetDialogs dialogs;
     app::setDialogService(&dialogs);
     loadSiteSettings();
-    engine::useConfigurationFromRegistry();
+    try {
+        engine::useConfigurationFromRegistry();
+    } catch (const std::exception& e) {
+        // Start-up goes on; every step that needs the engine then reports it as not installed.
+        app::showError(QString::fromStdString(e.what()));
+    }
 
     UpdaterStartup startup;
     startup.prepare(QCoreApplication::arguments());

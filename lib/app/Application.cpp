@@ -16,6 +16,10 @@ Application& Application::instance()
 void Application::terminate()
 {
     m_terminated = true;
+    // Copied first: a listener may remove itself.
+    const auto listeners = m_terminateListeners;
+    for (const auto& [token, listener] : listeners)
+        listener();
     // Outside the main loop (start-up, tests) the flag alone carries the request: exec() checks it, and
     // QCoreApplication::exit() before exec() would be forgotten by it anyway.
     if (m_inMainLoop)
@@ -46,6 +50,18 @@ int Application::exec()
     const int code = QCoreApplication::exec();
     m_inMainLoop = false;
     return code;
+}
+
+int Application::addTerminateListener(std::function<void()> listener)
+{
+    const int token = m_nextListenerToken++;
+    m_terminateListeners.emplace(token, std::move(listener));
+    return token;
+}
+
+void Application::removeTerminateListener(int token)
+{
+    m_terminateListeners.erase(token);
 }
 
 void Application::resetForTesting()

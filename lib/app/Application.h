@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 
 namespace app {
 
@@ -22,6 +23,10 @@ public:
     // Runs the main loop, unless the end was requested before it started. Returns the exit code.
     int exec();
 
+    // Called on an end request, so that modal forms already waiting close at once. Returns a token to remove it.
+    int addTerminateListener(std::function<void()> listener);
+    void removeTerminateListener(int token);
+
     // Test support: forget an earlier end request.
     void resetForTesting();
 
@@ -31,6 +36,8 @@ private:
     bool m_terminated = false;
     bool m_inMainLoop = false;
     std::function<void(int)> m_haltHandler;
+    std::map<int, std::function<void()>> m_terminateListeners;
+    int m_nextListenerToken = 1;
 };
 
 inline Application& application()

@@ -5,7 +5,8 @@
 namespace app {
 namespace {
 
-// 0x80..0x9F differ from Latin-1; 0 marks an unassigned byte.
+// 0x80..0x9F differ from Latin-1; 0 marks a byte the code page leaves unassigned, which maps to the control
+// character of the same number (as Windows converts it), so such bytes survive a read and a write unchanged.
 constexpr std::array<char16_t, 32> high80 = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0,      0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
@@ -14,7 +15,7 @@ constexpr std::array<char16_t, 32> high80 = {
 char16_t decodeByte(unsigned char b)
 {
     if (b >= 0x80 && b <= 0x9F)
-        return high80[b - 0x80] ? high80[b - 0x80] : u'\uFFFD';
+        return high80[b - 0x80] ? high80[b - 0x80] : char16_t(b);
     switch (b) {
     case 0xD0: return 0x011E; // Ğ
     case 0xDD: return 0x0130; // İ
@@ -40,6 +41,8 @@ int encodeChar(char16_t c)
     default: break;
     }
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    if (c >= 0x80 && c <= 0x9F && high80[c - 0x80] == 0)
         return c;
     for (std::size_t i = 0; i < high80.size(); ++i)
         if (high80[i] == c && c != 0)

@@ -1,6 +1,8 @@
 #include "engine/installation.h"
 
+#include "engine/engineerror.h"
 #include "engine/session.h"
+#include "platform/error.h"
 #include "platform/registry.h"
 
 #include <exception>
@@ -14,14 +16,15 @@ QString configurationFileFromRegistry()
         if (!registry.openKey(installationKey().toStdString(), false))
             return QString();
         return QString::fromStdString(registry.readString(configurationValueName().toStdString()));
-    } catch (const std::exception&) {
-        // An unreadable entry is an engine that is not installed; the engine calls say so when they are made.
-        return QString();
+    } catch (const platform::Error& e) {
+        // A damaged registry is not an engine that is missing: say what is wrong with it.
+        throw EngineError(QString::fromStdString(e.what()));
     }
 }
 
 void useConfigurationFromRegistry()
 {
+    Session::setConfigurationFile(QString());
     Session::setConfigurationFile(configurationFileFromRegistry());
 }
 

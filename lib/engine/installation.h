@@ -15,9 +15,11 @@ inline QString configurationValueName()
 }
 
 // The configuration file the registry names, or empty when the engine is not installed (no key or value).
+// A registry that cannot be read raises EngineError with its reason.
 QString configurationFileFromRegistry();
 
 // Points the session at that file; with none, every engine call reports that the engine is not installed.
+// A registry that cannot be read raises as above, and the session is left without a configuration.
 void useConfigurationFromRegistry();
 
 } // namespace engine

@@ -92,6 +92,18 @@ int moveWithoutReplacing(const std::string& from, const std::string& to)
     return 0;
 }
 
+// Makes the rename itself durable: without it a power loss can bring back the old file, or lose a new one.
+void syncParentFolder(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return; // the file is in place; only its durability across a power loss is less certain
+    ::fsync(fd);
+    ::close(fd);
+}
+
 } // namespace
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode,
@@ -118,6 +130,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, unsign
             failCreating(path, error);
     }
     temporary.release();
+    syncParentFolder(path);
     return true;
 }
 

@@ -295,7 +295,9 @@ private:
                 physical = trimmed(physical);
             line += physical;
             const std::string_view soFar = trimmed(line);
-            if (soFar.empty() || soFar.front() == '[' || soFar.back() != '\\' || position >= text.size())
+            // A comment never continues: a path at its end ("; see C:\\") must not swallow the next value.
+            if (soFar.empty() || soFar.front() == '[' || soFar.front() == ';' || soFar.back() != '\\' ||
+                position >= text.size())
                 return line;
             line = std::string(soFar.substr(0, soFar.size() - 1));
         }

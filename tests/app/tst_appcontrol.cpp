@@ -51,6 +51,14 @@ private slots:
         QVERIFY(!form.isVisible());
     }
 
+    void endRequestedWhileAModalFormWaitsClosesIt()
+    {
+        QDialog form;
+        QTimer::singleShot(0, [] { app::application().terminate(); });
+        QTimer::singleShot(5000, &form, [&form] { form.done(42); }); // would end a form that wrongly stayed
+        QCOMPARE(app::showModal(form), int(QDialog::Rejected));
+    }
+
     void endRequestedBeforeTheMainLoopEndsItAtOnce()
     {
         app::application().terminate();

@@ -39,6 +39,8 @@ private slots:
             << u"ĞİŞğış"_s << QByteArray("\xD0\xDD\xDE\xF0\xFD\xFE");
         QTest::newRow("letters shared with Latin-1") << u"çöüÇÖÜâ"_s << QByteArray("\xE7\xF6\xFC\xC7\xD6\xDC\xE2");
         QTest::newRow("the 0x80 block") << u"€‰Œ"_s << QByteArray("\x80\x89\x8C");
+        QTest::newRow("unassigned bytes survive a read and a write") << QString(QChar(0x81)) + QChar(0x9D)
+                                                                       << QByteArray("\x81\x9D");
         QTest::newRow("plain ASCII") << u"ServerAdi=SQL1"_s << QByteArray("ServerAdi=SQL1");
     }
     void codePageRoundTrip()

@@ -309,28 +309,31 @@ void TestCarriedLaunchers::extractorRefusesEntriesOutsideTheFolder()
 
 void TestCarriedLaunchers::downloaderPassesArgumentsAndProxyFile_data()
 {
-    QTest::addColumn<bool>("withIni");
-    QTest::newRow("wget.ini beside the launcher is wget's configuration") << true;
-    QTest::newRow("without wget.ini WGETRC stays unset") << false;
+    QTest::addColumn<QString>("iniName"); // empty: no file
+    QTest::newRow("wget.ini beside the launcher is wget's configuration") << u"wget.ini"_s;
+    QTest::newRow("its name is found whatever its letter case") << u"WGET.INI"_s;
+    QTest::newRow("without wget.ini WGETRC stays unset") << QString();
 }
 
 void TestCarriedLaunchers::downloaderPassesArgumentsAndProxyFile()
 {
-    QFETCH(bool, withIni);
+    QFETCH(QString, iniName);
+    const bool withIni = !iniName.isEmpty();
     // A stand-in wget that notes its arguments and WGETRC.
     const QString bin = m_dir->filePath(u"bin"_s);
     QVERIFY(QDir().mkpath(bin));
     const QString log = m_dir->filePath(u"wget.log"_s);
     QVERIFY(writeFile(bin + u"/wget"_s,
-                      "#!/bin/sh\n{ printf '%s\\n' \"$@\"; echo \"WGETRC=${WGETRC-unset}\"; } > \"$FAKE_WGET_LOG\"\n"));
+                      "#!/bin/sh\n{ printf '%s\\n' \"$@\"; echo \"WGETRC=${WGETRC-unset}\"; echo \"https_proxy=${https_proxy-unset}\"; } > \"$FAKE_WGET_LOG\"\n"));
     QVERIFY(QFile::setPermissions(bin + u"/wget"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     if (withIni)
-        QVERIFY(writeFile(m_programFolder + u"/wget.ini"_s, "http_proxy = 127.0.0.1:3128"));
+        QVERIFY(writeFile(m_programFolder + u'/' + iniName, "http_proxy = 127.0.0.1:3128"));
 
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", bin.toLocal8Bit() + ':' + oldPath);
     qputenv("FAKE_WGET_LOG", log.toLocal8Bit());
     qunsetenv("WGETRC");
+    qunsetenv("https_proxy");
     const QString target = m_programFolder + u"/TEMP/Modul Bir.tmp"_s;
     const QString line = u"wget.exe http://127.0.0.1:1/a?b=1&c=%20 -O \""_s + target + u"\" -t20 -T10 -N -Y on"_s;
     const int result = platform::runAndWait(str(line), platform::showStateShow, str(m_programFolder));
@@ -338,9 +341,11 @@ void TestCarriedLaunchers::downloaderPassesArgumentsAndProxyFile()
     qunsetenv("FAKE_WGET_LOG");
 
     QCOMPARE(result, 0);
-    const QByteArray wgetrc = withIni ? (m_programFolder + u"/wget.ini"_s).toLocal8Bit() : QByteArray("unset");
+    const QByteArray wgetrc = withIni ? (m_programFolder + u'/' + iniName).toLocal8Bit() : QByteArray("unset");
+    // The file's http proxy serves an https update server too.
+    const QByteArray httpsProxy = withIni ? QByteArray("127.0.0.1:3128") : QByteArray("unset");
     QCOMPARE(readFile(log), "http://127.0.0.1:1/a?b=1&c=%20\n-O\n" + target.toLocal8Bit()
-                                + "\n-t20\n-T10\n-N\n-Y\non\nWGETRC=" + wgetrc + "\n");
+                                + "\n-t20\n-T10\n-N\n-Y\non\nWGETRC=" + wgetrc + "\nhttps_proxy=" + httpsProxy + "\n");
 }
 
 void TestCarriedLaunchers::downloaderOptionsAcceptedByWget_data()

@@ -312,6 +312,8 @@ void TestPlatformRegistry::otherKeysAndValuesSurviveWrite()
         "\"Multi\"=hex(7):61,00,00,00,62,00,00,00,\\\n"
         "  00,00\n"
         "\"Quad\"=hex(b):01,00,00,00,00,00,00,00\n"
+        "; a comment ending in a path: C:\\\n"
+        "\"AfterComment\"=\"kept\"\n"
         "\"Wrapped\"=hex:01,02,\\\n"
         "  03\n"
         "\n"
@@ -333,6 +335,7 @@ void TestPlatformRegistry::otherKeysAndValuesSurviveWrite()
     QCOMPARE(registry.readString("ProxyOverride"), std::string("<local>"));
     QVERIFY(registry.openKey("\\Software\\Other", false));
     QCOMPARE(registry.readBinary("Wrapped", 3), (std::vector<uint8_t>{1, 2, 3}));
+    QCOMPARE(registry.readString("AfterComment"), std::string("kept"));
     QCOMPARE(registry.valueType("Multi"), std::optional<ValueType>(ValueType::Other));
     QCOMPARE(registry.readBinary("Multi", 10), (std::vector<uint8_t>{0x61, 0, 0, 0, 0x62, 0, 0, 0, 0, 0}));
 

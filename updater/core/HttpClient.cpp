@@ -52,6 +52,11 @@ HttpResponse HttpClient::send(const QString& url, bool headOnly)
     connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec(); // all events, so a cancel button still works during the request
+    // An end of the program ends every running loop: what arrived until then is no answer.
+    if (!reply->isFinished()) {
+        reply->abort();
+        throw HttpError(u"İstek yarıda kesildi: %1"_s.arg(url), 0);
+    }
 
     HttpResponse response;
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 namespace app {
@@ -16,7 +17,15 @@ int showModal(QDialog& form)
             form.deleteLater();
         return QDialog::Rejected;
     }
-    return form.exec();
+    // An end requested while the form waits closes it at once, also before the main loop runs.
+    const QPointer<QDialog> guard(&form);
+    const int token = application().addTerminateListener([guard] {
+        if (guard)
+            guard->reject();
+    });
+    const int result = form.exec();
+    application().removeTerminateListener(token);
+    return result;
 }
 
 void centreOnDesktop(QWidget& form)

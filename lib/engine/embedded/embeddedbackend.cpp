@@ -47,7 +47,16 @@ private:
     void fetch()
     {
         m_row.clear();
-        if (m_statement.step()) {
+        // A failed step resets the statement, and stepping it again would start over at the first row: the
+        // cursor ends instead.
+        bool more = false;
+        try {
+            more = m_statement.step();
+        } catch (...) {
+            m_atEnd = true;
+            throw;
+        }
+        if (more) {
             const int count = m_statement.columnCount();
             m_row.reserve(size_t(count));
             for (int i = 0; i < count; ++i)

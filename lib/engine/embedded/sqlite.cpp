@@ -158,7 +158,8 @@ void Statement::bind(int index, const QVariant& value)
             break;
         }
         case QMetaType::QDateTime: {
-            const QByteArray text = dateTimeText(value.toDateTime()).toUtf8();
+            // Stored as local time, as it is read back.
+            const QByteArray text = dateTimeText(value.toDateTime().toLocalTime()).toUtf8();
             rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
                                      SQLITE_UTF8);
             break;
