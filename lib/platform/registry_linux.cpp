@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace platform {
@@ -90,6 +91,34 @@ void saveHive(Hive hive, const regstore::Key& root)
                         ExistingFile::Replace);
 }
 
+// Serialises the read-change-replace of a hive between processes (the updater, the wizard, a second updater):
+// without it one program's change could be overwritten by another's older copy of the hive.
+class HiveLock
+{
+public:
+    explicit HiveLock(Hive hive)
+    {
+        createFolders(Registry::root());
+        const std::string path = Registry::root() + "/" + regstore::hiveName(hive) + ".lock";
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            throw Error("Cannot open the registry lock \"" + path + "\". " + systemMessage(errno));
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                const int error = errno;
+                ::close(m_fd);
+                throw Error("Cannot lock the registry \"" + path + "\". " + systemMessage(error));
+            }
+        }
+    }
+    ~HiveLock() { ::close(m_fd); } // closing releases the lock
+    HiveLock(const HiveLock&) = delete;
+    HiveLock& operator=(const HiveLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 bool hasLineBreak(const std::string& name)
 {
     return name.find_first_of("\r\n") != std::string::npos;
@@ -141,14 +170,15 @@ std::vector<std::string> Registry::keyForValues() const
 bool Registry::openKey(const std::string& path, bool canCreate)
 {
     std::vector<std::string> parts = resolve(path);
-    regstore::Key hive = loadHive(m_hive);
-    if (!hive.find(parts)) {
+    if (!loadHive(m_hive).find(parts)) {
         if (!canCreate)
             return false;
         for (const std::string& part : parts) {
             if (hasLineBreak(part) || !regstore::isValidUtf8(part))
                 throw Error("Invalid registry key name '" + part + "'");
         }
+        const HiveLock lock(m_hive);
+        regstore::Key hive = loadHive(m_hive);
         hive.findOrCreate(parts);
         saveHive(m_hive, hive);
     }
@@ -240,6 +270,7 @@ namespace {
 void storeValue(Hive hive, const std::vector<std::string>& keyPath, regstore::Value value)
 {
     checkValueName(value.name);
+    const HiveLock lock(hive);
     regstore::Key root = loadHive(hive);
     // The open key may have been removed meanwhile; writing brings it back rather than losing the value.
     root.findOrCreate(keyPath).setValue(std::move(value));
@@ -291,6 +322,7 @@ void Registry::writeBinary(const std::string& name, const std::vector<uint8_t>& 
 
 bool Registry::deleteValue(const std::string& name)
 {
+    const HiveLock lock(m_hive);
     regstore::Key root = loadHive(m_hive);
     regstore::Key* key = root.find(keyForValues());
     if (!key || !key->removeValue(name))

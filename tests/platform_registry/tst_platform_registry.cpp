@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -69,6 +71,7 @@ private slots:
     void deleteValue();
     void otherKeysAndValuesSurviveWrite();
     void hivesAreSeparateFiles();
+    void concurrentWritersLoseNothing();
     void damagedFileGivesClearError_data();
     void damagedFileGivesClearError();
     void defaultRootFollowsEnvironment();
@@ -342,6 +345,28 @@ void TestPlatformRegistry::otherKeysAndValuesSurviveWrite()
     const QByteArray file = fileBytes(Registry::hiveFile(Hive::CurrentUser));
     QVERIFY2(file.contains("\"Quad\"=hex(b):01,00,00,00,00,00,00,00\r\n"), file.constData());
     QVERIFY2(file.contains("\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"), file.constData());
+}
+
+void TestPlatformRegistry::concurrentWritersLoseNothing()
+{
+    // Two writers at once, as the updater and the wizard may be: each change survives the other's.
+    const auto writer = [](const std::string& prefix) {
+        Registry registry(Hive::CurrentUser);
+        if (!registry.openKey("\\Software\\Shared", true))
+            return;
+        for (int i = 0; i < 40; ++i)
+            registry.writeString(prefix + std::to_string(i), "v");
+    };
+    std::thread first(writer, "a");
+    std::thread second(writer, "b");
+    first.join();
+    second.join();
+    Registry registry(Hive::CurrentUser);
+    QVERIFY(registry.openKey("\\Software\\Shared", false));
+    for (int i = 0; i < 40; ++i) {
+        QVERIFY2(registry.valueExists("a" + std::to_string(i)), qPrintable(QString::number(i)));
+        QVERIFY2(registry.valueExists("b" + std::to_string(i)), qPrintable(QString::number(i)));
+    }
 }
 
 void TestPlatformRegistry::hivesAreSeparateFiles()
