@@ -568,6 +568,17 @@ void tst_Engine::committedReplacementHoldsOneRow()
     qryGuncel.open();
     QCOMPARE(qryGuncel.field(u"VERSION"_s).asString(), u"1.1.0"_s);
     QCOMPARE(rowCount(*reader, u"MODUL1"_s), 1);
+
+    // The writer's table stays open on its posted row; the reader commits a change in between. The writer's next
+    // store must still go through: an open cursor on a last row holds no stale snapshot.
+    Query readerWrite;
+    readerWrite.setDatabase(reader.get());
+    readerWrite.setSql({u"update MODUL1 set VERSION = '1.1.1'"_s});
+    readerWrite.execSql();
+    writer->startTransaction();
+    qrySil.execSql();
+    writer->commit();
+    QCOMPARE(rowCount(*reader, u"MODUL1"_s), 0);
 }
 
 void tst_Engine::packTable()

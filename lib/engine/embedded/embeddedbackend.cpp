@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <exception>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -20,13 +22,17 @@ namespace {
 // BLOBs move between file and database in pieces of this size, whatever their length.
 constexpr qint64 blobChunkSize = 64 * 1024;
 
+// Reads one row ahead: the statement is reset as soon as the last row is known, so a cursor left open on its last
+// row (a single-row module table, typically) holds no read snapshot that would keep the WAL from being
+// checkpointed or make this connection's next write fail after another connection's commit.
 class StatementCursor : public Cursor
 {
 public:
     StatementCursor(Statement statement, QList<ColumnInfo> columns, bool firstIsRowKey)
         : m_statement(std::move(statement)), m_columns(std::move(columns)), m_offset(firstIsRowKey ? 1 : 0)
     {
-        fetch();
+        readAhead();
+        advance();
     }
 
     QList<ColumnInfo> columns() const override { return m_columns; }
@@ -34,7 +40,7 @@ public:
     void next() override
     {
         if (!m_atEnd)
-            fetch();
+            advance();
     }
     QVariant value(int column) const override
     {
@@ -44,27 +50,43 @@ public:
     QVariant rowKey() const override { return m_offset && !m_row.empty() ? m_row.front() : QVariant(); }
 
 private:
-    void fetch()
+    void advance()
     {
         m_row.clear();
-        // A failed step resets the statement, and stepping it again would start over at the first row: the
-        // cursor ends instead.
-        bool more = false;
-        try {
-            more = m_statement.step();
-        } catch (...) {
+        if (m_aheadError) {
+            // The step after the current row failed: report it now, where the caller asked for that row. Stepping
+            // again would start over at the first row, so the cursor ends.
             m_atEnd = true;
-            throw;
+            std::rethrow_exception(std::exchange(m_aheadError, nullptr));
         }
-        if (more) {
-            const int count = m_statement.columnCount();
-            m_row.reserve(size_t(count));
-            for (int i = 0; i < count; ++i)
-                m_row.push_back(m_statement.column(i));
-        } else {
+        if (!m_haveAhead) {
             m_atEnd = true;
-            // Done: give up the read snapshot now rather than when the cursor closes.
+            return;
+        }
+        m_row = std::move(m_ahead);
+        m_ahead.clear();
+        m_haveAhead = false;
+        readAhead();
+    }
+
+    void readAhead()
+    {
+        if (m_statementDone)
+            return;
+        try {
+            if (m_statement.step()) {
+                const int count = m_statement.columnCount();
+                m_ahead.reserve(size_t(count));
+                for (int i = 0; i < count; ++i)
+                    m_ahead.push_back(m_statement.column(i));
+                m_haveAhead = true;
+                return;
+            }
+            m_statementDone = true;
             m_statement.reset();
+        } catch (...) {
+            m_statementDone = true;
+            m_aheadError = std::current_exception();
         }
     }
 
@@ -72,7 +94,11 @@ private:
     QList<ColumnInfo> m_columns;
     int m_offset = 0;
     bool m_atEnd = false;
+    bool m_statementDone = false;
+    bool m_haveAhead = false;
+    std::exception_ptr m_aheadError;
     std::vector<QVariant> m_row;
+    std::vector<QVariant> m_ahead;
 };
 
 void bindParams(Statement& statement, const QVariantHash& params)
