@@ -55,8 +55,9 @@ done
 root=$(sed -n 's/^listening on //p' "$demo/updateserver.out")
 [ -n "$root" ] || { echo "the update server did not start; see $demo/updateserver.log" >&2; exit 1; }
 
-umask 077
-printf '[Site]\r\nSqlLoginPassword=%s\r\nUpdateServerRoot=%s\r\n' "$login_password" "$root" > "$program/SiteSettings.ini"
+# Owner-only from the first byte: the file holds the login's password.
+(umask 077 && printf '[Site]\r\nSqlLoginPassword=%s\r\nUpdateServerRoot=%s\r\n' "$login_password" "$root" \
+  > "$program/SiteSettings.ini")
 chmod 600 "$program/SiteSettings.ini"
 
 echo "demo program folder: $program (update server $root)"
