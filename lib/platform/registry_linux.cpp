@@ -279,12 +279,24 @@ void storeValue(Hive hive, const std::vector<std::string>& keyPath, regstore::Va
 
 } // namespace
 
+namespace {
+
+// A value of the given Windows type, named, with no data yet.
+regstore::Value newValue(const std::string& name, ValueType type, unsigned kind)
+{
+    regstore::Value value;
+    value.name = name;
+    value.type = type;
+    value.kind = kind;
+    return value;
+}
+
+} // namespace
+
 void Registry::writeString(const std::string& name, const std::string& text)
 {
     checkText(name, text);
-    regstore::Value value;
-    value.name = name;
-    value.type = ValueType::String;
+    regstore::Value value = newValue(name, ValueType::String, 1);
     value.text = text;
     storeValue(m_hive, keyForValues(), std::move(value));
 }
@@ -292,30 +304,21 @@ void Registry::writeString(const std::string& name, const std::string& text)
 void Registry::writeExpandString(const std::string& name, const std::string& text)
 {
     checkText(name, text);
-    regstore::Value value;
-    value.name = name;
-    value.type = ValueType::ExpandString;
-    value.kind = 2;
+    regstore::Value value = newValue(name, ValueType::ExpandString, 2);
     value.text = text;
     storeValue(m_hive, keyForValues(), std::move(value));
 }
 
 void Registry::writeInteger(const std::string& name, uint32_t number)
 {
-    regstore::Value value;
-    value.name = name;
-    value.type = ValueType::Integer;
-    value.kind = 4;
+    regstore::Value value = newValue(name, ValueType::Integer, 4);
     value.integer = number;
     storeValue(m_hive, keyForValues(), std::move(value));
 }
 
 void Registry::writeBinary(const std::string& name, const std::vector<uint8_t>& data)
 {
-    regstore::Value value;
-    value.name = name;
-    value.type = ValueType::Binary;
-    value.kind = 3;
+    regstore::Value value = newValue(name, ValueType::Binary, 3);
     value.bytes = data;
     storeValue(m_hive, keyForValues(), std::move(value));
 }
