@@ -121,7 +121,7 @@ private:
         engine::admin::execute(
             server, database,
             u"INSERT INTO %1 (VERSION, TARIH, DATA) VALUES ('%2', '2020-01-01T12:00:00.000', "
-            "X'%3')"_s.arg(module, version, QString::fromLatin1(data.toHex())));
+            "0x%3)"_s.arg(module, version, QString::fromLatin1(data.toHex())));
     }
     static void emptyModule(const QString& module)
     {

@@ -198,7 +198,7 @@ public:
     {
         engine::admin::execute(
             serverName, companyDatabase,
-            QStringLiteral("INSERT INTO %1 VALUES ('%2', '2020-01-01T00:00:00.000', x'%3')")
+            QStringLiteral("INSERT INTO %1 VALUES ('%2', '2020-01-01T00:00:00.000', 0x%3)")
                 .arg(module, version, QString::fromLatin1(data.toHex())));
     }
     struct Row
