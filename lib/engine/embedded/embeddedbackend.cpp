@@ -1,5 +1,6 @@
 #include "engine/embedded/embeddedbackend.h"
 
+#include "engine/blobchunks.h"
 #include "engine/config.h"
 #include "engine/embedded/embeddedserver.h"
 #include "engine/engineerror.h"
@@ -18,9 +19,6 @@ using namespace Qt::StringLiterals;
 namespace engine::embedded {
 
 namespace {
-
-// BLOBs move between file and database in pieces of this size, whatever their length.
-constexpr qint64 blobChunkSize = 64 * 1024;
 
 // Reads one row ahead: the statement is reset as soon as the last row is known, so a cursor left open on its last
 // row (a single-row module table, typically) holds no read snapshot that would keep the WAL from being
@@ -166,19 +164,11 @@ void streamIntoBlob(SqliteDb& db, const QString& table, const QString& column, q
                     qint64 size)
 {
     BlobHandle blob(db, table, column, rowid, true);
-    QByteArray buffer(blobChunkSize, Qt::Uninitialized);
     qint64 offset = 0;
-    while (offset < size) {
-        const qint64 wanted = qMin(blobChunkSize, size - offset);
-        const qint64 got = source.read(buffer.data(), wanted);
-        if (got <= 0)
-            throw EngineError(u"The BLOB source ended after %1 of %2 bytes."_s.arg(offset).arg(size));
-        blob.write(buffer.constData(), int(got), offset);
-        offset += got;
-    }
-    char extra = 0;
-    if (source.read(&extra, 1) > 0)
-        throw EngineError(u"The BLOB source grew beyond its %1 bytes while it was stored."_s.arg(size));
+    forEachSourceChunk(source, size, [&](const char* data, qint64 length) {
+        blob.write(data, int(length), offset);
+        offset += length;
+    });
     blob.finish();
 }
 
