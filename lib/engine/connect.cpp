@@ -6,6 +6,7 @@
 #include "engine/embedded/embeddedserver.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
+#include "engine/odbc/odbcbackend.h"
 #include "engine/session.h"
 
 using namespace Qt::StringLiterals;
@@ -78,8 +79,14 @@ std::unique_ptr<Backend> openBackend(const QString& driverName, const QString& a
     // Paradox tables have no logins.
     request.checkLogin = !sameName(driver, u"PARADOX"_s);
     request.definition = config.server(request.serverName);
-    if (request.definition && request.definition->backend == u"odbc"_s)
-        throw EngineError(u"The ODBC backend chosen for server '%1' is not available."_s.arg(request.serverName));
+    if (request.definition && request.definition->backend == u"odbc"_s) {
+        odbc::OdbcConnectRequest odbcRequest;
+        odbcRequest.definition = request.definition;
+        odbcRequest.databaseName = request.databaseName;
+        odbcRequest.userName = request.userName;
+        odbcRequest.password = request.password;
+        return odbc::OdbcBackend::connect(odbcRequest);
+    }
     if (request.serverName.isEmpty())
         throw EngineError(embedded::serverNotFoundMessage());
     request.dataRoot = config.dataRoot();
