@@ -5,6 +5,7 @@
 #include "engine/database.h"
 #include "engine/engineerror.h"
 #include "engine/odbc/connectionstring.h"
+#include "engine/odbc/markers.h"
 #include "engine/odbc/odbcbackend.h"
 #include "engine/odbc/odbchandles.h"
 #include "engine/query.h"
@@ -149,11 +150,14 @@ private slots:
     void serverConfiguration();
     void procedureCallText_data();
     void procedureCallText();
+    void namedParametersBecomeMarkers_data();
+    void namedParametersBecomeMarkers();
 
     void connectFailsWithDriverText();
     void silentServerEndsWithinLoginTimeout();
     void tableRoundTripThroughDriver();
     void queryFieldsAndErrors();
+    void namedParametersBoundInOrder();
     void failedReplacementRollsBack();
     void committedReplacementHoldsOneRow();
     void failingBlobSourceLeavesNoRow();
@@ -342,6 +346,38 @@ void tst_EngineOdbc::procedureCallText()
     QCOMPARE(errorOf([&] { throw EngineError(engine::odbc::procedureCall(name, parameters)); }), expected);
 }
 
+void tst_EngineOdbc::namedParametersBecomeMarkers_data()
+{
+    QTest::addColumn<QString>("batch");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("each parameter a marker, in order")
+        << u"select * from T where a = :a and b=:Sürüm"_s << u"select * from T where a = ? and b=?"_s
+        << QStringList{u"a"_s, u"Sürüm"_s};
+    QTest::newRow("a parameter used twice is bound twice")
+        << u"select :x + :x"_s << u"select ? + ?"_s << QStringList{u"x"_s, u"x"_s};
+    QTest::newRow("inside strings it is text")
+        << u"select ':x', N'a :y', :z"_s << u"select ':x', N'a :y', ?"_s << QStringList{u"z"_s};
+    QTest::newRow("inside bracketed and quoted names it is text")
+        << u"select [a:x], \"b:y\" from T where c = :c"_s << u"select [a:x], \"b:y\" from T where c = ?"_s
+        << QStringList{u"c"_s};
+    QTest::newRow("inside comments it is text")
+        << u"-- :x\nselect :y /* :z */"_s << u"-- :x\nselect ? /* :z */"_s << QStringList{u"y"_s};
+    QTest::newRow("no parameters, batch unchanged")
+        << u"USE master\nIF NOT EXISTS (SELECT name FROM master..sysdatabases) SELECT 1"_s
+        << u"USE master\nIF NOT EXISTS (SELECT name FROM master..sysdatabases) SELECT 1"_s << QStringList{};
+}
+
+void tst_EngineOdbc::namedParametersBecomeMarkers()
+{
+    QFETCH(QString, batch);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, names);
+    const engine::odbc::MarkedBatch marked = engine::odbc::positionalMarkers(batch);
+    QCOMPARE(marked.sql, expected);
+    QCOMPARE(marked.parameterNames, names);
+}
+
 void tst_EngineOdbc::connectFailsWithDriverText()
 {
     OdbcFixture fixture("[Server:NODRIVER]\nBackend=odbc\nDriver=VelkaNoSuchDriver\n");
@@ -445,6 +481,36 @@ void tst_EngineOdbc::queryFieldsAndErrors()
     missing.setDatabase(db.get());
     missing.setTableName(u"NOPE"_s);
     QCOMPARE(errorOf([&] { missing.open(); }), u"no such table: NOPE (1)"_s);
+}
+
+void tst_EngineOdbc::namedParametersBoundInOrder()
+{
+    OdbcFixture fixture;
+    QVERIFY(fixture.ready());
+    auto db = liteDatabase(fixture.params());
+    exec(*db, createModuleTable);
+    Query insert;
+    insert.setDatabase(db.get());
+    insert.setSql({u"insert into MODUL1 (VERSION, TARIH) values (:Version, :tarih)"_s});
+    insert.setParam(u"version"_s, u"İ;'x"_s);
+    insert.setParam(u"TARIH"_s, QDateTime(QDate(2024, 6, 1), QTime(8, 30)));
+    insert.execSql();
+
+    Query q;
+    q.setDatabase(db.get());
+    q.setSql({u"select VERSION, TARIH, ':v' as LITERAL from MODUL1 where VERSION = :v and TARIH > :after"_s});
+    q.setParam(u"v"_s, u"İ;'x"_s);
+    q.setParam(u"after"_s, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    q.open();
+    QVERIFY(!q.eof());
+    QCOMPARE(q.field(u"VERSION"_s).asString(), u"İ;'x"_s);
+    QCOMPARE(q.field(u"TARIH"_s).asDateTime(), QDateTime(QDate(2024, 6, 1), QTime(8, 30)));
+    QCOMPARE(q.field(u"LITERAL"_s).asString(), u":v"_s);
+
+    Query missing;
+    missing.setDatabase(db.get());
+    missing.setSql({u"select * from MODUL1 where VERSION = :Nope"_s});
+    QCOMPARE(errorOf([&] { missing.open(); }), u"No value for parameter 'Nope'."_s);
 }
 
 void tst_EngineOdbc::failedReplacementRollsBack()

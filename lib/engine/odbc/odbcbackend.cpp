@@ -2,9 +2,11 @@
 
 #include "engine/blobchunks.h"
 #include "engine/config.h"
+#include "engine/connectrequest.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
 #include "engine/odbc/connectionstring.h"
+#include "engine/odbc/markers.h"
 #include "engine/odbc/odbchandles.h"
 
 #include <QDateTime>
@@ -419,9 +421,12 @@ OdbcBackend::OdbcBackend(std::shared_ptr<Connection> connection, int queryTimeou
 
 OdbcBackend::~OdbcBackend() = default;
 
-std::unique_ptr<OdbcBackend> OdbcBackend::connect(const OdbcConnectRequest& request)
+std::unique_ptr<OdbcBackend> OdbcBackend::connect(const ConnectRequest& request)
 {
-    const ServerDefinition& server = *request.definition;
+    if (!request.server)
+        throw EngineError(u"Server '%1' has no ODBC settings in the database engine configuration."_s.arg(
+            request.serverName));
+    const ServerDefinition& server = *request.server;
     ConnectionTarget target;
     target.driver = server.odbcDriver;
     target.host = server.host.isEmpty() ? server.name : server.host;
@@ -438,10 +443,15 @@ std::unique_ptr<OdbcBackend> OdbcBackend::connect(const OdbcConnectRequest& requ
 
 std::unique_ptr<Cursor> OdbcBackend::execute(const QString& batch, const QVariantHash& params)
 {
-    // Until named parameters are rewritten into markers, a batch runs as written.
-    Q_UNUSED(params);
-    std::unique_ptr<Statement> statement = prepared(m_connection, batch, m_queryTimeoutSeconds);
+    const MarkedBatch marked = positionalMarkers(batch);
+    std::unique_ptr<Statement> statement = prepared(m_connection, marked.sql, m_queryTimeoutSeconds);
     Parameters bound(*statement);
+    for (const QString& name : marked.parameterNames) {
+        const auto value = params.constFind(asciiLower(name));
+        if (value == params.constEnd())
+            throw EngineError(u"No value for parameter '%1'."_s.arg(name));
+        bound.add(value.value());
+    }
     bound.execute();
     std::optional<ResultSet> result = readResults(*statement);
     if (!result)

@@ -3,22 +3,13 @@
 #include "engine/backend.h"
 
 namespace engine {
-struct ServerDefinition;
+struct ConnectRequest;
 }
 
 namespace engine::odbc {
 
 class Connection;
 class Statement;
-
-// What a connection to a real server is opened with: the server's configuration entry and the login.
-struct OdbcConnectRequest
-{
-    const ServerDefinition* definition = nullptr;
-    QString databaseName; // empty: the login's default database
-    QString userName;
-    QString password;
-};
 
 // Serves a connection from a real SQL Server through the ODBC driver manager. Batches go to the server as
 // written; named parameters become positional markers. Result sets are read whole when a statement runs (BLOB
@@ -27,7 +18,9 @@ struct OdbcConnectRequest
 class OdbcBackend : public Backend
 {
 public:
-    static std::unique_ptr<OdbcBackend> connect(const OdbcConnectRequest& request);
+    // Logs in to the request's server (its configuration entry says how to reach it) with the request's login
+    // and database.
+    static std::unique_ptr<OdbcBackend> connect(const ConnectRequest& request);
     ~OdbcBackend() override;
 
     std::unique_ptr<Cursor> execute(const QString& batch, const QVariantHash& params) override;
