@@ -507,6 +507,17 @@ void tst_EngineOdbc::namedParametersBoundInOrder()
     QCOMPARE(q.field(u"TARIH"_s).asDateTime(), QDateTime(QDate(2024, 6, 1), QTime(8, 30)));
     QCOMPARE(q.field(u"LITERAL"_s).asString(), u":v"_s);
 
+    // Longer than one piece of the reading loop, with two-byte letters across the piece boundaries.
+    QString longText;
+    for (int i = 0; i < 50000; ++i)
+        longText += i % 3 ? u"ş"_s : u"i"_s;
+    Query echo;
+    echo.setDatabase(db.get());
+    echo.setSql({u"select :t as T"_s});
+    echo.setParam(u"t"_s, longText);
+    echo.open();
+    QCOMPARE(echo.field(u"T"_s).asString(), longText);
+
     Query missing;
     missing.setDatabase(db.get());
     missing.setSql({u"select * from MODUL1 where VERSION = :Nope"_s});

@@ -49,7 +49,8 @@ struct ParameterBuffer
 class Parameters
 {
 public:
-    explicit Parameters(const Statement& statement) : m_statement(statement) {}
+    Parameters(const Statement& statement, const QString& sql) : m_statement(statement), m_sql(sql.toUtf8())
+    {}
 
     void add(const QVariant& value)
     {
@@ -141,10 +142,13 @@ public:
                           "SQLBindParameter");
     }
 
-    // Runs the prepared statement, feeding data-at-execution parameters as the driver asks for them.
+    // Runs the statement, feeding data-at-execution parameters as the driver asks for them. Sent directly,
+    // not prepared: a batch without parameters reaches the server as a plain batch, so a USE in it stays in
+    // force.
     void execute()
     {
-        SQLRETURN rc = SQLExecute(m_statement.get());
+        SQLRETURN rc = SQLExecDirect(m_statement.get(), reinterpret_cast<SQLCHAR*>(m_sql.data()),
+                                     SQLINTEGER(m_sql.size()));
         while (rc == SQL_NEED_DATA) {
             SQLPOINTER token = nullptr;
             rc = SQLParamData(m_statement.get(), &token);
@@ -160,7 +164,7 @@ public:
             }
         }
         if (rc != SQL_NO_DATA)
-            m_statement.check(rc, "SQLExecute");
+            m_statement.check(rc, "SQLExecDirect");
     }
 
 private:
@@ -179,6 +183,7 @@ private:
     }
 
     const Statement& m_statement;
+    QByteArray m_sql;
     std::deque<ParameterBuffer> m_buffers; // stable addresses for the driver
 };
 
@@ -201,11 +206,14 @@ bool readPieces(const Statement& statement, SQLUSMALLINT column, SQLSMALLINT cTy
             return !first;
         first = false;
         const qint64 room = buffer.size() - terminator;
-        const bool whole = indicator != SQL_NO_TOTAL && indicator <= room;
-        const qint64 length = whole ? indicator : room;
+        const bool truncated = rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > room);
+        // A converting driver may fill a character piece short of the room rather than split a letter.
+        const qint64 length = !truncated   ? qMin<qint64>(indicator, room)
+                              : terminator ? qint64(qstrnlen(buffer.constData(), size_t(room)))
+                                           : room;
         if (length > 0)
             sink(buffer.constData(), length);
-        if (whole)
+        if (!truncated)
             return true;
     }
 }
@@ -357,8 +365,8 @@ private:
     size_t m_index = 0;
 };
 
-std::unique_ptr<Statement> prepared(const std::shared_ptr<Connection>& connection, const QString& sql,
-                                    int queryTimeoutSeconds)
+std::unique_ptr<Statement> newStatement(const std::shared_ptr<Connection>& connection,
+                                        int queryTimeoutSeconds)
 {
     auto statement = std::make_unique<Statement>(connection);
     if (queryTimeoutSeconds > 0) {
@@ -366,10 +374,6 @@ std::unique_ptr<Statement> prepared(const std::shared_ptr<Connection>& connectio
                                         reinterpret_cast<SQLPOINTER>(SQLULEN(queryTimeoutSeconds)), 0),
                          "SQLSetStmtAttr");
     }
-    QByteArray text = sql.toUtf8();
-    statement->check(
-        SQLPrepare(statement->get(), reinterpret_cast<SQLCHAR*>(text.data()), SQLINTEGER(text.size())),
-        "SQLPrepare");
     return statement;
 }
 
@@ -444,8 +448,8 @@ std::unique_ptr<OdbcBackend> OdbcBackend::connect(const ConnectRequest& request)
 std::unique_ptr<Cursor> OdbcBackend::execute(const QString& batch, const QVariantHash& params)
 {
     const MarkedBatch marked = positionalMarkers(batch);
-    std::unique_ptr<Statement> statement = prepared(m_connection, marked.sql, m_queryTimeoutSeconds);
-    Parameters bound(*statement);
+    std::unique_ptr<Statement> statement = newStatement(m_connection, m_queryTimeoutSeconds);
+    Parameters bound(*statement, marked.sql);
     for (const QString& name : marked.parameterNames) {
         const auto value = params.constFind(asciiLower(name));
         if (value == params.constEnd())
@@ -466,9 +470,8 @@ OdbcBackend::TableShape OdbcBackend::describeTable(const QString& table)
 {
     TableShape shape;
     {
-        std::unique_ptr<Statement> probe = prepared(
-            m_connection, u"SELECT * FROM %1 WHERE 1 = 0"_s.arg(bracketed(table)), m_queryTimeoutSeconds);
-        Parameters(*probe).execute();
+        std::unique_ptr<Statement> probe = newStatement(m_connection, m_queryTimeoutSeconds);
+        Parameters(*probe, u"SELECT * FROM %1 WHERE 1 = 0"_s.arg(bracketed(table))).execute();
         shape.columns = describeResult(*probe);
         readResults(*probe);
     }
@@ -520,10 +523,8 @@ std::unique_ptr<Cursor> OdbcBackend::openTable(const QString& table)
                              : bracketed(column.name));
         columns.append(ColumnInfo{column.name, blob});
     }
-    std::unique_ptr<Statement> select =
-        prepared(m_connection, u"SELECT %1 FROM %2"_s.arg(selected.join(u", "_s), bracketed(table)),
-                 m_queryTimeoutSeconds);
-    Parameters(*select).execute();
+    std::unique_ptr<Statement> select = newStatement(m_connection, m_queryTimeoutSeconds);
+    Parameters(*select, u"SELECT %1 FROM %2"_s.arg(selected.join(u", "_s), bracketed(table))).execute();
     std::vector<std::vector<QVariant>> rows;
     for (;;) {
         const SQLRETURN rc = SQLFetch(select->get());
@@ -553,8 +554,8 @@ QVariant OdbcBackend::insertRecord(const QString& table, const QList<NewFieldVal
         fields.isEmpty() ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(bracketed(table))
                          : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(bracketed(table), columns.join(u", "_s),
                                                                     markers.join(u", "_s));
-    std::unique_ptr<Statement> insert = prepared(m_connection, sql, m_queryTimeoutSeconds);
-    Parameters bound(*insert);
+    std::unique_ptr<Statement> insert = newStatement(m_connection, m_queryTimeoutSeconds);
+    Parameters bound(*insert, sql);
     for (const NewFieldValue& field : fields) {
         if (field.blobSource)
             bound.addStream(field.blobSource, field.blobSize);
@@ -606,10 +607,8 @@ std::unique_ptr<Statement> OdbcBackend::selectColumnOfRow(const QString& table, 
         keyNames.append(shape.columns.at(i).name);
     QVariantList keyValues;
     const QString condition = rowCondition(keyNames, rowKey.toList(), &keyValues);
-    std::unique_ptr<Statement> select =
-        prepared(m_connection, u"SELECT %1 FROM %2%3"_s.arg(bracketed(column), bracketed(table), condition),
-                 m_queryTimeoutSeconds);
-    Parameters bound(*select);
+    std::unique_ptr<Statement> select = newStatement(m_connection, m_queryTimeoutSeconds);
+    Parameters bound(*select, u"SELECT %1 FROM %2%3"_s.arg(bracketed(column), bracketed(table), condition));
     for (const QVariant& value : std::as_const(keyValues))
         bound.add(value);
     bound.execute();
@@ -650,9 +649,8 @@ void OdbcBackend::executeProcedure(const QString& name, const QVariantHash& para
 {
     QStringList names = params.keys();
     std::sort(names.begin(), names.end());
-    std::unique_ptr<Statement> call =
-        prepared(m_connection, procedureCall(name, names), m_queryTimeoutSeconds);
-    Parameters bound(*call);
+    std::unique_ptr<Statement> call = newStatement(m_connection, m_queryTimeoutSeconds);
+    Parameters bound(*call, procedureCall(name, names));
     for (const QString& parameter : std::as_const(names))
         bound.add(params.value(parameter));
     bound.execute();
