@@ -7,6 +7,7 @@
 #include "engine/config.h"
 #include "engine/installation.h"
 #include "engine/session.h"
+#include "platform/programfolder.h"
 #include "platform/registry.h"
 #include "updateserver/updateserver.h"
 
@@ -238,17 +239,15 @@ private slots:
         QVERIFY(QFile::exists(m_site->programFile(u"WGET.EXE"_s)));
     }
 
+    // The carried downloader cannot be written (a file stands where the program folder should be, which stops an
+    // administrator too): the error is not the download's and reaches the caller unreported.
     void anUnwritableProgramFolderRaisesOutOfTheDownload()
     {
-        QFile::setPermissions(m_site->programFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        if (QFileInfo(m_site->programFolder()).isWritable() && ::geteuid() == 0) {
-            QFile::setPermissions(m_site->programFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                               QFileDevice::ExeOwner);
-            QSKIP("an administrator may write any folder");
-        }
+        m_site->writeProgramFile(u"not-a-folder"_s, "x");
+        platform::setProgramFolderForTesting(m_site->programFile(u"not-a-folder"_s).toStdString());
         QVERIFY_THROWS_EXCEPTION(std::exception, m_prep->GetInetFile(u"h/x"_s, m_site->programFile(u"bde.exe"_s)));
-        QFile::setPermissions(m_site->programFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                           QFileDevice::ExeOwner);
+        platform::setProgramFolderForTesting(m_site->programFolder().toStdString());
+        QVERIFY(m_report.isEmpty());
     }
 
     void settingsThatDifferAreRewritten_data()
