@@ -46,7 +46,9 @@ void writeRegistryString(const QString& key, const QString& name, const QString&
 
 ino_t inodeOf(const QString& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat(path.toLocal8Bit().constData(), &info) == 0 ? info.st_ino : 0;
 }
 
@@ -68,7 +70,8 @@ class TestSetupEngine : public QObject
     void installEngine(const QByteArray& config = "[Engine]\nVersion=1280\nDataRoot=data\n")
     {
         m_site->writeProgramFile(u"engine.cfg"_s, config);
-        writeRegistryString(u"Borland\\Database Engine"_s, u"CONFIGFILE01"_s, m_site->programFile(u"engine.cfg"_s));
+        writeRegistryString(u"Borland\\Database Engine"_s, u"CONFIGFILE01"_s,
+                            m_site->programFile(u"engine.cfg"_s));
     }
     bool setupRan() const { return QFile::exists(m_site->programFile(u"setup-ran.txt"_s)); }
 
@@ -82,7 +85,8 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY2(m_site->dialogs().unanswered().isEmpty(), "a question was asked that the test did not answer");
+        QVERIFY2(m_site->dialogs().unanswered().isEmpty(),
+                 "a question was asked that the test did not answer");
         QCOMPARE(m_site->dialogs().pendingAnswers(), 0);
         m_prep.reset();
         engine::Session::setConfigurationFile(QString());
@@ -114,7 +118,8 @@ private slots:
         QVERIFY(!m_prep->checkEngine(tag));
         QCOMPARE(m_report.size(), 2);
         QCOMPARE(m_report[0], u"BDE Kurulu değil!"_s);
-        QVERIFY2(m_report[1].startsWith(u"Hata:"_s) && m_report[1].contains(u"engine.cfg"_s), qPrintable(m_report[1]));
+        QVERIFY2(m_report[1].startsWith(u"Hata:"_s) && m_report[1].contains(u"engine.cfg"_s),
+                 qPrintable(m_report[1]));
     }
 
     // Later presses: the download question only without a usable file, the run question whenever a file is
@@ -133,9 +138,11 @@ private slots:
             << true << QByteArray() << QList<DialogButton>{DialogButton::No, DialogButton::No}
             << QStringList{downloadQuestion, runQuestion} << false;
         QTest::newRow("a file with content: only the run question, answered Yes")
-            << true << fakeSetup << QList<DialogButton>{DialogButton::Yes} << QStringList{runQuestion} << true;
+            << true << fakeSetup << QList<DialogButton>{DialogButton::Yes} << QStringList{runQuestion}
+            << true;
         QTest::newRow("a file with content: run refused")
-            << true << fakeSetup << QList<DialogButton>{DialogButton::No} << QStringList{runQuestion} << false;
+            << true << fakeSetup << QList<DialogButton>{DialogButton::No} << QStringList{runQuestion}
+            << false;
     }
     void laterPressesOfferDownloadAndRun()
     {
@@ -144,7 +151,8 @@ private slots:
         QFETCH(QList<DialogButton>, answers);
         QFETCH(QStringList, questions);
         QFETCH(bool, ran);
-        m_site->writeSiteSettings("[Site]\r\nBdeSetupSha256=" + sha256(content).toUpper().toLatin1() + "\r\n");
+        m_site->writeSiteSettings("[Site]\r\nBdeSetupSha256=" + sha256(content).toUpper().toLatin1() +
+                                  "\r\n");
         if (fileThere)
             m_site->writeProgramFile(u"bde.exe"_s, content);
         for (DialogButton answer : answers)
@@ -162,7 +170,8 @@ private slots:
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<QString>("reason");
         QTest::newRow("no digest setting") << QByteArray("[Site]\r\n") << u"site ayarı yok"_s;
-        QTest::newRow("an empty digest setting") << QByteArray("[Site]\r\nBdeSetupSha256=\r\n") << u"site ayarı yok"_s;
+        QTest::newRow("an empty digest setting")
+            << QByteArray("[Site]\r\nBdeSetupSha256=\r\n") << u"site ayarı yok"_s;
         QTest::newRow("another file's digest")
             << ("[Site]\r\nBdeSetupSha256=" + sha256("other").toLatin1() + "\r\n") << u"uyuşmuyor"_s;
     }
@@ -177,8 +186,8 @@ private slots:
         QVERIFY(m_site->dialogs().shown().isEmpty());
         QVERIFY(!setupRan());
         QCOMPARE(m_report.size(), 2);
-        QVERIFY2(m_report[1].startsWith(u"bde.exe çalıştırılmadı"_s) && m_report[1].contains(u"BdeSetupSha256"_s) &&
-                     m_report[1].contains(reason),
+        QVERIFY2(m_report[1].startsWith(u"bde.exe çalıştırılmadı"_s) &&
+                     m_report[1].contains(u"BdeSetupSha256"_s) && m_report[1].contains(reason),
                  qPrintable(m_report[1]));
     }
 
@@ -219,9 +228,11 @@ private slots:
     // The downloader's own command line, seen by a downloader that records it.
     void getInetFileRunsTheDownloaderWithoutProxy()
     {
-        m_site->writeProgramFile(u"WGET.EXE"_s, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n");
-        QFile::setPermissions(m_site->programFile(u"WGET.EXE"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                       QFileDevice::ExeOwner);
+        m_site->writeProgramFile(
+            u"WGET.EXE"_s,
+            "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n");
+        QFile::setPermissions(m_site->programFile(u"WGET.EXE"_s),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString target = m_site->programFile(u"bde.exe"_s);
         QVERIFY(m_prep->GetInetFile(u"host.example/indir/bde.exe"_s, target));
         QCOMPARE(QString::fromUtf8(m_site->readProgramFile(u"args.txt"_s)).split(u'\n', Qt::SkipEmptyParts),
@@ -239,13 +250,14 @@ private slots:
         QVERIFY(QFile::exists(m_site->programFile(u"WGET.EXE"_s)));
     }
 
-    // The carried downloader cannot be written (a file stands where the program folder should be, which stops an
-    // administrator too): the error is not the download's and reaches the caller unreported.
+    // The carried downloader cannot be written (a file stands where the program folder should be, which stops
+    // an administrator too): the error is not the download's and reaches the caller unreported.
     void anUnwritableProgramFolderRaisesOutOfTheDownload()
     {
         m_site->writeProgramFile(u"not-a-folder"_s, "x");
         platform::setProgramFolderForTesting(m_site->programFile(u"not-a-folder"_s).toStdString());
-        QVERIFY_THROWS_EXCEPTION(std::exception, m_prep->GetInetFile(u"h/x"_s, m_site->programFile(u"bde.exe"_s)));
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 m_prep->GetInetFile(u"h/x"_s, m_site->programFile(u"bde.exe"_s)));
         platform::setProgramFolderForTesting(m_site->programFolder().toStdString());
         QVERIFY(m_report.isEmpty());
     }
@@ -278,8 +290,10 @@ private slots:
 
     void rightSettingsAreNotWrittenAgain()
     {
-        const QList<QPair<QString, QString>> wanted{{u"MAXBUFSIZE"_s, u"32768"_s}, {u"MAXFILEHANDLES"_s, u"128"_s},
-                                                    {u"MEMSIZE"_s, u"128"_s},      {u"MINBUFSIZE"_s, u"64"_s},
+        const QList<QPair<QString, QString>> wanted{{u"MAXBUFSIZE"_s, u"32768"_s},
+                                                    {u"MAXFILEHANDLES"_s, u"128"_s},
+                                                    {u"MEMSIZE"_s, u"128"_s},
+                                                    {u"MINBUFSIZE"_s, u"64"_s},
                                                     {u"SHAREDMEMLOCATION"_s, u"0x5BDE"_s},
                                                     {u"SHAREDMEMSIZE"_s, u"16384"_s}};
         for (const auto& [name, text] : wanted)
@@ -347,8 +361,8 @@ private slots:
     void theSetupProgramLeavesADamagedEngineAlone()
     {
         installEngine("[Engine]\ngarbage\n");
-        QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 enginesetup::installEngine(enginesetup::engineFolder(m_site->programFolder())));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, enginesetup::installEngine(enginesetup::engineFolder(m_site->programFolder())));
         QCOMPARE(m_site->readProgramFile(u"engine.cfg"_s), QByteArray("[Engine]\ngarbage\n"));
         QVERIFY(!QFileInfo::exists(enginesetup::engineFolder(m_site->programFolder())));
     }
