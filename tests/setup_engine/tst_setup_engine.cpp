@@ -215,6 +215,24 @@ private slots:
         QCOMPARE(m_report, QStringList{u"BDE Kurulu değil!"_s});
     }
 
+    // A download that brings nothing is not reported as such; whatever the downloader left is never run.
+    void aFailedDownloadIsNotReportedAndRunsNothing()
+    {
+        QVERIFY(QDir(m_site->path(u"www"_s)).mkpath(u"indir"_s));
+        updateserver::UpdateServer server(m_site->path(u"www"_s));
+        QVERIFY2(server.listen(), qPrintable(server.errorString()));
+        m_site->writeSiteSettings("[Site]\r\nBdeSetupHost=127.0.0.1:" + QByteArray::number(server.port()) +
+                                  "\r\nBdeSetupSha256=" + sha256(fakeSetup).toLatin1() + "\r\n");
+        m_site->dialogs().answer(DialogButton::Yes);
+        int32_t tag = 1;
+        QVERIFY(!m_prep->checkEngine(tag));
+        QCOMPARE(server.getCount(u"/indir/bde.exe"_s), 1);
+        QVERIFY(!setupRan());
+        QCOMPARE(m_report.first(), u"BDE Kurulu değil!"_s);
+        for (const QString& line : m_report)
+            QVERIFY2(!line.contains(u"indirilemedi"_s), qPrintable(line));
+    }
+
     void aMissingHostIsReportedBeforeAnythingIsRemoved()
     {
         m_site->writeSiteSettings("[Site]\r\n");
