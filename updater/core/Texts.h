@@ -68,6 +68,9 @@ inline QString webCaption() { return QStringLiteral("   Web Versiyon Güncelleme
 inline QString webModule() { return QStringLiteral("Modul"); }
 inline QString webOverall() { return QStringLiteral("Genel Durum :"); }
 inline QString details() { return QStringLiteral("&Detaylar"); }
+inline QString detailsCaption() { return QStringLiteral("Versiyon Detayları"); }
+inline QString saveDetails() { return QStringLiteral("&Sakla"); }
+inline QString detailsFilter() { return QStringLiteral("Metin Dosyası ( *.txt)|*.txt"); }
 inline QString webLoading() { return QStringLiteral("Bilgiler Yükleniyor Lütfen Bekleyiniz..."); }
 inline QString logNotVerified() { return QStringLiteral(" modülü doğrulanamadı. Lütfen güncellemeyi tekrar çalıştırınız"); }
 inline QString logArchiveNotVerified()
