@@ -5,6 +5,7 @@
 #include "HttpClient.h"
 #include "ProgramFolder.h"
 #include "Texts.h"
+#include "uAyarlar.h"
 #include "uGenel.h"
 #include "uYardim.h"
 
@@ -262,6 +263,11 @@ void TfAna::bbtnYardimClick()
 
 void TfAna::bbtnAyarlarClick()
 {
+    // The dispatch disables the button: the maintenance form opens only before a mode has started.
+    if (!bbtnAyarlar->isEnabled())
+        return;
+    fAyarlar = new TfAyarlar(); // frees itself when closed
+    app::showModal(*fAyarlar);
 }
 
 void TfAna::MerkezSQLToBayiSQL()

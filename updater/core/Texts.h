@@ -27,6 +27,25 @@ inline QString helpCaption() { return QStringLiteral("Yardım"); }
 inline QString versionLabel() { return QStringLiteral("Versiyon : 2.0"); }
 inline QString close() { return QStringLiteral("&Kapat"); }
 
+inline QString maintenanceCaption() { return QStringLiteral("Internet Ayarları"); }
+inline QString maintenanceTab() { return QStringLiteral("Bakım"); }
+inline QString cleanHeading() { return QStringLiteral(" Seçili Modülleri Temizle"); }
+inline QString cleanOnTerminal() { return QStringLiteral("Terminal' de"); }
+inline QString cleanOnServer() { return QStringLiteral("Server' da"); }
+inline QString cleanEverywhere() { return QStringLiteral("Tümünde"); }
+inline QString explanation() { return QStringLiteral(" &Açıklama"); }
+inline QString cleanUp() { return QStringLiteral(" &Temizle"); }
+inline QString checkAllHint() { return QStringLiteral("Tümünü Seç"); }
+inline QString uncheckAllHint() { return QStringLiteral("Seçimi Kaldır"); }
+inline QString cleanQuestion() { return QStringLiteral("Modülleri Temizlemek İstediğinizden Emin misiniz?"); }
+inline QString cleanDone() { return QStringLiteral("Silme İşlemi Başarıyla Tamamlandı!"); }
+inline QString cleanFailed() { return QStringLiteral("En Az Bir Modülün Silme İşleminde Hata Oluştu!"); }
+inline QString cleanExplanation()
+{
+    return QStringLiteral("Bu İşlem Program Modüllerini Silmez!!\r\rModüller İnternetten İndirilirken Bir Sorunla "
+                          "Karşılaşılmışsa, \r\rModülleri Tekrar İnternetten İndirmek Amacıyla Kullanılır!!");
+}
+
 inline QString localDbUnreachable()
 {
     return QStringLiteral("       Yerel Veritabanına Bağlanılamıyor.\r\rLütfen Ana Bilgisayar Bağlantınızı Kontrol Ediniz...");
