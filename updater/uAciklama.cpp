@@ -1,6 +1,6 @@
 #include "uAciklama.h"
 
-#include "FormControls.h"
+#include "app/gui/FormControls.h"
 #include "Texts.h"
 #include "VersionDetails.h"
 

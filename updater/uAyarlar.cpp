@@ -1,8 +1,8 @@
 #include "uAyarlar.h"
 
-#include "FormControls.h"
+#include "app/gui/FormControls.h"
 #include "ModuleCleanup.h"
-#include "ProgramFolder.h"
+#include "app/ProgramFolder.h"
 #include "Texts.h"
 #include "uAna.h"
 #include "uGenel.h"
