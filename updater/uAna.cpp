@@ -263,7 +263,3 @@ void TfAna::bbtnYardimClick()
 void TfAna::bbtnAyarlarClick()
 {
 }
-
-void TfAna::MerkezSQLToBayiSQL()
-{
-}
