@@ -2,10 +2,10 @@
 // watched and pressed each time the copy lets window messages through, and the terminal update that installs
 // what was copied.
 
+#include "ModuleFixtures.h"
 #include "Startup.h"
 #include "TestSite.h"
 #include "ULog.h"
-#include "rarwriter.h"
 #include "uAna.h"
 #include "uGenel.h"
 #include "uModuller.h"
@@ -46,9 +46,7 @@ const QString loginPassword = u"local-site-pw-7"_s;
 const QString centralPassword = u"central-pw-9"_s;
 const QString centralDate = u"2024-03-05T10:30:00.000"_s;
 
-const QStringList moduleNames{u"GUNCELVELKA"_s, u"VELKAMIRDUSE"_s, u"MORDELAN"_s,  u"TULPEMIR"_s,
-                              u"FUNDEL"_s,      u"NUBDA"_s,        u"BOSTRAK"_s,   u"MUHAJEV"_s,
-                              u"PAKTU"_s,       u"RIMSEL"_s,       u"FIRMJEVVJ"_s, u"DEVIRVELKA"_s};
+const QStringList& moduleNames = dealerModuleNames;
 // Five modules the copy handles in this order when all are newer centrally.
 const QStringList fiveModules{u"MORDELAN"_s, u"TULPEMIR"_s, u"FUNDEL"_s, u"NUBDA"_s, u"BOSTRAK"_s};
 
@@ -64,12 +62,6 @@ const QString noUpdate = u"Herhangi bir güncelleme yok."_s;
 const QString cancelQuestion = u"Güncelleme İşleminden Vazgeçmek İstediğinizden Emin misiniz?"_s;
 const QString installed = u"Güncelleme İşlemi Başarıyla Tamamlandı!"_s;
 
-QByteArray programArchive(const QString& module, const QByteArray& program)
-{
-    const std::string bytes =
-        rar::archiveBytes({{.name = (module + u".exe"_s).toStdString(), .data = program.toStdString()}});
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
-}
 QByteArray localProgram(const QString& module)
 {
     return "local copy of " + module.toLatin1();
@@ -77,14 +69,6 @@ QByteArray localProgram(const QString& module)
 QByteArray centralProgram(const QString& module, const QString& version)
 {
     return "MZ central " + module.toLatin1() + " " + version.toLatin1();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(bytes);
 }
 
 void createModuleTable(const QString& server, const QString& module)
@@ -234,7 +218,7 @@ private:
     TfAna* m_main = nullptr;
     QStringList m_modalsSeen;
     QList<bool> m_listChecked;
-    bool m_watchdogFired = false;
+    std::unique_ptr<ModalWatchdog> m_watchdog;
 
     QStringList logLines() const { return m_startup ? m_startup->logForm()->lines() : QStringList(); }
     QString installedVersion(const QString& module) const
@@ -304,24 +288,13 @@ private slots:
     void init()
     {
         edition() = EditionRecord();
-        m_watchdogFired = false;
+        m_watchdog = std::make_unique<ModalWatchdog>();
         m_modalsSeen.clear();
         m_listChecked.clear();
         m_driver = std::make_unique<QObject>();
         m_site = std::make_unique<TestSite>();
         writeSettings("CentralServerName=" + centralServer.toUtf8() +
                       "\r\nCentralPassword=" + centralPassword.toUtf8() + "\r\n");
-
-        // A form still open after 20 s is closed, so that a broken run fails instead of hanging.
-        auto* watchdog = new QTimer(m_driver.get());
-        watchdog->setInterval(20000);
-        connect(watchdog, &QTimer::timeout, m_driver.get(), [this] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                m_watchdogFired = true;
-                dialog->reject();
-            }
-        });
-        watchdog->start();
 
         const QString config = m_site->path(u"engine/engine.cfg"_s);
         writeFile(config, "[Engine]\nVersion=1280\nDataRoot=data\n");
@@ -348,7 +321,7 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY2(!m_watchdogFired, "a form stayed open and had to be closed");
+        QVERIFY2(!m_watchdog->fired(), "a form stayed open and had to be closed");
         QVERIFY2(m_site->dialogs().unanswered().isEmpty(),
                  "a question was asked that the test did not answer");
         QVERIFY2(m_site->dialogs().pendingAnswers() == 0, "an answer was queued for a question never asked");
