@@ -3,7 +3,7 @@
 
 #include "uAna.h"
 
-#include "ProgramFolder.h"
+#include "app/ProgramFolder.h"
 #include "Texts.h"
 #include "ULog.h"
 #include "uGenel.h"

@@ -1,6 +1,6 @@
 #include "uUzakSQL.h"
 
-#include "FormControls.h"
+#include "app/gui/FormControls.h"
 #include "Texts.h"
 #include "uModuller.h"
 
