@@ -138,6 +138,7 @@ struct FormSeen
     bool listEnabled = true;
     bool mainVisible = true;
     bool waitPanelVisible = true;
+    int runState = 0;
     QStringList statuses; // each new status text in turn
     QString statusAtClose;
     bool closed = false;
@@ -186,6 +187,7 @@ private:
             m_seen.listEnabled = form->cboxModuller->isEnabled();
             m_seen.mainVisible = m_main && m_main->isVisible();
             m_seen.waitPanelVisible = m_main && m_main->pBekle->isVisible();
+            m_seen.runState = m_main ? m_main->Tag() : 0;
             form->installEventFilter(this);
         }
         const QString status = form->lblAciklama->isVisible() ? form->lblAciklama->text() : QString();
@@ -354,6 +356,7 @@ private slots:
         QVERIFY(!seen.listEnabled);
         QVERIFY(!seen.mainVisible);
         QVERIFY(!seen.waitPanelVisible);
+        QCOMPARE(seen.runState, 1);
         QCOMPARE(seen.statuses, (QStringList{copying(u"MORDELAN"_s), storing(u"MORDELAN"_s),
                                              copying(u"NUBDA"_s), storing(u"NUBDA"_s)}));
         QVERIFY(seen.closed);
