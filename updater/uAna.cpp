@@ -262,7 +262,3 @@ void TfAna::bbtnAyarlarClick()
     fAyarlar = new TfAyarlar(); // frees itself when closed
     app::showModal(*fAyarlar);
 }
-
-void TfAna::MerkezSQLToBayiSQL()
-{
-}

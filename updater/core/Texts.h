@@ -99,4 +99,9 @@ inline QString logArchiveNotVerified()
 inline QString retryQuestion() { return QStringLiteral("İndirilemeyen modüller mevcut indirilmeye devam edilsinmi?"); }
 inline QString downloadsDone() { return QStringLiteral("Yükleme İşlemi Tamamlandı. İleri Tıklayınız..."); }
 
+inline QString centralCaption() { return QStringLiteral("   Uzak Versiyon Güncellemeleri"); }
+inline QString centralCopied() { return QStringLiteral("Yükleme İşlemi Tamamlandı."); }
+inline QString centralNext() { return QStringLiteral("Güncelleme İçin İleri Tıklayınız..."); }
+inline QString logCentralRowMissing() { return QStringLiteral(" modülü merkez sqlden tempe yüklenemedi"); }
+
 } // namespace texts
