@@ -10,8 +10,6 @@
 #include "app/SiteSettings.h"
 #include "engine/query.h"
 #include "engine/session.h"
-#include "platform/process.h"
-#include "platform/programfolder.h"
 
 using namespace Qt::StringLiterals;
 
@@ -181,9 +179,4 @@ void SelectEdition(const QString& Key)
         }
         return;
     }
-}
-
-int RunAndWait(const QString& CommandLine, int16_t ShowState)
-{
-    return platform::runAndWait(CommandLine.toStdString(), ShowState, platform::programFolder());
 }
