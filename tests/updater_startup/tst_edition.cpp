@@ -241,93 +241,125 @@ private slots:
         QVERIFY(site.dialogs().shown().isEmpty());
     }
 
-    void familyDifferences_data()
+    void moduleListDifferences_data()
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<int>("largestUserNumber"); // in the pharmacy edition's company table
         QTest::newRow("dealer: brand word and code")
-            << u"PELVU"_s << 10 << u"FIRMJEVQG"_s << u"Firma Kurma Modülü"_s << u"TFormBakimFirm"_s;
+            << u"PELVU"_s << 10 << u"FIRMJEVQG"_s << u"Firma Kurma Modülü"_s << u"TFormBakimFirm"_s << 0;
         QTest::newRow("HAZU: own database update class")
-            << u"HAZU"_s << 1 << u"HAZUMIRDUSE"_s << u"Veritabanı Güncelleme Modülü"_s << u"TfHazuMirduse"_s;
+            << u"HAZU"_s << 1 << u"HAZUMIRDUSE"_s << u"Veritabanı Güncelleme Modülü"_s << u"TfHazuMirduse"_s
+            << 0;
         QTest::newRow("MOLVEK: own database update class")
-            << u"MOLVEK"_s << 1 << u"MOLVEKMIRDUSE"_s << u"Veritabanı Güncelleme Modülü"_s << u"TfMirduse"_s;
+            << u"MOLVEK"_s << 1 << u"MOLVEKMIRDUSE"_s << u"Veritabanı Güncelleme Modülü"_s << u"TfMirduse"_s
+            << 0;
         QTest::newRow("MOLVEK: own accounting module")
-            << u"MOLVEK"_s << 7 << u"MUHKUJ"_s << u"Genel Muhasebe Modülü"_s << u"TFormAna"_s;
+            << u"MOLVEK"_s << 7 << u"MUHKUJ"_s << u"Genel Muhasebe Modülü"_s << u"TFormAna"_s << 0;
         QTest::newRow("NADRUPE: brand in its titles")
-            << u"NADRUPE"_s << 3 << u"TULPEMIR"_s << u"KarVexa Servis Modülü"_s << u"TAnaForm"_s;
+            << u"NADRUPE"_s << 3 << u"TULPEMIR"_s << u"KarVexa Servis Modülü"_s << u"TAnaForm"_s << 0;
         QTest::newRow("UXA: short form behind MIRDUSE")
-            << u"UXA"_s << 1 << u"MIRDUSEJEV"_s << u"Veritabanı Güncelleme Modülü"_s << u"TfPelvuMirduse"_s;
+            << u"UXA"_s << 1 << u"MIRDUSEJEV"_s << u"Veritabanı Güncelleme Modülü"_s << u"TfPelvuMirduse"_s
+            << 0;
         QTest::newRow("UXA: no brand code")
-            << u"UXA"_s << 10 << u"FIRMJEV"_s << u"Firma Kurma Modülü"_s << u"TFormBakimFirm"_s;
+            << u"UXA"_s << 10 << u"FIRMJEV"_s << u"Firma Kurma Modülü"_s << u"TFormBakimFirm"_s << 0;
         QTest::newRow("KRUBE: company set-up without code")
-            << u"KRUBE"_s << 10 << u"FIRMKRUBE"_s << u"Firma Kurma Modülü"_s << u"TFormBakimFirm"_s;
+            << u"KRUBE"_s << 10 << u"FIRMKRUBE"_s << u"Firma Kurma Modülü"_s << u"TFormBakimFirm"_s << 0;
         QTest::newRow("KRUBE: carry-over keeps its brand")
-            << u"KRUBE"_s << 11 << u"DEVIRKRUBE"_s << u"Devir İşlemleri Modülü"_s << u"TFormDonemDevir"_s;
+            << u"KRUBE"_s << 11 << u"DEVIRKRUBE"_s << u"Devir İşlemleri Modülü"_s << u"TFormDonemDevir"_s
+            << 0;
         QTest::newRow("TUVRELMERKEZ: head-office updater")
-            << u"TUVRELMERKEZ"_s << 0 << u"GUNCELJEVM"_s << u"Aktif Güncelleme Modülü"_s << QString();
+            << u"TUVRELMERKEZ"_s << 0 << u"GUNCELJEVM"_s << u"Aktif Güncelleme Modülü"_s << QString() << 0;
         QTest::newRow("HEMURT: head-office updater")
-            << u"HEMURT"_s << 0 << u"GUNCELJEVK"_s << u"Aktif Güncelleme Modülü"_s << QString();
+            << u"HEMURT"_s << 0 << u"GUNCELJEVK"_s << u"Aktif Güncelleme Modülü"_s << QString() << 0;
         QTest::newRow("head office: maintenance module")
-            << u"HEMURT"_s << 4 << u"SULPA"_s << u"Bakım Destek Modülü"_s << u"TBakimForm"_s;
+            << u"HEMURT"_s << 4 << u"SULPA"_s << u"Bakım Destek Modülü"_s << u"TBakimForm"_s << 0;
         QTest::newRow("head office: carry-over module")
-            << u"TUVRELMERKEZ"_s << 11 << u"MUNTA"_s << u"Devir İşlemleri Modülü"_s << u"TFormDonemDevir"_s;
+            << u"TUVRELMERKEZ"_s << 11 << u"MUNTA"_s << u"Devir İşlemleri Modülü"_s << u"TFormDonemDevir"_s
+            << 0;
         QTest::newRow("central site a: VELKAM's maintenance")
-            << u"VELKAM"_s << 3 << u"SULPA"_s << u"Bakım Destek Modülü"_s << u"TBakimForm"_s;
+            << u"VELKAM"_s << 3 << u"SULPA"_s << u"Bakım Destek Modülü"_s << u"TBakimForm"_s << 0;
         QTest::newRow("central site a: DRALIXM's maintenance")
-            << u"DRALIXM"_s << 3 << u"FUNDEL"_s << u"Bakım Destek Modülü"_s << u"TBakimForm"_s;
+            << u"DRALIXM"_s << 3 << u"FUNDEL"_s << u"Bakım Destek Modülü"_s << u"TBakimForm"_s << 0;
         QTest::newRow("central site a: shared database update")
-            << u"DRALIXM"_s << 1 << u"MIRDUSE"_s << u"Veritabanı Güncelleme Modülü"_s << u"TFormGun"_s;
+            << u"DRALIXM"_s << 1 << u"MIRDUSE"_s << u"Veritabanı Güncelleme Modülü"_s << u"TFormGun"_s << 0;
         QTest::newRow("central site a: user rights")
-            << u"VELKAM"_s << 5 << u"PAKTU"_s << u"Kullanıcı Hakları Modülü"_s << u"TFormKullaniciHak"_s;
+            << u"VELKAM"_s << 5 << u"PAKTU"_s << u"Kullanıcı Hakları Modülü"_s << u"TFormKullaniciHak"_s << 0;
         QTest::newRow("central site b: keyed database update")
             << u"QUELVORIM"_s << 1 << u"QUELVORIMMIRDUSE"_s << u"Veritabanı Güncelleme Modülü"_s
-            << u"TFormGun"_s;
+            << u"TFormGun"_s << 0;
         QTest::newRow("central site b: accounting")
-            << u"YUVM"_s << 5 << u"MUHAJEVM"_s << u"Muhasebe Modülü"_s << u"TFormAna"_s;
+            << u"YUVM"_s << 5 << u"MUHAJEVM"_s << u"Muhasebe Modülü"_s << u"TFormAna"_s << 0;
         QTest::newRow("central site: updater named by key")
-            << u"YUVM"_s << 0 << u"GUNCELYUVM"_s << u"Aktif Güncelleme Modülü"_s << QString();
+            << u"YUVM"_s << 0 << u"GUNCELYUVM"_s << u"Aktif Güncelleme Modülü"_s << QString() << 0;
         QTest::newRow("DoVade light: accounting left out")
-            << u"DOVADELIGHT"_s << 5 << u"NUVERKAS"_s << u"İstatistikler Modülü"_s << u"TFormIstatistik"_s;
+            << u"DOVADELIGHT"_s << 5 << u"NUVERKAS"_s << u"İstatistikler Modülü"_s << u"TFormIstatistik"_s
+            << 0;
         QTest::newRow("DoVade light: last module")
-            << u"DOVADELIGHT"_s << 8 << u"DEVIRQV"_s << u"Devir İşlemleri Modülü"_s << u"TFormDonemDevir"_s;
+            << u"DOVADELIGHT"_s << 8 << u"DEVIRQV"_s << u"Devir İşlemleri Modülü"_s << u"TFormDonemDevir"_s
+            << 0;
         QTest::newRow("DoVade full: web integration last")
-            << u"DOVADE"_s << 10 << u"SAMFIR"_s << u"Web Entegrasyon Modülü"_s << u"Tf_Ana"_s;
+            << u"DOVADE"_s << 10 << u"SAMFIR"_s << u"Web Entegrasyon Modülü"_s << u"Tf_Ana"_s << 0;
         QTest::newRow("WemuSoft light: accounting left out")
-            << u"WEMUSOFTLU"_s << 5 << u"TOKLEV"_s << u"Barkod Etiket Modülü"_s << u"TBEtiketForm"_s;
+            << u"WEMUSOFTLU"_s << 5 << u"TOKLEV"_s << u"Barkod Etiket Modülü"_s << u"TBEtiketForm"_s << 0;
         QTest::newRow("Hulfo light: accounting left out")
-            << u"DORNIXLIGHT"_s << 5 << u"TOKLEV"_s << u"Barkod Etiket Modülü"_s << u"TBEtiketForm"_s;
+            << u"DORNIXLIGHT"_s << 5 << u"TOKLEV"_s << u"Barkod Etiket Modülü"_s << u"TBEtiketForm"_s << 0;
         QTest::newRow("Hulfo: own database update class")
-            << u"HULFO"_s << 1 << u"HULFOMIRDUSE"_s << u"Veritabanı Güncelleme Modülü"_s
-            << u"TFormGunHulfo"_s;
+            << u"HULFO"_s << 1 << u"HULFOMIRDUSE"_s << u"Veritabanı Güncelleme Modülü"_s << u"TFormGunHulfo"_s
+            << 0;
         QTest::newRow("Quorlan: attendance last")
-            << u"QUORLAN"_s << 10 << u"RIMSEL"_s << u"PDKS Modülü"_s << u"TFormPDKSCihazOkuYaz"_s;
+            << u"QUORLAN"_s << 10 << u"RIMSEL"_s << u"PDKS Modülü"_s << u"TFormPDKSCihazOkuYaz"_s << 0;
         QTest::newRow("PimuGondra: carry-over last")
-            << u"PIMUGONDRA"_s << 5 << u"DEVIRJW"_s << u"Devir İşlemleri Modülü"_s << u"TFormAna"_s;
+            << u"PIMUGONDRA"_s << 5 << u"DEVIRJW"_s << u"Devir İşlemleri Modülü"_s << u"TFormAna"_s << 0;
         QTest::newRow("BOLIMZA: mixed case kept")
-            << u"BOLIMZA"_s << 0 << u"GuncelBoLimza"_s << u"Aktif Güncelleme Modülü"_s << QString();
-        QTest::newRow("BOLIMZA: database update")
-            << u"BOLIMZA"_s << 1 << u"BolimzaMIRDUSE"_s << u"Veritabanı Güncelleme Modülü"_s << u"TForm1"_s;
+            << u"BOLIMZA"_s << 0 << u"GuncelBoLimza"_s << u"Aktif Güncelleme Modülü"_s << QString() << 0;
+        QTest::newRow("BOLIMZA: database update") << u"BOLIMZA"_s << 1 << u"BolimzaMIRDUSE"_s
+                                                  << u"Veritabanı Güncelleme Modülü"_s << u"TForm1"_s << 0;
         QTest::newRow("BOLIMZA: module 5 has no window class")
             << u"BOLIMZA"_s << 5 << u"GODRAVE"_s << u"Depolardan Alış Faturalarını Sisteme Alma Modülü"_s
-            << QString();
+            << QString() << 0;
         QTest::newRow("BOLIMZA: module 6 has no window class")
-            << u"BOLIMZA"_s << 6 << u"TURPESK"_s << u"SGK Eski Sistem Reçete Alma modülü"_s << QString();
+            << u"BOLIMZA"_s << 6 << u"TURPESK"_s << u"SGK Eski Sistem Reçete Alma modülü"_s << QString() << 0;
         QTest::newRow("BOLIMZA: module 7 has no window class")
-            << u"BOLIMZA"_s << 7 << u"GROMEL"_s << u"SGK Yeni Sistem Reçete alma modulü"_s << QString();
+            << u"BOLIMZA"_s << 7 << u"GROMEL"_s << u"SGK Yeni Sistem Reçete alma modulü"_s << QString() << 0;
+        QTest::newRow("HADRUS 2: main user at 2")
+            << u"HADRUS"_s << 2 << u"HADRUS0"_s << u"Hadrus Ana Kullanıcı"_s << u"TILKForm"_s << 2;
+        QTest::newRow("HADRUS 2: user 1 at 3")
+            << u"HADRUS"_s << 3 << u"HADRUS1"_s << u"Hadrus 1. Kullanıcı"_s << u"TILKForm"_s << 2;
+        QTest::newRow("HADRUS 2: user 2 at 4")
+            << u"HADRUS"_s << 4 << u"HADRUS2"_s << u"Hadrus 2. Kullanıcı"_s << u"TILKForm"_s << 2;
+        QTest::newRow("HADRUS 2: lists at 5")
+            << u"HADRUS"_s << 5 << u"NUBDA"_s << u"Liste Raporlar Modülü"_s << u"TFormList"_s << 2;
+        QTest::newRow("HADRUS 2: last at 11")
+            << u"HADRUS"_s << 11 << u"HOVRA"_s << u"Genel Modüller"_s << u"TFGenelYok"_s << 2;
+        QTest::newRow("HADRUS 0: lists right after the main user")
+            << u"HADRUS"_s << 3 << u"NUBDA"_s << u"Liste Raporlar Modülü"_s << u"TFormList"_s << 0;
+        QTest::newRow("HADRUS 9 clamped: user 5 at 7")
+            << u"HADRUS"_s << 7 << u"HADRUS5"_s << u"Hadrus 5. Kullanıcı"_s << u"TILKForm"_s << 9;
+        QTest::newRow("HADRUS 9 clamped: lists at 8")
+            << u"HADRUS"_s << 8 << u"NUBDA"_s << u"Liste Raporlar Modülü"_s << u"TFormList"_s << 9;
+        QTest::newRow("HADRUS database update") << u"HADRUS"_s << 1 << u"HADRUSMIRDUSE"_s
+                                                << u"Veritabanı Güncelleme Modülü"_s << u"TForm1"_s << 1;
+        QTest::newRow("HADRUS updater")
+            << u"HADRUS"_s << 0 << u"GUNCELHADRUS"_s << u"Aktif Güncelleme Modülü"_s << QString() << 1;
     }
-    void familyDifferences()
+
+    void moduleListDifferences()
     {
         QFETCH(QString, key);
         QFETCH(int, index);
         QFETCH(QString, name);
         QFETCH(QString, title);
         QFETCH(QString, windowClass);
+        QFETCH(int, largestUserNumber);
         TestSite site;
-        const EngineConfig config(site, "[Alias:ZORV_TIC1]\nDriver=MSSQL\nParam=SERVER NAME=H\n"
-                                        "[Alias:ZORV_TUGRI]\nDriver=MSSQL\nParam=SERVER NAME=H\n");
+        const EngineConfig config(site, pharmacyAlias +
+                                            "[Alias:ZORV_TIC1]\nDriver=MSSQL\nParam=SERVER NAME=H\n"
+                                            "[Alias:ZORV_TUGRI]\nDriver=MSSQL\nParam=SERVER NAME=H\n");
+        createPharmacyCompanies({QString::number(largestUserNumber)});
         SelectEdition(key);
         const EditionRecord& r = edition();
         QVERIFY(index < r.ModuleCount);
@@ -522,52 +554,6 @@ private slots:
         QCOMPARE(r.ProductIniFile, u"Hadrus.ini"_s);
         QCOMPARE(r.ModuleNames.last(), u"HOVRA"_s);
         QVERIFY(site.dialogs().shown().isEmpty());
-    }
-
-    void perUserModulesFollowTheUserCount_data()
-    {
-        QTest::addColumn<QString>("largest");
-        QTest::addColumn<int>("index");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("windowClass");
-        QTest::newRow("2: main user at 2")
-            << u"2"_s << 2 << u"HADRUS0"_s << u"Hadrus Ana Kullanıcı"_s << u"TILKForm"_s;
-        QTest::newRow("2: user 1 at 3")
-            << u"2"_s << 3 << u"HADRUS1"_s << u"Hadrus 1. Kullanıcı"_s << u"TILKForm"_s;
-        QTest::newRow("2: user 2 at 4")
-            << u"2"_s << 4 << u"HADRUS2"_s << u"Hadrus 2. Kullanıcı"_s << u"TILKForm"_s;
-        QTest::newRow("2: lists at 5")
-            << u"2"_s << 5 << u"NUBDA"_s << u"Liste Raporlar Modülü"_s << u"TFormList"_s;
-        QTest::newRow("2: last at 11")
-            << u"2"_s << 11 << u"HOVRA"_s << u"Genel Modüller"_s << u"TFGenelYok"_s;
-        QTest::newRow("0: lists right after the main user")
-            << u"0"_s << 3 << u"NUBDA"_s << u"Liste Raporlar Modülü"_s << u"TFormList"_s;
-        QTest::newRow("9 clamped: user 5 at 7")
-            << u"9"_s << 7 << u"HADRUS5"_s << u"Hadrus 5. Kullanıcı"_s << u"TILKForm"_s;
-        QTest::newRow("9 clamped: lists at 8")
-            << u"9"_s << 8 << u"NUBDA"_s << u"Liste Raporlar Modülü"_s << u"TFormList"_s;
-        QTest::newRow("database update")
-            << u"1"_s << 1 << u"HADRUSMIRDUSE"_s << u"Veritabanı Güncelleme Modülü"_s << u"TForm1"_s;
-        QTest::newRow("updater") << u"1"_s << 0 << u"GUNCELHADRUS"_s << u"Aktif Güncelleme Modülü"_s
-                                 << QString();
-    }
-    void perUserModulesFollowTheUserCount()
-    {
-        QFETCH(QString, largest);
-        QFETCH(int, index);
-        QFETCH(QString, name);
-        QFETCH(QString, title);
-        QFETCH(QString, windowClass);
-        TestSite site;
-        const EngineConfig config(site, pharmacyAlias);
-        createPharmacyCompanies({largest});
-        SelectEdition(u"HADRUS"_s);
-        const EditionRecord& r = edition();
-        QVERIFY(index < r.ModuleCount);
-        QCOMPARE(r.ModuleNames[index], name);
-        QCOMPARE(r.ModuleTitles[index], title);
-        QCOMPARE(r.ModuleWindowClasses[index], windowClass);
     }
 
     void perUserEntryWithoutItsDatabaseRaises_data()
