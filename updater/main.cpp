@@ -25,6 +25,6 @@ int main(int argc, char** argv)
     }
 
     UpdaterStartup startup;
-    startup.prepare(QCoreApplication::arguments());
+    startup.prepare(QCoreApplication::arguments(), QStringLiteral(VELKA_EDITION_KEY));
     return startup.runMessageLoop();
 }
