@@ -10,8 +10,12 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -128,6 +132,45 @@ QStringList entriesBelow(const QString& folder)
     }
     return found;
 }
+
+// Points this process's standard error, which the children inherit, at a terminal or at a file while it lives.
+class StandardErrorScope {
+public:
+    explicit StandardErrorScope(bool terminal, const QString& file)
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        int target = -1;
+        if (terminal) {
+            m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+            if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0)
+                target = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
+        } else {
+            target = ::open(file.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        }
+        m_ok = m_saved >= 0 && target >= 0 && ::dup2(target, STDERR_FILENO) >= 0;
+        if (target >= 0)
+            ::close(target);
+    }
+    ~StandardErrorScope()
+    {
+        std::fflush(stderr);
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+        }
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    StandardErrorScope(const StandardErrorScope&) = delete;
+    StandardErrorScope& operator=(const StandardErrorScope&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    int m_saved = -1;
+    int m_master = -1;
+    bool m_ok = false;
+};
 
 quint16 closedLoopbackPort()
 {
@@ -360,14 +403,17 @@ void TestCarriedLaunchers::extractorRefusesEntriesOutsideTheFolder()
 void TestCarriedLaunchers::downloaderPassesArgumentsAndProxyFile_data()
 {
     QTest::addColumn<QString>("iniName"); // empty: no file
-    QTest::newRow("wget.ini beside the launcher is wget's configuration") << u"wget.ini"_s;
-    QTest::newRow("its name is found whatever its letter case") << u"WGET.INI"_s;
-    QTest::newRow("without wget.ini WGETRC stays unset") << QString();
+    QTest::addColumn<bool>("terminal");   // the caller's standard error is a terminal, else a file
+    QTest::newRow("wget.ini beside the launcher is wget's configuration") << u"wget.ini"_s << false;
+    QTest::newRow("its name is found whatever its letter case") << u"WGET.INI"_s << false;
+    QTest::newRow("without wget.ini WGETRC stays unset") << QString() << false;
+    QTest::newRow("on a terminal wget shows its progress") << u"wget.ini"_s << true;
 }
 
 void TestCarriedLaunchers::downloaderPassesArgumentsAndProxyFile()
 {
     QFETCH(QString, iniName);
+    QFETCH(bool, terminal);
     const bool withIni = !iniName.isEmpty();
     // A stand-in wget that notes its arguments and WGETRC.
     const QString bin = m_dir->filePath(u"bin"_s);
@@ -386,7 +432,12 @@ void TestCarriedLaunchers::downloaderPassesArgumentsAndProxyFile()
     qunsetenv("https_proxy");
     const QString target = m_programFolder + u"/TEMP/Modul Bir.tmp"_s;
     const QString line = u"wget.exe http://127.0.0.1:1/a?b=1&c=%20 -O \""_s + target + u"\" -t20 -T10 -N -Y on"_s;
-    const int result = platform::runAndWait(str(line), platform::showStateShow, str(m_programFolder));
+    int result = -1;
+    {
+        const StandardErrorScope standardError(terminal, m_dir->filePath(u"stderr.txt"_s));
+        QVERIFY(standardError.ok());
+        result = platform::runAndWait(str(line), platform::showStateShow, str(m_programFolder));
+    }
     qputenv("PATH", oldPath);
     qunsetenv("FAKE_WGET_LOG");
 
@@ -394,7 +445,9 @@ void TestCarriedLaunchers::downloaderPassesArgumentsAndProxyFile()
     const QByteArray wgetrc = withIni ? (m_programFolder + u'/' + iniName).toLocal8Bit() : QByteArray("unset");
     // The file's http proxy serves an https update server too.
     const QByteArray httpsProxy = withIni ? QByteArray("127.0.0.1:3128") : QByteArray("unset");
-    QCOMPARE(readFile(log), "http://127.0.0.1:1/a?b=1&c=%20\n-O\n" + target.toLocal8Bit()
+    // Where nobody reads it, writing the progress meter only costs time; wget's messages stay.
+    const QByteArray quiet = terminal ? QByteArray() : QByteArray("--no-show-progress\n");
+    QCOMPARE(readFile(log), quiet + "http://127.0.0.1:1/a?b=1&c=%20\n-O\n" + target.toLocal8Bit()
                                 + "\n-t20\n-T10\n-N\n-Y\non\nWGETRC=" + wgetrc + "\nhttps_proxy=" + httpsProxy + "\n");
 }
 
