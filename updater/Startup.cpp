@@ -12,15 +12,7 @@
 
 #include <exception>
 
-static void initUpdaterResources()
-{
-    Q_INIT_RESOURCE(updater);
-}
-
-UpdaterStartup::UpdaterStartup()
-{
-    initUpdaterResources();
-}
+UpdaterStartup::UpdaterStartup() = default;
 
 UpdaterStartup::~UpdaterStartup() = default;
 

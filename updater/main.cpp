@@ -1,5 +1,5 @@
 #include "Startup.h"
-#include "SiteSettingsPath.h"
+#include "app/SiteSettingsPath.h"
 
 #include "app/Dialogs.h"
 #include "app/gui/WidgetDialogs.h"

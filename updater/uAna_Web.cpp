@@ -2,9 +2,9 @@
 
 #include "uAna.h"
 
-#include "DownloadCommand.h"
+#include "app/DownloadCommand.h"
 #include "HttpClient.h"
-#include "ProgramFolder.h"
+#include "app/ProgramFolder.h"
 #include "Proxy.h"
 #include "RegionalDate.h"
 #include "Texts.h"

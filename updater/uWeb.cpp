@@ -1,9 +1,9 @@
 #include "uWeb.h"
 
-#include "FormControls.h"
+#include "app/gui/FormControls.h"
 
 #include "HttpClient.h"
-#include "ProgramFolder.h"
+#include "app/ProgramFolder.h"
 #include "Proxy.h"
 #include "Texts.h"
 #include "ULog.h"

@@ -44,7 +44,7 @@ ResultTable execute(const QString& serverName, const QString& databaseName, cons
     const QString file = server.databaseFile(databaseName);
     if (file.isEmpty())
         throw EngineError(u"Database '%1' does not exist on server '%2'."_s.arg(databaseName, serverName));
-    embedded::EmbeddedBackend backend(embedded::SqliteDb::open(file, false));
+    embedded::EmbeddedBackend backend(embedded::ServerContext(server, u"sa"_s, databaseName));
     ResultTable result;
     std::unique_ptr<Cursor> cursor = backend.runNative(sql, {});
     if (!cursor)

@@ -1,9 +1,9 @@
 #include "engine/connect.h"
 
 #include "engine/backend.h"
+#include "engine/backendfactory.h"
 #include "engine/config.h"
-#include "engine/embedded/embeddedbackend.h"
-#include "engine/embedded/embeddedserver.h"
+#include "engine/connectrequest.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
 #include "engine/session.h"
@@ -55,35 +55,34 @@ QStringList mergeParams(const QStringList& aliasParams, const QStringList& ownPa
 std::unique_ptr<Backend> openBackend(const QString& driverName, const QString& aliasName, const QStringList& params)
 {
     const EngineConfig config = Session::configuration();
-    embedded::ConnectRequest request;
-    QStringList effective = params;
-    QString driver = driverName;
+    ConnectRequest request;
+    request.driver = driverName;
+    request.params = params;
     if (!aliasName.isEmpty()) {
         const AliasDefinition* alias = config.alias(aliasName);
         if (!alias)
             throw EngineError(u"Alias '%1' is not defined in the database engine configuration."_s.arg(aliasName));
-        driver = alias->driver;
-        effective = mergeParams(alias->params, params);
+        request.driver = alias->driver;
+        request.params = mergeParams(alias->params, params);
         request.serverName = alias->server;
         request.databaseName = alias->database;
-    } else if (!sameName(driver, u"MSSQL"_s)) {
-        throw EngineError(u"Driver '%1' is not supported; use MSSQL or an alias."_s.arg(driver));
+    } else if (!sameName(request.driver, u"MSSQL"_s)) {
+        throw EngineError(u"Driver '%1' is not supported; use MSSQL or an alias."_s.arg(request.driver));
     }
     if (request.serverName.isEmpty())
-        request.serverName = paramValue(effective, u"SERVER NAME"_s).trimmed();
+        request.serverName = paramValue(request.params, u"SERVER NAME"_s).trimmed();
     if (request.databaseName.isEmpty())
-        request.databaseName = paramValue(effective, u"DATABASE NAME"_s).trimmed();
-    request.userName = paramValue(effective, u"USER NAME"_s).trimmed();
-    request.password = paramValue(effective, u"PASSWORD"_s);
+        request.databaseName = paramValue(request.params, u"DATABASE NAME"_s).trimmed();
+    request.userName = paramValue(request.params, u"USER NAME"_s).trimmed();
+    request.password = paramValue(request.params, u"PASSWORD"_s);
     // Paradox tables have no logins.
-    request.checkLogin = !sameName(driver, u"PARADOX"_s);
-    request.definition = config.server(request.serverName);
-    if (request.definition && request.definition->backend == u"odbc"_s)
-        throw EngineError(u"The ODBC backend chosen for server '%1' is not available."_s.arg(request.serverName));
-    if (request.serverName.isEmpty())
-        throw EngineError(embedded::serverNotFoundMessage());
-    request.dataRoot = config.dataRoot();
-    return embedded::EmbeddedBackend::connect(request);
+    request.checkLogin = !sameName(request.driver, u"PARADOX"_s);
+    if (const ServerDefinition* server = config.server(request.serverName))
+        request.server = *server;
+    // A server reached over ODBC needs no data root of its own.
+    if (!request.server || request.server->backend != u"odbc"_s)
+        request.dataRoot = config.dataRoot();
+    return connectBackend(request);
 }
 
 } // namespace engine

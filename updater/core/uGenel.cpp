@@ -181,8 +181,3 @@ void SelectEdition(const QString& Key)
 {
     SelectEditionFrom(catalogue::entries(), Key);
 }
-
-int RunAndWait(const QString& CommandLine, int16_t ShowState)
-{
-    return platform::runAndWait(CommandLine.toStdString(), ShowState, platform::programFolder());
-}

@@ -1,6 +1,7 @@
 #include "engine/embedded/embeddedbackend.h"
 
 #include "engine/config.h"
+#include "engine/connectrequest.h"
 #include "engine/embedded/embeddedserver.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
@@ -188,19 +189,26 @@ std::unique_ptr<EmbeddedBackend> EmbeddedBackend::connect(const ConnectRequest& 
 {
     std::optional<EmbeddedServer> server = EmbeddedServer::find(request.dataRoot, request.serverName);
     if (!server) {
-        const ServerDefinition* def = request.definition;
+        const std::optional<ServerDefinition>& def = request.server;
         if (!def || def->saPassword.isEmpty() || !isSafeObjectName(request.serverName))
             throw EngineError(serverNotFoundMessage());
         server = EmbeddedServer::create(request.dataRoot, request.serverName, def->saPassword);
     }
-    if (request.checkLogin && !server->checkLogin(request.userName, request.password))
-        throw EngineError(u"Login failed for user '%1'."_s.arg(request.userName));
-    const QString database = request.databaseName.isEmpty() ? u"master"_s : request.databaseName;
-    const QString file = server->databaseFile(database);
-    if (file.isEmpty())
-        throw EngineError(
-            u"Cannot open database \"%1\" requested by the login. The login failed."_s.arg(request.databaseName));
-    return std::make_unique<EmbeddedBackend>(SqliteDb::open(file, false));
+    QString database = request.databaseName;
+    QString loginName;
+    if (request.checkLogin) {
+        if (!server->checkLogin(request.userName, request.password))
+            throw EngineError(u"Login failed for user '%1'."_s.arg(request.userName));
+        const std::optional<LoginInfo> login = server->login(request.userName);
+        loginName = login->name;
+        if (database.isEmpty())
+            database = login->defaultDatabase;
+    }
+    if (database.isEmpty())
+        database = u"master"_s;
+    if (server->databaseFile(database).isEmpty())
+        throw EngineError(u"Cannot open database \"%1\" requested by the login. The login failed."_s.arg(database));
+    return std::make_unique<EmbeddedBackend>(ServerContext(*server, loginName, database));
 }
 
 std::unique_ptr<Cursor> EmbeddedBackend::execute(const QString& batch, const QVariantHash& params)
@@ -213,7 +221,7 @@ std::unique_ptr<Cursor> EmbeddedBackend::runNative(const QString& batch, const Q
     const QByteArray sql = batch.toUtf8();
     int pos = 0;
     for (;;) {
-        Statement statement = Statement::prepare(m_db, sql, &pos);
+        Statement statement = Statement::prepare(m_context.db(), sql, &pos);
         if (!statement.valid())
             return nullptr;
         bindParams(statement, params);
@@ -233,7 +241,7 @@ std::unique_ptr<Cursor> EmbeddedBackend::runNative(const QString& batch, const Q
 
 QList<ColumnInfo> EmbeddedBackend::describeTable(const QString& table)
 {
-    Statement info = Statement::prepare(m_db, u"PRAGMA table_info(%1)"_s.arg(quoteIdentifier(table)));
+    Statement info = Statement::prepare(m_context.db(), u"PRAGMA table_info(%1)"_s.arg(quoteIdentifier(table)));
     QList<ColumnInfo> columns;
     while (info.step())
         columns.append(ColumnInfo{info.column(1).toString(), isBlobType(info.column(2).toString())});
@@ -252,7 +260,7 @@ std::unique_ptr<Cursor> EmbeddedBackend::openTable(const QString& table)
                                       : quoteIdentifier(column.name));
     }
     Statement select =
-        Statement::prepare(m_db, u"SELECT %1 FROM %2"_s.arg(selected.join(u", "_s), quoteIdentifier(table)));
+        Statement::prepare(m_context.db(), u"SELECT %1 FROM %2"_s.arg(selected.join(u", "_s), quoteIdentifier(table)));
     return std::make_unique<StatementCursor>(std::move(select), columns, true);
 }
 
@@ -268,24 +276,24 @@ QVariant EmbeddedBackend::insertRecord(const QString& table, const QList<NewFiel
                                          : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
                                                quoteIdentifier(table), columns.join(u", "_s), values.join(u", "_s));
     // A savepoint nests inside a caller's transaction and makes the row and its BLOBs one unit.
-    m_db->exec(u"SAVEPOINT velka_post"_s);
+    db().exec(u"SAVEPOINT velka_post"_s);
     try {
-        Statement insert = Statement::prepare(m_db, sql);
+        Statement insert = Statement::prepare(m_context.db(), sql);
         for (int i = 0; i < fields.size(); ++i) {
             const NewFieldValue& field = fields.at(i);
             insert.bind(i + 1, field.blobSource ? QVariant(field.blobSize) : field.value);
         }
         insert.step();
-        const qint64 rowid = sqlite3_last_insert_rowid(m_db->handle());
+        const qint64 rowid = sqlite3_last_insert_rowid(db().handle());
         for (const NewFieldValue& field : fields) {
             if (field.blobSource)
-                streamIntoBlob(*m_db, table, field.column, rowid, *field.blobSource, field.blobSize);
+                streamIntoBlob(db(), table, field.column, rowid, *field.blobSource, field.blobSize);
         }
-        m_db->exec(u"RELEASE velka_post"_s);
+        db().exec(u"RELEASE velka_post"_s);
         return QVariant(rowid);
     } catch (...) {
         try {
-            m_db->exec(u"ROLLBACK TO velka_post; RELEASE velka_post"_s);
+            db().exec(u"ROLLBACK TO velka_post; RELEASE velka_post"_s);
         } catch (const EngineError&) {
             // The original failure is the one the user must see.
         }
@@ -296,7 +304,7 @@ QVariant EmbeddedBackend::insertRecord(const QString& table, const QList<NewFiel
 QVariant EmbeddedBackend::readValue(const QString& table, const QVariant& rowKey, const QString& column)
 {
     Statement select = Statement::prepare(
-        m_db, u"SELECT %1 FROM %2 WHERE rowid = ?"_s.arg(quoteIdentifier(column), quoteIdentifier(table)));
+        m_context.db(), u"SELECT %1 FROM %2 WHERE rowid = ?"_s.arg(quoteIdentifier(column), quoteIdentifier(table)));
     select.bind(1, rowKey);
     if (!select.step())
         throw EngineError(u"The record is no longer in table '%1'."_s.arg(table));
@@ -306,7 +314,7 @@ QVariant EmbeddedBackend::readValue(const QString& table, const QVariant& rowKey
 void EmbeddedBackend::readBlob(const QString& table, const QVariant& rowKey, const QString& column, QIODevice& out)
 {
     Statement kind = Statement::prepare(
-        m_db, u"SELECT typeof(%1) FROM %2 WHERE rowid = ?"_s.arg(quoteIdentifier(column), quoteIdentifier(table)));
+        m_context.db(), u"SELECT typeof(%1) FROM %2 WHERE rowid = ?"_s.arg(quoteIdentifier(column), quoteIdentifier(table)));
     kind.bind(1, rowKey);
     if (!kind.step())
         throw EngineError(u"The record is no longer in table '%1'."_s.arg(table));
@@ -320,7 +328,7 @@ void EmbeddedBackend::readBlob(const QString& table, const QVariant& rowKey, con
             throw EngineError(out.errorString());
         return;
     }
-    BlobHandle blob(*m_db, table, column, rowKey.toLongLong(), false);
+    BlobHandle blob(db(), table, column, rowKey.toLongLong(), false);
     const qint64 size = blob.size();
     QByteArray buffer(blobChunkSize, Qt::Uninitialized);
     for (qint64 offset = 0; offset < size;) {
@@ -338,7 +346,7 @@ void EmbeddedBackend::pack(const QString& table)
     describeTable(table);
     if (inTransaction())
         throw EngineError(u"A table cannot be packed inside a transaction."_s);
-    m_db->exec(u"VACUUM"_s);
+    db().exec(u"VACUUM"_s);
 }
 
 void EmbeddedBackend::executeProcedure(const QString& name, const QVariantHash& params)
@@ -352,26 +360,26 @@ void EmbeddedBackend::startTransaction()
 {
     if (inTransaction())
         throw EngineError(u"A transaction is already active."_s);
-    m_db->exec(u"BEGIN"_s);
+    db().exec(u"BEGIN"_s);
 }
 
 void EmbeddedBackend::commit()
 {
     if (!inTransaction())
         throw EngineError(u"No transaction is active."_s);
-    m_db->exec(u"COMMIT"_s);
+    db().exec(u"COMMIT"_s);
 }
 
 void EmbeddedBackend::rollback()
 {
     if (!inTransaction())
         throw EngineError(u"No transaction is active."_s);
-    m_db->exec(u"ROLLBACK"_s);
+    db().exec(u"ROLLBACK"_s);
 }
 
 bool EmbeddedBackend::inTransaction() const
 {
-    return m_db->inTransaction();
+    return db().inTransaction();
 }
 
 } // namespace engine::embedded

@@ -1,33 +1,23 @@
 #pragma once
 
 #include "engine/backend.h"
+#include "engine/embedded/servercontext.h"
 #include "engine/embedded/sqlite.h"
 
 namespace engine {
-struct ServerDefinition;
+struct ConnectRequest;
 }
 
 namespace engine::embedded {
 
-struct ConnectRequest
-{
-    QString dataRoot;
-    QString serverName;
-    QString databaseName; // empty: master
-    QString userName;
-    QString password;
-    bool checkLogin = true;                      // false for drivers without logins (Paradox)
-    const ServerDefinition* definition = nullptr; // the server's configuration entry, if any
-};
-
-// Serves a connection from the SQLite files of an embedded server. Statements pass to
-// SQLite as they are; the T-SQL interpreter will stand in front of runNative().
+// Serves a connection from the SQLite files of an embedded server.
 class EmbeddedBackend : public Backend
 {
 public:
+    // Checks the server, the login and the database as SQL Server does; a request without a database opens the
+    // login's default database.
     static std::unique_ptr<EmbeddedBackend> connect(const ConnectRequest& request);
-    // Opens a database file directly, without a login (administration).
-    explicit EmbeddedBackend(std::shared_ptr<SqliteDb> db) : m_db(std::move(db)) {}
+    explicit EmbeddedBackend(ServerContext context) : m_context(std::move(context)) {}
 
     std::unique_ptr<Cursor> execute(const QString& batch, const QVariantHash& params) override;
     std::unique_ptr<Cursor> openTable(const QString& table) override;
@@ -45,7 +35,8 @@ public:
 
 private:
     QList<ColumnInfo> describeTable(const QString& table);
-    std::shared_ptr<SqliteDb> m_db;
+    SqliteDb& db() const { return *m_context.db(); }
+    ServerContext m_context;
 };
 
 } // namespace engine::embedded

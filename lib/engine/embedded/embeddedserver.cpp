@@ -4,6 +4,7 @@
 #include "engine/engineerror.h"
 #include "engine/names.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,18 +28,115 @@ void initialiseFile(SqliteDb& db)
     db.exec(u"PRAGMA journal_mode=WAL"_s);
 }
 
-void insertLogin(const std::shared_ptr<SqliteDb>& master, const QString& login, const QString& password)
+// The master data's layout; servers made before a version are brought up to it when master.db is opened.
+constexpr int masterSchemaVersion = 1;
+
+QString nowText()
+{
+    return QDateTime::currentDateTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
+}
+
+void upgradeMaster(SqliteDb& master)
+{
+    Statement version = Statement::prepare(master.shared(), u"PRAGMA user_version"_s);
+    const int current = version.step() ? version.column(0).toInt() : 0;
+    version = Statement();
+    if (current >= masterSchemaVersion)
+        return;
+    master.exec(u"BEGIN IMMEDIATE"_s);
+    try {
+        Statement again = Statement::prepare(master.shared(), u"PRAGMA user_version"_s);
+        const int inside = again.step() ? again.column(0).toInt() : 0;
+        again = Statement();
+        if (inside < 1) {
+            master.exec(u"ALTER TABLE velka_logins ADD COLUMN dbname TEXT NOT NULL DEFAULT 'master';"
+                        "ALTER TABLE velka_logins ADD COLUMN language TEXT NOT NULL DEFAULT 'us_english';"
+                        "ALTER TABLE velka_logins ADD COLUMN roles INTEGER NOT NULL DEFAULT 0;"
+                        "ALTER TABLE velka_logins ADD COLUMN createdate TEXT;"
+                        "ALTER TABLE velka_databases ADD COLUMN owner TEXT NOT NULL DEFAULT 'sa';"
+                        "ALTER TABLE velka_databases ADD COLUMN crdate TEXT;"
+                        "UPDATE velka_logins SET roles = 1 WHERE name = 'sa'"_s);
+        }
+        master.exec(u"PRAGMA user_version=%1; COMMIT"_s.arg(masterSchemaVersion));
+    } catch (...) {
+        try {
+            master.exec(u"ROLLBACK"_s);
+        } catch (const EngineError&) {
+            // The upgrade's own failure is the one to report.
+        }
+        throw;
+    }
+}
+
+void insertLogin(const std::shared_ptr<SqliteDb>& master, const QString& login, const QString& password,
+                 const QString& defaultDatabase, const QString& language, quint32 roles)
 {
     const PasswordHash hash = PasswordHash::create(password);
-    Statement insert = Statement::prepare(master, u"INSERT INTO velka_logins (name, salt, hash, iterations) VALUES (?, ?, ?, ?)"_s);
+    Statement insert = Statement::prepare(
+        master, u"INSERT INTO velka_logins (name, salt, hash, iterations, dbname, language, roles, createdate)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s);
     insert.bind(1, login);
     insert.bind(2, hash.salt);
     insert.bind(3, hash.hash);
     insert.bind(4, hash.iterations);
+    insert.bind(5, defaultDatabase);
+    insert.bind(6, language);
+    insert.bind(7, qint64(roles));
+    insert.bind(8, nowText());
     insert.step();
 }
 
+[[noreturn]] void unknownLogin(const QString& login)
+{
+    throw EngineError(u"'%1' is not a valid login or you do not have permission."_s.arg(login));
+}
+
 } // namespace
+
+const QList<ServerRoleName>& serverRoleNames()
+{
+    static const QList<ServerRoleName> names{
+        {RoleSysadmin, "sysadmin"},         {RoleSecurityadmin, "securityadmin"}, {RoleServeradmin, "serveradmin"},
+        {RoleSetupadmin, "setupadmin"},     {RoleProcessadmin, "processadmin"},   {RoleDiskadmin, "diskadmin"},
+        {RoleDbcreator, "dbcreator"},       {RoleBulkadmin, "bulkadmin"},
+    };
+    return names;
+}
+
+quint32 serverRoleByName(const QString& name)
+{
+    for (const ServerRoleName& role : serverRoleNames()) {
+        if (sameName(name, QString::fromLatin1(role.name)))
+            return role.role;
+    }
+    return 0;
+}
+
+const QList<LanguageInfo>& serverLanguages()
+{
+    // The server's language numbers; programs ask for them by langid.
+    static const QList<LanguageInfo> languages{
+        {0, "us_english", "English"},   {1, "Deutsch", "German"},      {2, "Français", "French"},
+        {3, "日本語", "Japanese"},      {4, "Dansk", "Danish"},        {5, "Español", "Spanish"},
+        {6, "Italiano", "Italian"},     {7, "Nederlands", "Dutch"},    {8, "Norsk", "Norwegian"},
+        {9, "Português", "Portuguese"}, {10, "Suomi", "Finnish"},      {11, "Svenska", "Swedish"},
+        {12, "čeština", "Czech"},       {13, "magyar", "Hungarian"},   {14, "polski", "Polish"},
+        {15, "română", "Romanian"},     {16, "hrvatski", "Croatian"},  {17, "slovenčina", "Slovak"},
+        {18, "slovenski", "Slovenian"}, {19, "ελληνικά", "Greek"},     {20, "български", "Bulgarian"},
+        {21, "русский", "Russian"},     {22, "Türkçe", "Turkish"},     {23, "British", "British English"},
+    };
+    return languages;
+}
+
+std::optional<LanguageInfo> findLanguage(const QString& nameOrAlias)
+{
+    for (const LanguageInfo& language : serverLanguages()) {
+        if (sameName(nameOrAlias, QString::fromUtf8(language.name)) ||
+            sameName(nameOrAlias, QString::fromUtf8(language.alias)))
+            return language;
+    }
+    return std::nullopt;
+}
 
 QString serverNotFoundMessage()
 {
@@ -78,10 +176,13 @@ EmbeddedServer EmbeddedServer::create(const QString& dataRoot, const QString& se
             auto master = SqliteDb::open(building, true);
             initialiseFile(*master);
             master->exec(u"CREATE TABLE velka_logins (name TEXT NOT NULL PRIMARY KEY COLLATE NOCASE,"
-                         " salt BLOB NOT NULL, hash BLOB NOT NULL, iterations INTEGER NOT NULL);"
+                         " salt BLOB NOT NULL, hash BLOB NOT NULL, iterations INTEGER NOT NULL,"
+                         " dbname TEXT NOT NULL DEFAULT 'master', language TEXT NOT NULL DEFAULT 'us_english',"
+                         " roles INTEGER NOT NULL DEFAULT 0, createdate TEXT);"
                          "CREATE TABLE velka_databases (name TEXT NOT NULL PRIMARY KEY COLLATE NOCASE,"
-                         " file TEXT NOT NULL)"_s);
-            insertLogin(master, u"sa"_s, saPassword);
+                         " file TEXT NOT NULL, owner TEXT NOT NULL DEFAULT 'sa', crdate TEXT);"
+                         "PRAGMA user_version=%1"_s.arg(masterSchemaVersion));
+            insertLogin(master, u"sa"_s, saPassword, u"master"_s, u"us_english"_s, RoleSysadmin);
             master->exec(u"PRAGMA journal_mode=DELETE"_s);
         }
         if (!QFile::rename(building, folder + u'/' + masterFileName))
@@ -97,9 +198,16 @@ EmbeddedServer EmbeddedServer::create(const QString& dataRoot, const QString& se
     return EmbeddedServer(folder);
 }
 
+QString EmbeddedServer::masterFile() const
+{
+    return m_folder + u'/' + masterFileName;
+}
+
 std::shared_ptr<SqliteDb> EmbeddedServer::openMaster() const
 {
-    return SqliteDb::open(m_folder + u'/' + masterFileName, false);
+    auto master = SqliteDb::open(masterFile(), false);
+    upgradeMaster(*master);
+    return master;
 }
 
 bool EmbeddedServer::checkLogin(const QString& login, const QString& password) const
@@ -116,16 +224,82 @@ bool EmbeddedServer::checkLogin(const QString& login, const QString& password) c
     return stored.matches(password);
 }
 
-void EmbeddedServer::addLogin(const QString& login, const QString& password) const
+std::optional<LoginInfo> EmbeddedServer::login(const QString& login) const
 {
-    if (login.trimmed().isEmpty() || login.size() > 128)
-        throw EngineError(u"'%1' is not a valid login name."_s.arg(login));
+    auto master = openMaster();
+    Statement select = Statement::prepare(
+        master, u"SELECT name, dbname, language, roles, createdate FROM velka_logins WHERE name = ?"_s);
+    select.bind(1, login);
+    if (!select.step())
+        return std::nullopt;
+    LoginInfo info;
+    info.name = select.column(0).toString();
+    info.defaultDatabase = select.column(1).toString();
+    info.language = select.column(2).toString();
+    info.roles = quint32(select.column(3).toLongLong());
+    info.created = QDateTime::fromString(select.column(4).toString(), Qt::ISODateWithMs);
+    // sa is a member of sysadmin whatever the stored set says.
+    if (sameName(info.name, u"sa"_s))
+        info.roles |= RoleSysadmin;
+    return info;
+}
+
+void EmbeddedServer::addLogin(const QString& login, const QString& password, const QString& defaultDatabase,
+                              const QString& language) const
+{
+    if (login.trimmed().isEmpty() || login.size() > 128 || login.contains(u'\\'))
+        throw EngineError(u"'%1' is not a valid name because it contains invalid characters."_s.arg(login));
+    if (database(defaultDatabase) == std::nullopt)
+        throw EngineError(
+            u"The database '%1' does not exist. Use sp_helpdb to show available databases."_s.arg(defaultDatabase));
+    const std::optional<LanguageInfo> lang = findLanguage(language);
+    if (!lang)
+        throw EngineError(u"'%1' is not a valid official language name."_s.arg(language));
     auto master = openMaster();
     Statement exists = Statement::prepare(master, u"SELECT 1 FROM velka_logins WHERE name = ?"_s);
     exists.bind(1, login);
     if (exists.step())
         throw EngineError(u"The login '%1' already exists."_s.arg(login));
-    insertLogin(master, login, password);
+    exists = Statement();
+    insertLogin(master, login, password, database(defaultDatabase)->name, QString::fromUtf8(lang->name), 0);
+}
+
+void EmbeddedServer::setDefaultLanguage(const QString& login, const QString& language) const
+{
+    if (!this->login(login))
+        unknownLogin(login);
+    const std::optional<LanguageInfo> lang = findLanguage(language);
+    if (!lang)
+        throw EngineError(u"'%1' is not a valid official language name."_s.arg(language));
+    auto master = openMaster();
+    Statement update = Statement::prepare(master, u"UPDATE velka_logins SET language = ? WHERE name = ?"_s);
+    update.bind(1, QString::fromUtf8(lang->name));
+    update.bind(2, login);
+    update.step();
+}
+
+void EmbeddedServer::addRoleMember(const QString& login, quint32 role) const
+{
+    if (!this->login(login))
+        unknownLogin(login);
+    auto master = openMaster();
+    Statement update = Statement::prepare(master, u"UPDATE velka_logins SET roles = (roles | ?) WHERE name = ?"_s);
+    update.bind(1, qint64(role));
+    update.bind(2, login);
+    update.step();
+}
+
+std::optional<DatabaseInfo> EmbeddedServer::database(const QString& database) const
+{
+    if (sameName(database, u"master"_s))
+        return DatabaseInfo{u"master"_s, u"sa"_s, 1};
+    auto master = openMaster();
+    Statement select = Statement::prepare(master, u"SELECT name, owner, rowid FROM velka_databases WHERE name = ?"_s);
+    select.bind(1, database);
+    if (!select.step())
+        return std::nullopt;
+    // dbid 1 to 4 are the system databases.
+    return DatabaseInfo{select.column(0).toString(), select.column(1).toString(), select.column(2).toLongLong() + 4};
 }
 
 QString EmbeddedServer::databaseFile(const QString& database) const
@@ -144,7 +318,7 @@ QString EmbeddedServer::databaseFile(const QString& database) const
     return m_folder + u'/' + file;
 }
 
-void EmbeddedServer::createDatabase(const QString& database) const
+void EmbeddedServer::createDatabase(const QString& database, const QString& owner) const
 {
     if (!isSafeObjectName(database))
         throw EngineError(u"'%1' is not a valid database name."_s.arg(database));
@@ -162,9 +336,12 @@ void EmbeddedServer::createDatabase(const QString& database) const
             initialiseFile(*db);
         }
         auto master = openMaster();
-        Statement insert = Statement::prepare(master, u"INSERT INTO velka_databases (name, file) VALUES (?, ?)"_s);
+        Statement insert = Statement::prepare(
+            master, u"INSERT INTO velka_databases (name, file, owner, crdate) VALUES (?, ?, ?, ?)"_s);
         insert.bind(1, database);
         insert.bind(2, fileName);
+        insert.bind(3, owner);
+        insert.bind(4, nowText());
         insert.step();
     } catch (...) {
         QFile::remove(path);

@@ -13,7 +13,7 @@ namespace engine::embedded {
 
 // One open SQLite database file. Shared by a connection and the cursors it hands out, so a
 // cursor never outlives the handle it steps on.
-class SqliteDb
+class SqliteDb : public std::enable_shared_from_this<SqliteDb>
 {
 public:
     // Opens an existing file read-write; with create, makes it when missing.
@@ -23,6 +23,7 @@ public:
     SqliteDb& operator=(const SqliteDb&) = delete;
 
     sqlite3* handle() const { return m_db; }
+    std::shared_ptr<SqliteDb> shared() { return shared_from_this(); }
     QString path() const { return m_path; }
     // Runs statements without parameters or results; throws EngineError on failure.
     void exec(const QString& sql);

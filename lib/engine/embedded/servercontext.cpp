@@ -1,0 +1,49 @@
+#include "engine/embedded/servercontext.h"
+
+#include "engine/engineerror.h"
+#include "engine/names.h"
+
+using namespace Qt::StringLiterals;
+
+namespace engine::embedded {
+
+ServerContext::ServerContext(EmbeddedServer server, const QString& loginName, const QString& database)
+    : m_server(std::move(server)), m_loginName(loginName)
+{
+    use(database);
+}
+
+LoginInfo ServerContext::login() const
+{
+    if (m_loginName.isEmpty())
+        return LoginInfo{QString(), u"master"_s, u"us_english"_s, RoleSysadmin, {}};
+    std::optional<LoginInfo> info = m_server.login(m_loginName);
+    // A login dropped while connected keeps no rights.
+    return info ? *info : LoginInfo{m_loginName, u"master"_s, u"us_english"_s, 0, {}};
+}
+
+bool ServerContext::hasRole(quint32 role) const
+{
+    return login().hasRole(role);
+}
+
+bool ServerContext::ownsCurrentDatabase() const
+{
+    const LoginInfo info = login();
+    if (info.hasRole(RoleSysadmin))
+        return true;
+    const std::optional<DatabaseInfo> database = m_server.database(m_databaseName);
+    return database && sameName(database->owner, info.name);
+}
+
+void ServerContext::use(const QString& database)
+{
+    const QString file = m_server.databaseFile(database);
+    if (file.isEmpty())
+        throw EngineError(u"Database '%1' does not exist. Make sure that the name is entered correctly."_s.arg(database));
+    std::shared_ptr<SqliteDb> db = SqliteDb::open(file, false);
+    m_databaseName = m_server.database(database)->name;
+    m_db = std::move(db);
+}
+
+} // namespace engine::embedded

@@ -1,0 +1,312 @@
+#include "engine/embedded/tsql/tokenizer.h"
+
+using namespace Qt::StringLiterals;
+
+namespace engine::tsql {
+
+namespace {
+
+// Character classes of the ASCII characters; every other character is a letter when Unicode says so, else illegal.
+enum CharClass : unsigned char {
+    CcSpace,
+    CcDigit,
+    CcLetter, // also _ and #, which may start a name
+    CcNamePart, // $: inside a name only
+    CcN,        // N: a letter, or the prefix of a Unicode string
+    CcAt,
+    CcQuote,
+    CcDoubleQuote,
+    CcBracket,
+    CcMinus,
+    CcSlash,
+    CcColon,
+    CcDot,
+    CcLess,
+    CcGreater,
+    CcEquals,
+    CcBang,
+    CcOperator, // + * % & | ^ ~
+    CcComma,
+    CcLeftParen,
+    CcRightParen,
+    CcSemicolon,
+    CcIllegal,
+};
+
+constexpr CharClass charClassTable[128] = {
+    // 0x00 - 0x1f: tab, line feed, vertical tab, form feed and carriage return are blanks
+    CcIllegal, CcIllegal, CcIllegal, CcIllegal, CcIllegal, CcIllegal, CcIllegal, CcIllegal,
+    CcIllegal, CcSpace, CcSpace, CcSpace, CcSpace, CcSpace, CcIllegal, CcIllegal,
+    CcIllegal, CcIllegal, CcIllegal, CcIllegal, CcIllegal, CcIllegal, CcIllegal, CcIllegal,
+    CcIllegal, CcIllegal, CcIllegal, CcIllegal, CcIllegal, CcIllegal, CcIllegal, CcIllegal,
+    // space ! " # $ % & ' ( ) * + , - . /
+    CcSpace, CcBang, CcDoubleQuote, CcLetter, CcNamePart, CcOperator, CcOperator, CcQuote,
+    CcLeftParen, CcRightParen, CcOperator, CcOperator, CcComma, CcMinus, CcDot, CcSlash,
+    // 0 - 9 : ; < = > ?
+    CcDigit, CcDigit, CcDigit, CcDigit, CcDigit, CcDigit, CcDigit, CcDigit,
+    CcDigit, CcDigit, CcColon, CcSemicolon, CcLess, CcEquals, CcGreater, CcIllegal,
+    // @ A - O
+    CcAt, CcLetter, CcLetter, CcLetter, CcLetter, CcLetter, CcLetter, CcLetter,
+    CcLetter, CcLetter, CcLetter, CcLetter, CcLetter, CcLetter, CcN, CcLetter,
+    // P - Z [ \ ] ^ _
+    CcLetter, CcLetter, CcLetter, CcLetter, CcLetter, CcLetter, CcLetter, CcLetter,
+    CcLetter, CcLetter, CcLetter, CcBracket, CcIllegal, CcIllegal, CcOperator, CcLetter,
+    // ` a - o
+    CcIllegal, CcLetter, CcLetter, CcLetter, CcLetter, CcLetter, CcLetter, CcLetter,
+    CcLetter, CcLetter, CcLetter, CcLetter, CcLetter, CcLetter, CcN, CcLetter,
+    // p - z { | } ~ DEL
+    CcLetter, CcLetter, CcLetter, CcLetter, CcLetter, CcLetter, CcLetter, CcLetter,
+    CcLetter, CcLetter, CcLetter, CcIllegal, CcOperator, CcIllegal, CcOperator, CcIllegal,
+};
+
+CharClass classOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return charClassTable[u];
+    if (c.isLetter())
+        return CcLetter;
+    if (c.isSpace())
+        return CcSpace;
+    return CcIllegal;
+}
+
+bool isNameChar(QChar c)
+{
+    const CharClass cc = classOf(c);
+    return cc == CcLetter || cc == CcN || cc == CcDigit || cc == CcAt || cc == CcNamePart;
+}
+
+bool isHexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
+
+bool isDigit(QStringView sql, qsizetype i)
+{
+    return i < sql.size() && classOf(sql[i]) == CcDigit;
+}
+
+// The end of a quoted run opened at open with closer, the closer doubled inside; -1 when it never closes.
+qsizetype quotedEnd(QStringView sql, qsizetype open, QChar closer)
+{
+    for (qsizetype i = open + 1; i < sql.size(); ++i) {
+        if (sql[i] == closer) {
+            if (i + 1 < sql.size() && sql[i + 1] == closer) {
+                ++i;
+                continue;
+            }
+            return i + 1;
+        }
+    }
+    return -1;
+}
+
+Token quoted(QStringView sql, qsizetype pos, qsizetype open, QChar closer, TokenKind kind)
+{
+    const qsizetype end = quotedEnd(sql, open, closer);
+    if (end < 0)
+        return {TokenKind::Illegal, pos, sql.size() - pos};
+    return {kind, pos, end - pos};
+}
+
+Token number(QStringView sql, qsizetype pos)
+{
+    qsizetype i = pos;
+    while (isDigit(sql, i))
+        ++i;
+    if (i < sql.size() && sql[i] == u'.') {
+        ++i;
+        while (isDigit(sql, i))
+            ++i;
+    }
+    if (i < sql.size() && (sql[i] == u'e' || sql[i] == u'E')) {
+        qsizetype j = i + 1;
+        if (j < sql.size() && (sql[j] == u'+' || sql[j] == u'-'))
+            ++j;
+        if (isDigit(sql, j)) {
+            i = j;
+            while (isDigit(sql, i))
+                ++i;
+        }
+    }
+    return {TokenKind::Number, pos, i - pos};
+}
+
+} // namespace
+
+Token nextToken(QStringView sql, qsizetype pos)
+{
+    const qsizetype n = sql.size();
+    if (pos >= n)
+        return {TokenKind::End, n, 0};
+    const QChar c = sql[pos];
+    const QChar next = pos + 1 < n ? sql[pos + 1] : QChar();
+    switch (classOf(c)) {
+    case CcSpace: {
+        qsizetype i = pos + 1;
+        while (i < n && classOf(sql[i]) == CcSpace)
+            ++i;
+        return {TokenKind::Space, pos, i - pos};
+    }
+    case CcDigit:
+        if (c == u'0' && (next == u'x' || next == u'X')) {
+            qsizetype i = pos + 2;
+            while (i < n && isHexDigit(sql[i]))
+                ++i;
+            return {TokenKind::Binary, pos, i - pos};
+        }
+        return number(sql, pos);
+    case CcDot:
+        if (isDigit(sql, pos + 1))
+            return number(sql, pos);
+        return {TokenKind::Dot, pos, 1};
+    case CcN:
+        if (next == u'\'')
+            return quoted(sql, pos, pos + 1, u'\'', TokenKind::String);
+        [[fallthrough]];
+    case CcLetter: {
+        qsizetype i = pos + 1;
+        while (i < n && isNameChar(sql[i]))
+            ++i;
+        return {TokenKind::Identifier, pos, i - pos};
+    }
+    case CcAt: {
+        qsizetype i = pos + 1;
+        if (i < n && sql[i] == u'@')
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < n && isNameChar(sql[i]))
+            ++i;
+        if (i == nameStart)
+            return {TokenKind::Illegal, pos, i - pos};
+        return {TokenKind::Variable, pos, i - pos};
+    }
+    case CcColon: {
+        qsizetype i = pos + 1;
+        while (i < n && isNameChar(sql[i]))
+            ++i;
+        if (i == pos + 1)
+            return {TokenKind::Illegal, pos, 1};
+        return {TokenKind::Parameter, pos, i - pos};
+    }
+    case CcQuote:
+        return quoted(sql, pos, pos, u'\'', TokenKind::String);
+    case CcDoubleQuote:
+        return quoted(sql, pos, pos, u'"', TokenKind::QuotedIdentifier);
+    case CcBracket:
+        return quoted(sql, pos, pos, u']', TokenKind::QuotedIdentifier);
+    case CcMinus:
+        if (next == u'-') {
+            qsizetype i = pos + 2;
+            while (i < n && sql[i] != u'\n')
+                ++i;
+            return {TokenKind::Comment, pos, i - pos};
+        }
+        return {TokenKind::Operator, pos, 1};
+    case CcSlash:
+        if (next == u'*') {
+            // Block comments nest.
+            int depth = 1;
+            qsizetype i = pos + 2;
+            while (i < n && depth > 0) {
+                if (sql[i] == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+                    ++depth;
+                    i += 2;
+                } else if (sql[i] == u'*' && i + 1 < n && sql[i + 1] == u'/') {
+                    --depth;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
+            if (depth > 0)
+                return {TokenKind::Illegal, pos, n - pos};
+            return {TokenKind::Comment, pos, i - pos};
+        }
+        return {TokenKind::Operator, pos, 1};
+    case CcLess:
+        return {TokenKind::Operator, pos, (next == u'=' || next == u'>') ? 2 : 1};
+    case CcGreater:
+        return {TokenKind::Operator, pos, next == u'=' ? 2 : 1};
+    case CcEquals:
+    case CcOperator:
+        return {TokenKind::Operator, pos, 1};
+    case CcBang:
+        if (next == u'=' || next == u'<' || next == u'>')
+            return {TokenKind::Operator, pos, 2};
+        return {TokenKind::Illegal, pos, 1};
+    case CcComma:
+        return {TokenKind::Comma, pos, 1};
+    case CcLeftParen:
+        return {TokenKind::LeftParen, pos, 1};
+    case CcRightParen:
+        return {TokenKind::RightParen, pos, 1};
+    case CcSemicolon:
+        return {TokenKind::Semicolon, pos, 1};
+    case CcNamePart:
+    case CcIllegal:
+        break;
+    }
+    // A surrogate pair is one character to the reader.
+    const qsizetype width = c.isHighSurrogate() && pos + 1 < n && sql[pos + 1].isLowSurrogate() ? 2 : 1;
+    return {TokenKind::Illegal, pos, width};
+}
+
+std::vector<Token> tokenize(QStringView sql)
+{
+    std::vector<Token> tokens;
+    qsizetype pos = 0;
+    for (;;) {
+        const Token token = nextToken(sql, pos);
+        tokens.push_back(token);
+        if (token.kind == TokenKind::End)
+            return tokens;
+        pos = token.end();
+    }
+}
+
+QStringView tokenText(QStringView sql, const Token& token)
+{
+    return sql.mid(token.begin, token.length);
+}
+
+QString identifierName(QStringView sql, const Token& token)
+{
+    const QStringView text = tokenText(sql, token);
+    if (token.kind != TokenKind::QuotedIdentifier || text.size() < 2)
+        return text.toString();
+    const QChar closer = text.front() == u'[' ? u']' : u'"';
+    QString name = text.mid(1, text.size() - 2).toString();
+    name.replace(QString(2, closer), QString(closer));
+    return name;
+}
+
+QString stringValue(QStringView sql, const Token& token)
+{
+    QStringView text = tokenText(sql, token);
+    if (!text.isEmpty() && text.front() != u'\'')
+        text = text.mid(1);
+    if (text.size() < 2)
+        return {};
+    QString value = text.mid(1, text.size() - 2).toString();
+    value.replace(u"''"_s, u"'"_s);
+    return value;
+}
+
+bool isKeyword(QStringView sql, const Token& token, QLatin1StringView keyword)
+{
+    if (token.kind != TokenKind::Identifier || token.length != keyword.size())
+        return false;
+    for (qsizetype i = 0; i < token.length; ++i) {
+        char16_t c = sql[token.begin + i].unicode();
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - (u'a' - u'A'));
+        if (c != char16_t(keyword[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace engine::tsql
