@@ -191,6 +191,8 @@ void TFFirmaDB::setupDataAccess()
     QFirmaDB->setObjectName(u"QFirmaDB"_s);
     QFirmaDB->setDatabase(dbFirma);
     QFirmaDB->setSql({u"select * from master..sysdatabases where name=:FirmaDB"_s});
+    companyDatabase = new CompanyDatabase(
+        dbFirma, [this](const QString& line) { appendReport(line); }, this);
 }
 
 void TFFirmaDB::FormCreate()
@@ -262,7 +264,22 @@ void TFFirmaDB::Btn43Click()
 
 void TFFirmaDB::CreateCompanyDatabase()
 {
-    // Filled in by the company database step (database, company table, product login, module tables).
+    companyDatabase->CreateCompanyDatabase();
+}
+
+void TFFirmaDB::RunScriptBatches(engine::Query& Script)
+{
+    companyDatabase->RunScriptBatches(Script);
+}
+
+void TFFirmaDB::SetupSqlLogin(const QString& LoginName)
+{
+    companyDatabase->SetupSqlLogin(LoginName);
+}
+
+void TFFirmaDB::GrantServerRole(const QString& LoginName, const QString& RoleName)
+{
+    companyDatabase->GrantServerRole(LoginName, RoleName);
 }
 
 void TFFirmaDB::Button1Click()
