@@ -141,9 +141,12 @@ private:
         const Token& token = peek();
         if (token.kind == TokenKind::End) {
             // At the end SQL Server names the last token it read.
-            const QString last = m_tokens.size() > 1 ? tokenText(m_sql, m_tokens[m_tokens.size() - 2]).toString()
-                                                     : QString();
-            throw EngineError(u"Incorrect syntax near '%1'."_s.arg(last));
+            if (m_tokens.size() < 2)
+                throw EngineError(u"Incorrect syntax near ''."_s);
+            const Token& last = m_tokens[m_tokens.size() - 2];
+            if (isReserved(last))
+                throw EngineError(u"Incorrect syntax near the keyword '%1'."_s.arg(tokenText(m_sql, last)));
+            throw EngineError(u"Incorrect syntax near '%1'."_s.arg(tokenText(m_sql, last)));
         }
         const QString text = tokenText(m_sql, token).toString();
         if (isReserved(token))
@@ -440,15 +443,31 @@ private:
         }
     }
 
+    // ALTER TABLE t [WITH [NO]CHECK] ADD CONSTRAINT ... [, CONSTRAINT ...]: one statement per constraint.
     StatementPtr alterTable()
     {
         expectKeyword("TABLE"_L1);
-        ObjectName table = objectName();
+        const ObjectName table = objectName();
         if (acceptKeyword("WITH"_L1)) {
             if (!acceptKeyword("NOCHECK"_L1))
                 expectKeyword("CHECK"_L1);
         }
         expectKeyword("ADD"_L1);
+        StatementPtr first = addConstraint(table);
+        if (!at(TokenKind::Comma))
+            return first;
+        auto block = std::make_unique<BlockStmt>();
+        block->body.push_back(std::move(first));
+        while (accept(TokenKind::Comma)) {
+            const qsizetype position = peek().begin;
+            block->body.push_back(addConstraint(table));
+            block->body.back()->position = position;
+        }
+        return block;
+    }
+
+    StatementPtr addConstraint(const ObjectName& table)
+    {
         expectKeyword("CONSTRAINT"_L1);
         const QString constraintName = name();
         if (acceptKeyword("DEFAULT"_L1)) {
