@@ -354,6 +354,13 @@ void tst_Tsql::namesIgnoreCaseAndKeepTheirSpelling()
     q.setSql({u"select count(*) as N from firmadb.dbo.MODUL1"_s});
     q.open();
     QCOMPARE(q.field(u"N"_s).asInteger(), 1);
+    q.close();
+    // Each database is a file of its own: a switch inside a transaction would end it.
+    db->startTransaction();
+    q.setSql({u"delete from MODUL1 use master"_s});
+    QCOMPARE(errorOf([&] { q.execSql(); }), u"USE cannot change the database inside a transaction."_s);
+    db->rollback();
+    QCOMPARE(scalar(u"FIRMADB"_s, u"select count(*) from MODUL1"_s).toInt(), 1);
 }
 
 void tst_Tsql::errorTexts_data()
