@@ -403,6 +403,14 @@ void tst_Tsql::errorTexts_data()
                                      << u"Unclosed quotation mark after the character string 'abc' (line 1, "
                                         "character 8)."_s;
     QTest::newRow("illegal character") << u"select 1\n  ?"_s << u"Incorrect syntax near '?' (line 2, character 3)."_s;
+    const QString tooDeep = u"Some part of your SQL statement is nested too deeply."_s;
+    QTest::newRow("parentheses nested too deeply") << u"select "_s + QString(100000, u'(') + u'1' + QString(100000, u')')
+                                                  << tooDeep;
+    QTest::newRow("blocks nested too deeply") << QString(5000, u' ').replace(u" "_s, u"begin "_s) << tooDeep;
+    QTest::newRow("negations nested too deeply") << u"select 1 where "_s + QString(5000, u' ').replace(u" "_s, u"not "_s)
+                                                 << tooDeep;
+    QTest::newRow("operator chain too long") << u"select 1"_s + QString(100000, u' ').replace(u" "_s, u"+1"_s)
+                                             << tooDeep;
     QTest::newRow("tinyint out of range")
         << u"create table R (A tinyint) insert into R values (256)"_s
         << u"Arithmetic overflow error converting expression to data type tinyint."_s;

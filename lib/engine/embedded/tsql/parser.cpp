@@ -217,8 +217,28 @@ private:
 
     // --- statements ---------------------------------------------------------------------------------------
 
+    // Guards the recursion of nested statements, parentheses and subqueries against a stack overflow.
+    class Nesting
+    {
+    public:
+        explicit Nesting(int& depth) : m_depth(depth)
+        {
+            if (++m_depth > maxNesting)
+                throw EngineError(u"Some part of your SQL statement is nested too deeply. Rewrite the query or break "
+                                  "it up into smaller queries."_s);
+        }
+        ~Nesting() { --m_depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        static constexpr int maxNesting = 128;
+        int& m_depth;
+    };
+
     StatementPtr statement()
     {
+        const Nesting nesting(m_depth);
         const qsizetype position = peek().begin;
         StatementPtr result = statementBody();
         result->position = position;
@@ -647,7 +667,11 @@ private:
     // A search condition; IF takes one without parentheses around EXISTS.
     ExprPtr condition() { return expression(); }
 
-    ExprPtr expression() { return orExpression(); }
+    ExprPtr expression()
+    {
+        const Nesting nesting(m_depth);
+        return orExpression();
+    }
 
     ExprPtr binary(const QString& op, ExprPtr left, ExprPtr right, qsizetype position)
     {
@@ -655,6 +679,11 @@ private:
         expr->kind = ExprKind::Binary_;
         expr->text = op;
         expr->position = position;
+        // A long chain of operators is a deep tree for every later recursion over it.
+        expr->depth = std::max(left->depth, right->depth) + 1;
+        if (expr->depth > 512)
+            throw EngineError(u"Some part of your SQL statement is nested too deeply. Rewrite the query or break "
+                              "it up into smaller queries."_s);
         expr->args.push_back(std::move(left));
         expr->args.push_back(std::move(right));
         return expr;
@@ -684,6 +713,7 @@ private:
 
     ExprPtr notExpression()
     {
+        const Nesting nesting(m_depth);
         if (atKeyword("NOT"_L1)) {
             auto expr = std::make_unique<Expr>();
             expr->kind = ExprKind::Unary;
@@ -791,6 +821,7 @@ private:
 
     ExprPtr unary()
     {
+        const Nesting nesting(m_depth);
         if (atOperator(u"-") || atOperator(u"+") || atOperator(u"~")) {
             auto expr = std::make_unique<Expr>();
             expr->kind = ExprKind::Unary;
@@ -896,6 +927,7 @@ private:
     QStringView m_sql;
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
+    int m_depth = 0;
 };
 
 } // namespace
