@@ -452,6 +452,16 @@ void tst_EngineOdbc::tableRoundTripThroughDriver()
     QVERIFY(t.field(u"DATA"_s).isNull());
     t.saveBlobToFile(u"DATA"_s, fixture.path(u"empty.tmp"_s));
     QCOMPARE(QFileInfo(fixture.path(u"empty.tmp"_s)).size(), 0);
+
+    // An empty archive is a value, not a missing one.
+    t.append();
+    t.setField(u"VERSION"_s, u"3.0.3"_s);
+    t.loadBlobFromFile(u"DATA"_s, fixture.path(u"empty.tmp"_s));
+    t.post();
+    QCOMPARE(t.field(u"VERSION"_s).asString(), u"3.0.3"_s);
+    QVERIFY(!t.field(u"DATA"_s).isNull());
+    t.saveBlobToFile(u"DATA"_s, target);
+    QCOMPARE(QFileInfo(target).size(), 0);
 }
 
 void tst_EngineOdbc::queryFieldsAndErrors()
