@@ -38,7 +38,8 @@ QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption
     return box;
 }
 
-QLineEdit* edit(QWidget* parent, const QString& name, const QString& labelName, const QString& caption, int top)
+QLineEdit* edit(QWidget* parent, const QString& name, const QString& labelName, const QString& caption,
+                int top)
 {
     QLabel* label = boldLabel(parent, labelName, caption);
     label->setGeometry(24, top + 3, 110, 18);
@@ -120,10 +121,12 @@ void TFFirmaDB::setupControls()
     Label3 = new QLabel(texts::fixedDate(), connectPage);
     Label3->setObjectName(u"Label3"_s);
     Label3->setGeometry(16, 286, 100, 16);
-    BitBtn1 = glyphButton(connectPage, u"BitBtn1"_s, texts::saveParametersButton(), QStyle::SP_DialogSaveButton);
+    BitBtn1 =
+        glyphButton(connectPage, u"BitBtn1"_s, texts::saveParametersButton(), QStyle::SP_DialogSaveButton);
     BitBtn1->setGeometry(16, 236, 200, 28);
     BitBtn1->hide();
-    Btn43 = glyphButton(connectPage, u"Btn43"_s, texts::createAndRecheckButton(), QStyle::SP_FileDialogNewFolder);
+    Btn43 =
+        glyphButton(connectPage, u"Btn43"_s, texts::createAndRecheckButton(), QStyle::SP_FileDialogNewFolder);
     Btn43->setGeometry(224, 236, 200, 28);
     Btn43->hide();
     cxPage->addTab(connectPage, texts::pageConnect());
@@ -167,7 +170,8 @@ void TFFirmaDB::setupControls()
     reportLayout->addWidget(Memo1);
     cxPage->addTab(reportPage, texts::pageReport());
 
-    connect(m_installPlace, &QButtonGroup::idClicked, this, [this] { app::guarded([this] { cbTerminalClick(); }); });
+    connect(m_installPlace, &QButtonGroup::idClicked, this,
+            [this] { app::guarded([this] { cbTerminalClick(); }); });
     connect(btnConnect, &QPushButton::clicked, this, [this] { app::guarded([this] { btnConnectClick(); }); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { app::guarded([this] { BitBtn1Click(); }); });
     connect(Btn43, &QPushButton::clicked, this, [this] { app::guarded([this] { Btn43Click(); }); });
@@ -187,6 +191,8 @@ void TFFirmaDB::setupDataAccess()
     QFirmaDB->setObjectName(u"QFirmaDB"_s);
     QFirmaDB->setDatabase(dbFirma);
     QFirmaDB->setSql({u"select * from master..sysdatabases where name=:FirmaDB"_s});
+    companyDatabase = new CompanyDatabase(
+        dbFirma, [this](const QString& line) { appendReport(line); }, this);
 }
 
 void TFFirmaDB::FormCreate()
@@ -258,7 +264,22 @@ void TFFirmaDB::Btn43Click()
 
 void TFFirmaDB::CreateCompanyDatabase()
 {
-    // Filled in by the company database step (database, company table, product login, module tables).
+    companyDatabase->CreateCompanyDatabase();
+}
+
+void TFFirmaDB::RunScriptBatches(engine::Query& Script)
+{
+    companyDatabase->RunScriptBatches(Script);
+}
+
+void TFFirmaDB::SetupSqlLogin(const QString& LoginName)
+{
+    companyDatabase->SetupSqlLogin(LoginName);
+}
+
+void TFFirmaDB::GrantServerRole(const QString& LoginName, const QString& RoleName)
+{
+    companyDatabase->GrantServerRole(LoginName, RoleName);
 }
 
 void TFFirmaDB::Button1Click()
@@ -278,7 +299,8 @@ bool TFFirmaDB::GetInetFile(const QString& Url, const QString& FileName)
 
 ConnectionFields TFFirmaDB::connectionFields() const
 {
-    return {editServer->text(), editUser->text(), editPass->text(), cbKaydet->isChecked(), cbFirmalar->isChecked()};
+    return {editServer->text(), editUser->text(), editPass->text(), cbKaydet->isChecked(),
+            cbFirmalar->isChecked()};
 }
 
 void TFFirmaDB::appendReport(const QString& line)
@@ -286,8 +308,8 @@ void TFFirmaDB::appendReport(const QString& line)
     Memo1->appendPlainText(line);
 }
 
-// The step clicks the hidden buttons from code: their handlers run inside the press, so that an error they raise
-// ends the press with it.
+// The step clicks the hidden buttons from code: their handlers run inside the press, so that an error they
+// raise ends the press with it.
 void TFFirmaDB::clickSaveParameters()
 {
     BitBtn1Click();

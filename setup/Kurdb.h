@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompanyDatabase.h"
 #include "ConnectionStep.h"
 
 #include <QWidget>
@@ -35,8 +36,11 @@ public:
     void BitBtn1Click();
     void Btn43Click();
     // Creates the company database, its tables and the product login on the open connection; reports its own
-    // lines. Built with the company database step; until then it creates nothing.
+    // lines. The first module table that fails raises its error.
     void CreateCompanyDatabase();
+    void RunScriptBatches(engine::Query& Script);
+    void SetupSqlLogin(const QString& LoginName);
+    void GrantServerRole(const QString& LoginName, const QString& RoleName);
     // Page "Güncelle": shortcuts and the updater; built with the shortcuts step.
     void Button1Click();
     // Page "Bitir": finishes the wizard.
@@ -73,6 +77,8 @@ public:
 
     engine::Database* dbFirma = nullptr;
     engine::Query* QFirmaDB = nullptr;
+    // The creation's query and stored-procedure components (QCreateFirmaDB … Query1) on dbFirma.
+    CompanyDatabase* companyDatabase = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

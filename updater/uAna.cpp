@@ -6,6 +6,7 @@
 #include "HttpClient.h"
 #include "app/ProgramFolder.h"
 #include "Texts.h"
+#include "uAyarlar.h"
 #include "uGenel.h"
 #include "uYardim.h"
 
@@ -255,8 +256,9 @@ void TfAna::bbtnYardimClick()
 
 void TfAna::bbtnAyarlarClick()
 {
-}
-
-void TfAna::MerkezSQLToBayiSQL()
-{
+    // The dispatch disables the button: the maintenance form opens only before a mode has started.
+    if (!bbtnAyarlar->isEnabled())
+        return;
+    fAyarlar = new TfAyarlar(); // frees itself when closed
+    app::showModal(*fAyarlar);
 }

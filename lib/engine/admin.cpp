@@ -46,7 +46,7 @@ ResultTable execute(const QString& serverName, const QString& databaseName, cons
         throw EngineError(u"Database '%1' does not exist on server '%2'."_s.arg(databaseName, serverName));
     embedded::EmbeddedBackend backend(embedded::ServerContext(server, u"sa"_s, databaseName));
     ResultTable result;
-    std::unique_ptr<Cursor> cursor = backend.runNative(sql, {});
+    std::unique_ptr<Cursor> cursor = backend.execute(sql, {});
     if (!cursor)
         return result;
     for (const ColumnInfo& column : cursor->columns())

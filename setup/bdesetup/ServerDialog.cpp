@@ -17,9 +17,10 @@ ServerDialog::ServerDialog(const QString& defaultName, QWidget* parent) : QDialo
     setObjectName(u"ServerDialog"_s);
     setWindowTitle(u"SQL Server Kurulumu"_s);
     auto* layout = new QVBoxLayout(this);
-    auto* intro = new QLabel(u"Bu bilgisayarda SQL Server yok. Kurulacak server'ın adını ve sa kullanıcısının "
-                             u"şifresini giriniz."_s,
-                             this);
+    auto* intro =
+        new QLabel(u"Bu bilgisayarda SQL Server yok. Kurulacak server'ın adını ve sa kullanıcısının "
+                   u"şifresini giriniz."_s,
+                   this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
 

@@ -23,8 +23,7 @@ QString serverSection()
 ConnectionStep::ConnectionStep(ConnectionStepHost& host, engine::Database& dbFirma, engine::Query& QFirmaDB)
     : m_host(host), m_dbFirma(dbFirma), m_QFirmaDB(QFirmaDB),
       m_preparation([&host](const QString& line) { host.appendReport(line); })
-{
-}
+{}
 
 QString ConnectionStep::productIniFile()
 {
@@ -63,8 +62,8 @@ bool ConnectionStep::connectAndCheck()
     const ConnectionFields fields = m_host.connectionFields();
     QStringList& params = m_dbFirma.params();
     params.clear();
-    params << u"SERVER NAME="_s + fields.server << u"USER NAME="_s + fields.user << u"PASSWORD="_s + fields.password
-           << u"LANGDRIVER="_s << u"DATE MODE=1"_s;
+    params << u"SERVER NAME="_s + fields.server << u"USER NAME="_s + fields.user
+           << u"PASSWORD="_s + fields.password << u"LANGDRIVER="_s << u"DATE MODE=1"_s;
     m_dbFirma.open();
     m_serverName = fields.server;
     m_host.appendReport(texts::connected());

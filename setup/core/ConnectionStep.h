@@ -17,7 +17,7 @@ struct ConnectionFields
     QString server;
     QString user;
     QString password;
-    bool saveParameters = true; // cbKaydet
+    bool saveParameters = true;  // cbKaydet
     bool createDatabase = false; // cbFirmalar
 };
 
@@ -30,13 +30,14 @@ public:
     virtual void appendReport(const QString& line) = 0;
     // Saves the connection parameters (the form's BitBtn1Click, which calls saveParameters()).
     virtual void clickSaveParameters() = 0;
-    // Creates the company database and re-checks (the form's Btn43Click: CreateCompanyDatabase, then recheck()).
+    // Creates the company database and re-checks (the form's Btn43Click: CreateCompanyDatabase, then
+    // recheck()).
     virtual void clickCreateAndRecheck() = 0;
 };
 
-// The step behind "İleri" on page "Bağlan": prepares the engine, connects with the typed login, saves the server
-// name, tests whether the company database exists and has it created (at most once per press) when it is missing
-// and creation is ticked. Errors it does not catch reach the caller with their own text.
+// The step behind "İleri" on page "Bağlan": prepares the engine, connects with the typed login, saves the
+// server name, tests whether the company database exists and has it created (at most once per press) when it
+// is missing and creation is ticked. Errors it does not catch reach the caller with their own text.
 class ConnectionStep
 {
 public:

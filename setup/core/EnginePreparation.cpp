@@ -94,7 +94,8 @@ void EnginePreparation::offerSetup()
 {
     const QString file = setupFile();
     const QFileInfo before(file);
-    if ((!before.exists() || before.size() == 0) && app::confirmYesNo(texts::askDownloadSetup()) == app::DialogButton::Yes) {
+    if ((!before.exists() || before.size() == 0) &&
+        app::confirmYesNo(texts::askDownloadSetup()) == app::DialogButton::Yes) {
         // The host is asked for before anything is removed, so a missing setting leaves the file as it was.
         const QString address = app::siteSettings().require(siteKeys::bdeSetupHost()) + u"/indir/bde.exe"_s;
         QFile::remove(file);

@@ -5,7 +5,8 @@
 #include <array>
 #include <cstdint>
 
-// One row of the edition table: the brand word, the company database and the twelve module names of an edition.
+// One row of the edition table: the brand word, the company database and the twelve module names of an
+// edition.
 struct EditionTableRow
 {
     int32_t ModuleCount;
@@ -34,8 +35,9 @@ EditionRecord& edition();
 // record as it was.
 void SelectEdition(int32_t Row);
 
-// The product login the wizard creates and the updater connects with. Its password is a site setting shared with
-// the updater, never a built-in value: SqlLoginPassword() raises app::Error naming the setting when it is missing.
+// The product login the wizard creates and the updater connects with. Its password is a site setting shared
+// with the updater, never a built-in value: SqlLoginPassword() raises app::Error naming the setting when it
+// is missing.
 inline QString SqlLoginName()
 {
     return QStringLiteral("KARVEXA");

@@ -131,8 +131,8 @@ void tst_Engine::connectRefused_data()
     QTest::newRow("database name may not name a path")
         << "SRV1" << "../SRV1/firmadb" << "KARVEXA" << good
         << u"Cannot open database \"../SRV1/firmadb\" requested by the login. The login failed."_s;
-    QTest::newRow("odbc server is not served yet") << "REMOTE" << "FIRMADB" << "KARVEXA" << good
-                                                   << u"The ODBC backend chosen for server 'REMOTE' is not available."_s;
+    QTest::newRow("odbc server reached through the driver manager")
+        << "REMOTE" << "FIRMADB" << "KARVEXA" << good << u"Can't open lib 'VelkaNoSuchDriver' : file not found"_s;
 }
 
 void tst_Engine::connectRefused()
@@ -471,7 +471,7 @@ void tst_Engine::failingPostLeavesNoRow()
     auto db = localDatabase(u"dbTempToYerelSQL"_s, EngineFixture::goodParams());
     Query seed;
     seed.setDatabase(db.get());
-    seed.setSql({u"insert into MODUL1 (VERSION, DATA) values ('1.0.0', x'0102')"_s});
+    seed.setSql({u"insert into MODUL1 (VERSION, DATA) values ('1.0.0', 0x0102)"_s});
     seed.execSql();
 
     const QString archive = m_fixture->path(u"MODUL1.tmp"_s);
@@ -496,7 +496,7 @@ void tst_Engine::failingPostLeavesNoRow()
     QCOMPARE(rowCount(*db, u"MODUL1"_s), 1);
     Query check;
     check.setDatabase(db.get());
-    check.setSql({u"select VERSION, length(DATA) as L from MODUL1"_s});
+    check.setSql({u"select VERSION, datalength(DATA) as L from MODUL1"_s});
     check.open();
     QCOMPARE(check.field(u"VERSION"_s).asString(), u"1.0.0"_s);
     QCOMPARE(check.field(u"L"_s).asInteger(), 2);

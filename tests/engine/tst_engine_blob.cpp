@@ -135,7 +135,7 @@ void tst_EngineBlob::failedSaveLeavesTargetFileUntouched()
     auto db = localDatabase(u"dbYerelSQL"_s);
     Query seed;
     seed.setDatabase(db.get());
-    seed.setSql({u"insert into MODUL1 (VERSION, DATA) values ('1', zeroblob(500000))"_s});
+    seed.setSql({u"insert into MODUL1 (VERSION, DATA) values ('1', 0x00010203)"_s});
     seed.execSql();
     const QString target = fixture.path(u"old.tmp"_s);
     {

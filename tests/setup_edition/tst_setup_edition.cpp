@@ -38,25 +38,28 @@ private slots:
         QTest::addColumn<QString>("module2");
         QTest::addColumn<QString>("module11");
         QTest::addColumn<QString>("module12");
-        const auto row = [](int n, const char16_t* brand, const char16_t* db, const char16_t* m1, const char16_t* m2,
-                            const char16_t* m11, const char16_t* m12) {
-            QTest::addRow("row %d", n) << n << QString::fromUtf16(brand) << QString::fromUtf16(db)
-                                       << QString::fromUtf16(m1) << QString::fromUtf16(m2)
-                                       << QString::fromUtf16(m11) << QString::fromUtf16(m12);
+        const auto row = [](int n, const char16_t* brand, const char16_t* db, const char16_t* m1,
+                            const char16_t* m2, const char16_t* m11, const char16_t* m12) {
+            QTest::addRow("row %d", n)
+                << n << QString::fromUtf16(brand) << QString::fromUtf16(db) << QString::fromUtf16(m1)
+                << QString::fromUtf16(m2) << QString::fromUtf16(m11) << QString::fromUtf16(m12);
         };
         row(1, u"HAZU", u"FIRMAHAZU", u"GUNCELHAZU", u"HAZUAMIRDUSE", u"FIRMJEVXD", u"DEVIRHAZU");
         row(2, u"PELVU", u"FIRMAPELVU", u"GUNCELPELVU", u"PELVUMIRDUSE", u"FIRMJEVQG", u"DEVIRPELVU");
         row(3, u"VELKA", u"FIRMAVELKA", u"GUNCELVELKA", u"VELKAMIRDUSE", u"FIRMJEVVJ", u"DEVIRVELKA");
-        row(4, u"GOLVANU", u"FIRMAGOLVANU", u"GUNCELGOLVANU", u"GOLVANUMIRDUSE", u"FIRMJEVWX", u"DEVIRGOLVANU");
+        row(4, u"GOLVANU", u"FIRMAGOLVANU", u"GUNCELGOLVANU", u"GOLVANUMIRDUSE", u"FIRMJEVWX",
+            u"DEVIRGOLVANU");
         row(5, u"LANTOREK", u"FIRMALANTOREK", u"GUNCELLANTOREK", u"LANTOREKMIRDUSE", u"FIRMJEVLX",
             u"DEVIRLANTOREK");
         row(6, u"NIRVAK_MOTOR", u"FIRMAJN", u"GUNCELJN", u"JNMIRDUSE", u"FIRMJEVJN", u"DEVIRJN");
         row(7, u"TUVREL", u"FIRMATUVREL", u"GUNCELTUVREL", u"TUVRELMIRDUSE", u"FIRMJEVTQ", u"DEVIRTUVREL");
         row(8, u"TUVREL_M", u"FIRMAMTUVREL", u"GUNCELJEV", u"MIRDUSEJEV", u"FIRMJEV", u"DEVIRJEV");
-        row(9, u"FELSORU", u"FIRMAFELSORU", u"GUNCELFELSORU", u"FELSORUMIRDUSE", u"FIRMJEVFX", u"DEVIRFELSORU");
+        row(9, u"FELSORU", u"FIRMAFELSORU", u"GUNCELFELSORU", u"FELSORUMIRDUSE", u"FIRMJEVFX",
+            u"DEVIRFELSORU");
         row(10, u"KARVEXA", u"FIRMAJEV", u"GUNCELJEV", u"MIRDUSEJEV", u"FIRMJEV", u"DEVIRJEV");
         row(11, u"VEMPA", u"FIRMAVEMPA", u"GUNCELVEMPA", u"VEMPAMIRDUSE", u"FIRMJEVFQ", u"DEVIRVEMPA");
-        row(12, u"NADRUPE", u"FIRMANADRUPE", u"GUNCELNADRUPE", u"NADRUPEMIRDUSE", u"FIRMJEVNQ", u"DEVIRNADRUPE");
+        row(12, u"NADRUPE", u"FIRMANADRUPE", u"GUNCELNADRUPE", u"NADRUPEMIRDUSE", u"FIRMJEVNQ",
+            u"DEVIRNADRUPE");
         row(13, u"QUELVORI", u"FIRMAQUELVORI", u"GUNCELQUELVORI", u"QUELVORIMIRDUSE", u"FIRMJEVQZ",
             u"DEVIRQUELVORI");
         row(14, u"DOSTRA", u"FIRMAQUELVORI", u"GUNCELJEV", u"MIRDUSEJEV", u"FIRMJEV", u"DEVIRJEV");
@@ -87,8 +90,18 @@ private slots:
         QCOMPARE(r.ModuleCount, 1);
         QCOMPARE(r.EditionBrand, u"TOVRA"_s);
         QCOMPARE(r.EditionDatabase, u"TOVRA"_s);
-        QCOMPARE(modulesOf(r), (QStringList{u"GUNCELTOVRA"_s, u"MIRDUSETOVRA"_s, u"TOVRA"_s, {}, {}, {}, {}, {}, {},
-                                            u"RIMSEL"_s, u"KURTOVRA"_s, {}}));
+        QCOMPARE(modulesOf(r), (QStringList{u"GUNCELTOVRA"_s,
+                                            u"MIRDUSETOVRA"_s,
+                                            u"TOVRA"_s,
+                                            {},
+                                            {},
+                                            {},
+                                            {},
+                                            {},
+                                            {},
+                                            u"RIMSEL"_s,
+                                            u"KURTOVRA"_s,
+                                            {}}));
     }
 
     void theTableHasEighteenRows() { QCOMPARE(EditionTable.size(), std::size_t(18)); }

@@ -7,6 +7,7 @@
 #include "engine/config.h"
 #include "engine/installation.h"
 #include "engine/session.h"
+#include "platform/programfolder.h"
 #include "platform/registry.h"
 #include "updateserver/updateserver.h"
 
@@ -45,7 +46,9 @@ void writeRegistryString(const QString& key, const QString& name, const QString&
 
 ino_t inodeOf(const QString& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat(path.toLocal8Bit().constData(), &info) == 0 ? info.st_ino : 0;
 }
 
@@ -67,7 +70,8 @@ class TestSetupEngine : public QObject
     void installEngine(const QByteArray& config = "[Engine]\nVersion=1280\nDataRoot=data\n")
     {
         m_site->writeProgramFile(u"engine.cfg"_s, config);
-        writeRegistryString(u"Borland\\Database Engine"_s, u"CONFIGFILE01"_s, m_site->programFile(u"engine.cfg"_s));
+        writeRegistryString(u"Borland\\Database Engine"_s, u"CONFIGFILE01"_s,
+                            m_site->programFile(u"engine.cfg"_s));
     }
     bool setupRan() const { return QFile::exists(m_site->programFile(u"setup-ran.txt"_s)); }
 
@@ -81,7 +85,8 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY2(m_site->dialogs().unanswered().isEmpty(), "a question was asked that the test did not answer");
+        QVERIFY2(m_site->dialogs().unanswered().isEmpty(),
+                 "a question was asked that the test did not answer");
         QCOMPARE(m_site->dialogs().pendingAnswers(), 0);
         m_prep.reset();
         engine::Session::setConfigurationFile(QString());
@@ -113,7 +118,8 @@ private slots:
         QVERIFY(!m_prep->checkEngine(tag));
         QCOMPARE(m_report.size(), 2);
         QCOMPARE(m_report[0], u"BDE Kurulu değil!"_s);
-        QVERIFY2(m_report[1].startsWith(u"Hata:"_s) && m_report[1].contains(u"engine.cfg"_s), qPrintable(m_report[1]));
+        QVERIFY2(m_report[1].startsWith(u"Hata:"_s) && m_report[1].contains(u"engine.cfg"_s),
+                 qPrintable(m_report[1]));
     }
 
     // Later presses: the download question only without a usable file, the run question whenever a file is
@@ -132,9 +138,11 @@ private slots:
             << true << QByteArray() << QList<DialogButton>{DialogButton::No, DialogButton::No}
             << QStringList{downloadQuestion, runQuestion} << false;
         QTest::newRow("a file with content: only the run question, answered Yes")
-            << true << fakeSetup << QList<DialogButton>{DialogButton::Yes} << QStringList{runQuestion} << true;
+            << true << fakeSetup << QList<DialogButton>{DialogButton::Yes} << QStringList{runQuestion}
+            << true;
         QTest::newRow("a file with content: run refused")
-            << true << fakeSetup << QList<DialogButton>{DialogButton::No} << QStringList{runQuestion} << false;
+            << true << fakeSetup << QList<DialogButton>{DialogButton::No} << QStringList{runQuestion}
+            << false;
     }
     void laterPressesOfferDownloadAndRun()
     {
@@ -143,7 +151,8 @@ private slots:
         QFETCH(QList<DialogButton>, answers);
         QFETCH(QStringList, questions);
         QFETCH(bool, ran);
-        m_site->writeSiteSettings("[Site]\r\nBdeSetupSha256=" + sha256(content).toUpper().toLatin1() + "\r\n");
+        m_site->writeSiteSettings("[Site]\r\nBdeSetupSha256=" + sha256(content).toUpper().toLatin1() +
+                                  "\r\n");
         if (fileThere)
             m_site->writeProgramFile(u"bde.exe"_s, content);
         for (DialogButton answer : answers)
@@ -161,7 +170,8 @@ private slots:
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<QString>("reason");
         QTest::newRow("no digest setting") << QByteArray("[Site]\r\n") << u"site ayarı yok"_s;
-        QTest::newRow("an empty digest setting") << QByteArray("[Site]\r\nBdeSetupSha256=\r\n") << u"site ayarı yok"_s;
+        QTest::newRow("an empty digest setting")
+            << QByteArray("[Site]\r\nBdeSetupSha256=\r\n") << u"site ayarı yok"_s;
         QTest::newRow("another file's digest")
             << ("[Site]\r\nBdeSetupSha256=" + sha256("other").toLatin1() + "\r\n") << u"uyuşmuyor"_s;
     }
@@ -176,8 +186,8 @@ private slots:
         QVERIFY(m_site->dialogs().shown().isEmpty());
         QVERIFY(!setupRan());
         QCOMPARE(m_report.size(), 2);
-        QVERIFY2(m_report[1].startsWith(u"bde.exe çalıştırılmadı"_s) && m_report[1].contains(u"BdeSetupSha256"_s) &&
-                     m_report[1].contains(reason),
+        QVERIFY2(m_report[1].startsWith(u"bde.exe çalıştırılmadı"_s) &&
+                     m_report[1].contains(u"BdeSetupSha256"_s) && m_report[1].contains(reason),
                  qPrintable(m_report[1]));
     }
 
@@ -205,6 +215,24 @@ private slots:
         QCOMPARE(m_report, QStringList{u"BDE Kurulu değil!"_s});
     }
 
+    // A download that brings nothing is not reported as such; whatever the downloader left is never run.
+    void aFailedDownloadIsNotReportedAndRunsNothing()
+    {
+        QVERIFY(QDir(m_site->path(u"www"_s)).mkpath(u"indir"_s));
+        updateserver::UpdateServer server(m_site->path(u"www"_s));
+        QVERIFY2(server.listen(), qPrintable(server.errorString()));
+        m_site->writeSiteSettings("[Site]\r\nBdeSetupHost=127.0.0.1:" + QByteArray::number(server.port()) +
+                                  "\r\nBdeSetupSha256=" + sha256(fakeSetup).toLatin1() + "\r\n");
+        m_site->dialogs().answer(DialogButton::Yes);
+        int32_t tag = 1;
+        QVERIFY(!m_prep->checkEngine(tag));
+        QCOMPARE(server.getCount(u"/indir/bde.exe"_s), 1);
+        QVERIFY(!setupRan());
+        QCOMPARE(m_report.first(), u"BDE Kurulu değil!"_s);
+        for (const QString& line : m_report)
+            QVERIFY2(!line.contains(u"indirilemedi"_s), qPrintable(line));
+    }
+
     void aMissingHostIsReportedBeforeAnythingIsRemoved()
     {
         m_site->writeSiteSettings("[Site]\r\n");
@@ -218,9 +246,11 @@ private slots:
     // The downloader's own command line, seen by a downloader that records it.
     void getInetFileRunsTheDownloaderWithoutProxy()
     {
-        m_site->writeProgramFile(u"WGET.EXE"_s, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n");
-        QFile::setPermissions(m_site->programFile(u"WGET.EXE"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                       QFileDevice::ExeOwner);
+        m_site->writeProgramFile(
+            u"WGET.EXE"_s,
+            "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n");
+        QFile::setPermissions(m_site->programFile(u"WGET.EXE"_s),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString target = m_site->programFile(u"bde.exe"_s);
         QVERIFY(m_prep->GetInetFile(u"host.example/indir/bde.exe"_s, target));
         QCOMPARE(QString::fromUtf8(m_site->readProgramFile(u"args.txt"_s)).split(u'\n', Qt::SkipEmptyParts),
@@ -238,17 +268,16 @@ private slots:
         QVERIFY(QFile::exists(m_site->programFile(u"WGET.EXE"_s)));
     }
 
+    // The carried downloader cannot be written (a file stands where the program folder should be, which stops
+    // an administrator too): the error is not the download's and reaches the caller unreported.
     void anUnwritableProgramFolderRaisesOutOfTheDownload()
     {
-        QFile::setPermissions(m_site->programFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        if (QFileInfo(m_site->programFolder()).isWritable() && ::geteuid() == 0) {
-            QFile::setPermissions(m_site->programFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                               QFileDevice::ExeOwner);
-            QSKIP("an administrator may write any folder");
-        }
-        QVERIFY_THROWS_EXCEPTION(std::exception, m_prep->GetInetFile(u"h/x"_s, m_site->programFile(u"bde.exe"_s)));
-        QFile::setPermissions(m_site->programFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                           QFileDevice::ExeOwner);
+        m_site->writeProgramFile(u"not-a-folder"_s, "x");
+        platform::setProgramFolderForTesting(m_site->programFile(u"not-a-folder"_s).toStdString());
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 m_prep->GetInetFile(u"h/x"_s, m_site->programFile(u"bde.exe"_s)));
+        platform::setProgramFolderForTesting(m_site->programFolder().toStdString());
+        QVERIFY(m_report.isEmpty());
     }
 
     void settingsThatDifferAreRewritten_data()
@@ -279,8 +308,10 @@ private slots:
 
     void rightSettingsAreNotWrittenAgain()
     {
-        const QList<QPair<QString, QString>> wanted{{u"MAXBUFSIZE"_s, u"32768"_s}, {u"MAXFILEHANDLES"_s, u"128"_s},
-                                                    {u"MEMSIZE"_s, u"128"_s},      {u"MINBUFSIZE"_s, u"64"_s},
+        const QList<QPair<QString, QString>> wanted{{u"MAXBUFSIZE"_s, u"32768"_s},
+                                                    {u"MAXFILEHANDLES"_s, u"128"_s},
+                                                    {u"MEMSIZE"_s, u"128"_s},
+                                                    {u"MINBUFSIZE"_s, u"64"_s},
                                                     {u"SHAREDMEMLOCATION"_s, u"0x5BDE"_s},
                                                     {u"SHAREDMEMSIZE"_s, u"16384"_s}};
         for (const auto& [name, text] : wanted)
@@ -348,8 +379,8 @@ private slots:
     void theSetupProgramLeavesADamagedEngineAlone()
     {
         installEngine("[Engine]\ngarbage\n");
-        QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 enginesetup::installEngine(enginesetup::engineFolder(m_site->programFolder())));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, enginesetup::installEngine(enginesetup::engineFolder(m_site->programFolder())));
         QCOMPARE(m_site->readProgramFile(u"engine.cfg"_s), QByteArray("[Engine]\ngarbage\n"));
         QVERIFY(!QFileInfo::exists(enginesetup::engineFolder(m_site->programFolder())));
     }

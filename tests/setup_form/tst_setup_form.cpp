@@ -1,9 +1,11 @@
 #include "Kurdb.h"
+#include "ServerDialog.h"
 #include "TestSite.h"
 #include "genel.h"
 
 #include "app/IniFile.h"
 #include "engine/admin.h"
+#include "engine/database.h"
 #include "engine/session.h"
 #include "platform/registry.h"
 
@@ -215,6 +217,8 @@ private slots:
         QTest::newRow("unreachable server") << u"NOSUCH"_s << u"sa-pw"_s
                                             << u"[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied."_s;
         QTest::newRow("wrong password") << u"SQLHOST"_s << u"wrong"_s << u"Login failed for user 'sa'."_s;
+        QTest::newRow("an empty server field") << QString() << u"sa-pw"_s
+                                               << u"[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied."_s;
     }
     void aFailedConnectionShowsItsTextAndStays()
     {
@@ -233,6 +237,9 @@ private slots:
         QCOMPARE(reportOf(form), (QStringList{u"Server Bağlantı Parametresi mevcut değil!"_s,
                                               u"BDE Versiyon: 1280"_s}));
         QVERIFY(!QFile::exists(m_site->programFile(u"Karvexa.ini"_s)));
+        // The connection's lines as given, without a database name.
+        QCOMPARE(form.dbFirma->params(), (QStringList{u"SERVER NAME="_s + server, u"USER NAME=sa"_s,
+                                                      u"PASSWORD="_s + password, u"LANGDRIVER="_s, u"DATE MODE=1"_s}));
     }
 
     // An ini file that cannot be read (here a folder in its place, which no user can read as a file).
@@ -245,6 +252,39 @@ private slots:
         QVERIFY2(m_site->dialogs().shownTexts().first().contains(u"Karvexa.ini"_s),
                  qPrintable(m_site->dialogs().shownTexts().first()));
         QVERIFY(form.editServer->text().isEmpty());
+    }
+
+    // The set-up program's own dialog: a server needs a name and an sa password typed the same twice.
+    void theServerDialogAcceptsOnlyAComplete_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("complete") << u"SQLHOST"_s << u"pw-1"_s << u"pw-1"_s << QString();
+        QTest::newRow("blanks only as the name") << u"  "_s << u"pw-1"_s << u"pw-1"_s << u"Server adını giriniz."_s;
+        QTest::newRow("no password") << u"SQLHOST"_s << QString() << QString() << u"sa şifresini giriniz."_s;
+        QTest::newRow("the two differ") << u"SQLHOST"_s << u"pw-1"_s << u"pw-2"_s << u"İki şifre aynı değil."_s;
+    }
+    void theServerDialogAcceptsOnlyAComplete()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, again);
+        QFETCH(QString, warning);
+        ServerDialog dialog(u"DEFAULT"_s);
+        QCOMPARE(dialog.editServer->text(), u"DEFAULT"_s);
+        QCOMPARE(dialog.editPass->echoMode(), QLineEdit::Password);
+        QCOMPARE(dialog.editPassAgain->echoMode(), QLineEdit::Password);
+        dialog.editServer->setText(name);
+        dialog.editPass->setText(password);
+        dialog.editPassAgain->setText(again);
+        dialog.open();
+        dialog.btnOk->click();
+        QCOMPARE(dialog.result() == QDialog::Accepted, warning.isEmpty());
+        QCOMPARE(m_site->dialogs().shownTexts(), warning.isEmpty() ? QStringList() : QStringList{warning});
+        if (warning.isEmpty())
+            QCOMPARE(dialog.serverName(), name);
     }
 
     void sonClosesTheForm()

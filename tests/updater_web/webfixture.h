@@ -85,6 +85,24 @@ private:
     std::function<void(QWidget*)> m_action;
 };
 
+// Presses the button and hands the form of that name, once it waits modally, to the action; then closes it
+// with its "bbtnKapat" and lets it free itself. False when no such form was shown.
+template <typename Form>
+bool withModalForm(QAbstractButton* button, const QString& formName, const std::function<void(Form&)>& action)
+{
+    bool seen = false;
+    ModalDriver driver([&](QWidget* form) {
+        if (form->objectName() != formName)
+            return;
+        seen = true;
+        action(*static_cast<Form*>(form));
+        ModalDriver::clickLater(form, QStringLiteral("bbtnKapat"));
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return seen;
+}
+
 inline updateserver::Misbehaviour announcing(qint64 size)
 {
     updateserver::Misbehaviour m;
@@ -198,7 +216,7 @@ public:
     {
         engine::admin::execute(
             serverName, companyDatabase,
-            QStringLiteral("INSERT INTO %1 VALUES ('%2', '2020-01-01T00:00:00.000', x'%3')")
+            QStringLiteral("INSERT INTO %1 VALUES ('%2', '2020-01-01T00:00:00.000', 0x%3)")
                 .arg(module, version, QString::fromLatin1(data.toHex())));
     }
     struct Row

@@ -1,8 +1,12 @@
 #include "engine/embedded/embeddedbackend.h"
 
+#include "engine/blobchunks.h"
 #include "engine/config.h"
 #include "engine/connectrequest.h"
 #include "engine/embedded/embeddedserver.h"
+#include "engine/embedded/statementcursor.h"
+#include "engine/embedded/tsql/catalogue.h"
+#include "engine/embedded/tsql/interpreter.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
 
@@ -22,99 +26,6 @@ namespace {
 
 // BLOBs move between file and database in pieces of this size, whatever their length.
 constexpr qint64 blobChunkSize = 64 * 1024;
-
-// Reads one row ahead: the statement is reset as soon as the last row is known, so a cursor left open on its last
-// row (a single-row module table, typically) holds no read snapshot that would keep the WAL from being
-// checkpointed or make this connection's next write fail after another connection's commit.
-class StatementCursor : public Cursor
-{
-public:
-    StatementCursor(Statement statement, QList<ColumnInfo> columns, bool firstIsRowKey)
-        : m_statement(std::move(statement)), m_columns(std::move(columns)), m_offset(firstIsRowKey ? 1 : 0)
-    {
-        readAhead();
-        advance();
-    }
-
-    QList<ColumnInfo> columns() const override { return m_columns; }
-    bool atEnd() const override { return m_atEnd; }
-    void next() override
-    {
-        if (!m_atEnd)
-            advance();
-    }
-    QVariant value(int column) const override
-    {
-        const int index = column + m_offset;
-        return index >= 0 && index < int(m_row.size()) ? m_row.at(size_t(index)) : QVariant();
-    }
-    QVariant rowKey() const override { return m_offset && !m_row.empty() ? m_row.front() : QVariant(); }
-
-private:
-    void advance()
-    {
-        m_row.clear();
-        if (m_aheadError) {
-            // The step after the current row failed: report it now, where the caller asked for that row. Stepping
-            // again would start over at the first row, so the cursor ends.
-            m_atEnd = true;
-            std::rethrow_exception(std::exchange(m_aheadError, nullptr));
-        }
-        if (!m_haveAhead) {
-            m_atEnd = true;
-            return;
-        }
-        m_row = std::move(m_ahead);
-        m_ahead.clear();
-        m_haveAhead = false;
-        readAhead();
-    }
-
-    void readAhead()
-    {
-        if (m_statementDone)
-            return;
-        try {
-            if (m_statement.step()) {
-                const int count = m_statement.columnCount();
-                m_ahead.reserve(size_t(count));
-                for (int i = 0; i < count; ++i)
-                    m_ahead.push_back(m_statement.column(i));
-                m_haveAhead = true;
-                return;
-            }
-            m_statementDone = true;
-            m_statement.reset();
-        } catch (...) {
-            m_statementDone = true;
-            m_aheadError = std::current_exception();
-        }
-    }
-
-    Statement m_statement;
-    QList<ColumnInfo> m_columns;
-    int m_offset = 0;
-    bool m_atEnd = false;
-    bool m_statementDone = false;
-    bool m_haveAhead = false;
-    std::exception_ptr m_aheadError;
-    std::vector<QVariant> m_row;
-    std::vector<QVariant> m_ahead;
-};
-
-void bindParams(Statement& statement, const QVariantHash& params)
-{
-    for (int i = 1; i <= statement.parameterCount(); ++i) {
-        const QString name = statement.parameterName(i);
-        if (name.size() < 2)
-            throw EngineError(u"Only named parameters (:name) are supported."_s);
-        const QString key = asciiLower(name.mid(1));
-        const auto it = params.constFind(key);
-        if (it == params.constEnd())
-            throw EngineError(u"No value for parameter '%1'."_s.arg(name.mid(1)));
-        statement.bind(i, it.value());
-    }
-}
 
 bool isBlobType(const QString& declaredType)
 {
@@ -167,19 +78,11 @@ void streamIntoBlob(SqliteDb& db, const QString& table, const QString& column, q
                     qint64 size)
 {
     BlobHandle blob(db, table, column, rowid, true);
-    QByteArray buffer(blobChunkSize, Qt::Uninitialized);
     qint64 offset = 0;
-    while (offset < size) {
-        const qint64 wanted = qMin(blobChunkSize, size - offset);
-        const qint64 got = source.read(buffer.data(), wanted);
-        if (got <= 0)
-            throw EngineError(u"The BLOB source ended after %1 of %2 bytes."_s.arg(offset).arg(size));
-        blob.write(buffer.constData(), int(got), offset);
-        offset += got;
-    }
-    char extra = 0;
-    if (source.read(&extra, 1) > 0)
-        throw EngineError(u"The BLOB source grew beyond its %1 bytes while it was stored."_s.arg(size));
+    forEachSourceChunk(source, size, [&](const char* data, qint64 length) {
+        blob.write(data, int(length), offset);
+        offset += length;
+    });
     blob.finish();
 }
 
@@ -213,30 +116,7 @@ std::unique_ptr<EmbeddedBackend> EmbeddedBackend::connect(const ConnectRequest& 
 
 std::unique_ptr<Cursor> EmbeddedBackend::execute(const QString& batch, const QVariantHash& params)
 {
-    return runNative(batch, params);
-}
-
-std::unique_ptr<Cursor> EmbeddedBackend::runNative(const QString& batch, const QVariantHash& params)
-{
-    const QByteArray sql = batch.toUtf8();
-    int pos = 0;
-    for (;;) {
-        Statement statement = Statement::prepare(m_context.db(), sql, &pos);
-        if (!statement.valid())
-            return nullptr;
-        bindParams(statement, params);
-        const bool last = onlyBlanksAndComments(sql, pos);
-        if (last && statement.columnCount() > 0) {
-            QList<ColumnInfo> columns;
-            for (int i = 0; i < statement.columnCount(); ++i)
-                columns.append(ColumnInfo{statement.columnName(i), false});
-            return std::make_unique<StatementCursor>(std::move(statement), columns, false);
-        }
-        while (statement.step()) {
-        }
-        if (last)
-            return nullptr;
-    }
+    return tsql::Interpreter(m_context).run(batch, params);
 }
 
 QList<ColumnInfo> EmbeddedBackend::describeTable(const QString& table)
@@ -275,30 +155,27 @@ QVariant EmbeddedBackend::insertRecord(const QString& table, const QList<NewFiel
     const QString sql = fields.isEmpty() ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(quoteIdentifier(table))
                                          : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
                                                quoteIdentifier(table), columns.join(u", "_s), values.join(u", "_s));
-    // A savepoint nests inside a caller's transaction and makes the row and its BLOBs one unit.
-    db().exec(u"SAVEPOINT velka_post"_s);
+    qint64 rowid = 0;
     try {
-        Statement insert = Statement::prepare(m_context.db(), sql);
-        for (int i = 0; i < fields.size(); ++i) {
-            const NewFieldValue& field = fields.at(i);
-            insert.bind(i + 1, field.blobSource ? QVariant(field.blobSize) : field.value);
-        }
-        insert.step();
-        const qint64 rowid = sqlite3_last_insert_rowid(db().handle());
-        for (const NewFieldValue& field : fields) {
-            if (field.blobSource)
-                streamIntoBlob(db(), table, field.column, rowid, *field.blobSource, field.blobSize);
-        }
-        db().exec(u"RELEASE velka_post"_s);
-        return QVariant(rowid);
-    } catch (...) {
-        try {
-            db().exec(u"ROLLBACK TO velka_post; RELEASE velka_post"_s);
-        } catch (const EngineError&) {
-            // The original failure is the one the user must see.
-        }
-        throw;
+        // The row and its BLOBs are one unit, inside a caller's transaction too.
+        db().inSavepoint([&] {
+            Statement insert = Statement::prepare(m_context.db(), sql);
+            for (int i = 0; i < fields.size(); ++i) {
+                const NewFieldValue& field = fields.at(i);
+                insert.bind(i + 1, field.blobSource ? QVariant(field.blobSize) : field.value);
+            }
+            insert.step();
+            rowid = db().lastInsertRowid();
+            for (const NewFieldValue& field : fields) {
+                if (field.blobSource)
+                    streamIntoBlob(db(), table, field.column, rowid, *field.blobSource, field.blobSize);
+            }
+        });
+    } catch (const EngineError& e) {
+        throw EngineError(
+            tsql::Catalogue(m_context.db()).serverMessage(e.message(), m_context.databaseName(), u"INSERT"_s));
     }
+    return QVariant(rowid);
 }
 
 QVariant EmbeddedBackend::readValue(const QString& table, const QVariant& rowKey, const QString& column)
@@ -351,9 +228,7 @@ void EmbeddedBackend::pack(const QString& table)
 
 void EmbeddedBackend::executeProcedure(const QString& name, const QVariantHash& params)
 {
-    Q_UNUSED(params);
-    // The system procedures arrive with the statement interpreter.
-    throw EngineError(u"Could not find stored procedure '%1'."_s.arg(name));
+    tsql::Interpreter(m_context).callProcedure(name, params);
 }
 
 void EmbeddedBackend::startTransaction()

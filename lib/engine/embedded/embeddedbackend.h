@@ -31,8 +31,6 @@ public:
     void rollback() override;
     bool inTransaction() const override;
 
-    std::unique_ptr<Cursor> runNative(const QString& batch, const QVariantHash& params);
-
 private:
     QList<ColumnInfo> describeTable(const QString& table);
     SqliteDb& db() const { return *m_context.db(); }

@@ -1,5 +1,6 @@
 #include "engine/embedded/servercontext.h"
 
+#include "engine/embedded/tsql/catalogue.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
 
@@ -42,8 +43,30 @@ void ServerContext::use(const QString& database)
     if (file.isEmpty())
         throw EngineError(u"Database '%1' does not exist. Make sure that the name is entered correctly."_s.arg(database));
     std::shared_ptr<SqliteDb> db = SqliteDb::open(file, false);
+    tsql::Catalogue::ensure(*db);
     m_databaseName = m_server.database(database)->name;
     m_db = std::move(db);
+    m_attached.clear();
+}
+
+QString ServerContext::schemaFor(const QString& database)
+{
+    if (database.isEmpty() || sameName(database, m_databaseName))
+        return u"main"_s;
+    for (const auto& [name, schema] : m_attached) {
+        if (sameName(name, database))
+            return schema;
+    }
+    const QString file = m_server.databaseFile(database);
+    if (file.isEmpty())
+        throw EngineError(u"Database '%1' does not exist. Make sure that the name is entered correctly."_s.arg(database));
+    tsql::Catalogue::ensure(*SqliteDb::open(file, false));
+    const QString schema = u"velka_db%1"_s.arg(m_attached.size() + 1);
+    Statement attach = Statement::prepare(m_db, u"ATTACH DATABASE ? AS %1"_s.arg(schema));
+    attach.bind(1, file);
+    attach.step();
+    m_attached.append({database, schema});
+    return schema;
 }
 
 } // namespace engine::embedded

@@ -3,7 +3,10 @@
 #include "engine/embedded/embeddedserver.h"
 #include "engine/embedded/sqlite.h"
 
+#include <QList>
+
 #include <memory>
+#include <utility>
 
 namespace engine::embedded {
 
@@ -28,12 +31,17 @@ public:
     const std::shared_ptr<SqliteDb>& db() const { return m_db; }
     // Makes that database current; throws the server's text when there is none.
     void use(const QString& database);
+    // The SQLite schema a statement reaches that database by: "main" for the current one, an attached name for
+    // master and the others (attached on first use). Throws the server's text for a database that does not exist.
+    QString schemaFor(const QString& database);
+    QString masterSchema() { return schemaFor(QStringLiteral("master")); }
 
 private:
     EmbeddedServer m_server;
     QString m_loginName;
     QString m_databaseName;
     std::shared_ptr<SqliteDb> m_db;
+    QList<std::pair<QString, QString>> m_attached; // database name, schema
 };
 
 } // namespace engine::embedded

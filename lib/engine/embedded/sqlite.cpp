@@ -74,6 +74,27 @@ void SqliteDb::raise() const
     throw EngineError(errorText());
 }
 
+void SqliteDb::inSavepoint(const std::function<void()>& work)
+{
+    exec(u"SAVEPOINT velka_unit"_s);
+    try {
+        work();
+        exec(u"RELEASE velka_unit"_s);
+    } catch (...) {
+        try {
+            exec(u"ROLLBACK TO velka_unit; RELEASE velka_unit"_s);
+        } catch (const EngineError&) {
+            // The failure of the work is the one the user must see.
+        }
+        throw;
+    }
+}
+
+qint64 SqliteDb::lastInsertRowid() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
 bool SqliteDb::inTransaction() const
 {
     return sqlite3_get_autocommit(m_db) == 0;
@@ -246,29 +267,6 @@ QString quoteIdentifier(const QString& name)
     QString quoted = name;
     quoted.replace(u'"', u"\"\""_s);
     return u'"' + quoted + u'"';
-}
-
-bool onlyBlanksAndComments(const QByteArray& sql, int from)
-{
-    int i = from;
-    const int n = int(sql.size());
-    while (i < n) {
-        const char c = sql.at(i);
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == ';') {
-            ++i;
-        } else if (c == '-' && i + 1 < n && sql.at(i + 1) == '-') {
-            while (i < n && sql.at(i) != '\n')
-                ++i;
-        } else if (c == '/' && i + 1 < n && sql.at(i + 1) == '*') {
-            const int end = int(sql.indexOf("*/", i + 2));
-            if (end < 0)
-                return true;
-            i = end + 2;
-        } else {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace engine::embedded

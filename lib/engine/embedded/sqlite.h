@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,10 @@ public:
     QString errorText() const;
     [[noreturn]] void raise() const;
     bool inTransaction() const;
+    qint64 lastInsertRowid() const;
+    // Runs work as one unit inside a savepoint (it nests in a caller's transaction): on failure nothing of it
+    // stays and the failure passes on.
+    void inSavepoint(const std::function<void()>& work);
 
 private:
     SqliteDb(sqlite3* db, const QString& path) : m_db(db), m_path(path) {}
@@ -76,8 +81,5 @@ QString serverMessage(const QString& sqliteMessage);
 
 // SQL identifier in double quotes, embedded quotes doubled.
 QString quoteIdentifier(const QString& name);
-
-// True when the text holds only blanks, ';' and comments.
-bool onlyBlanksAndComments(const QByteArray& sql, int from);
 
 } // namespace engine::embedded

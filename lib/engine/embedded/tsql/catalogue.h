@@ -1,0 +1,83 @@
+#pragma once
+
+#include "engine/embedded/sqlite.h"
+#include "engine/embedded/tsql/ast.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace engine::tsql {
+
+struct CatalogueColumn
+{
+    int colid = 0;
+    QString name;
+    TypeSpec type;
+    bool notNull = false;
+    bool identity = false;
+    qint64 identitySeed = 1;
+    qint64 identityStep = 1;
+    QString defaultSql; // SQLite text of its default, empty for none
+    qint64 defaultId = 0;
+};
+
+struct CatalogueKey
+{
+    qint64 id = 0; // the constraint's object id; 0 for a plain index
+    QString name;
+    QString kind; // "PK", "UQ" (constraints), "IX" or "UX" (indexes, UX unique)
+    QStringList columns;
+};
+
+struct CatalogueTable
+{
+    qint64 id = 0;
+    QString name;
+    std::vector<CatalogueColumn> columns;
+    std::vector<CatalogueKey> keys;
+
+    const CatalogueColumn* column(const QString& name) const;
+};
+
+// The declared types, keys, indexes and defaults of the tables of one database file, kept beside them in
+// velka_objects, velka_columns and velka_keys. Each SQLite table is generated from its entry, so SQLite itself
+// enforces lengths, ranges, NOT NULL, keys and defaults on every path, the Table component's included.
+class Catalogue
+{
+public:
+    // schema: "main" or an attached database's name.
+    Catalogue(std::shared_ptr<embedded::SqliteDb> db, const QString& schema = QStringLiteral("main"));
+
+    // Creates the catalogue of a file that has none, taking in tables made before it existed.
+    static void ensure(embedded::SqliteDb& db);
+
+    std::optional<CatalogueTable> table(const QString& name) const;
+    // An object of any kind (table, key, default) of that name.
+    bool objectExists(const QString& name) const;
+
+    // Each throws the server's text; the caller runs it inside a savepoint.
+    void createTable(const CreateTableStmt& statement, const QStringList& defaultSql);
+    void addKey(const QString& table, const KeyDefinition& key);
+    void addIndex(const CreateIndexStmt& statement);
+    void addDefault(const QString& table, const QString& name, const QString& column, const QString& defaultSql);
+    void dropTable(const QString& table);
+
+    // SQLite's wording of a constraint failure on that table made into the server's, else the text unchanged.
+    QString serverMessage(const QString& sqliteMessage, const QString& databaseName, const QString& operation) const;
+
+private:
+    qint64 addObject(const QString& name, const QString& xtype, qint64 parent);
+    void materialise(const CatalogueTable& table, bool rebuild);
+    QString table(const char* name) const;
+
+    std::shared_ptr<embedded::SqliteDb> m_db;
+    QString m_schema;
+};
+
+// The SQLite expression a column is read through: char(n) padded with blanks, bit as 0 or 1, numeric rounded.
+QString readExpression(const CatalogueColumn& column, const QString& quotedName);
+
+} // namespace engine::tsql

@@ -1,0 +1,896 @@
+#include "engine/embedded/tsql/parser.h"
+
+#include "engine/embedded/tsql/tokenizer.h"
+#include "engine/engineerror.h"
+#include "engine/names.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace engine::tsql {
+
+QString ObjectName::displayName() const
+{
+    QString text;
+    if (!database.isEmpty())
+        text = database + u'.' + owner + u'.';
+    else if (!owner.isEmpty())
+        text = owner + u'.';
+    return text + name;
+}
+
+namespace {
+
+// Words that never stand for a name unless quoted; messages call them keywords.
+const QSet<QString>& reservedWords()
+{
+    static const QSet<QString> words{
+        u"ADD"_s,      u"ALL"_s,      u"ALTER"_s,     u"AND"_s,     u"ANY"_s,      u"AS"_s,         u"ASC"_s,
+        u"BEGIN"_s,    u"BETWEEN"_s,  u"BY"_s,        u"CASE"_s,    u"CHECK"_s,    u"CLUSTERED"_s,  u"COLUMN"_s,
+        u"CONSTRAINT"_s, u"CREATE"_s, u"DATABASE"_s,  u"DEFAULT"_s, u"DELETE"_s,   u"DESC"_s,       u"DISTINCT"_s,
+        u"DROP"_s,     u"ELSE"_s,     u"END"_s,       u"EXEC"_s,    u"EXECUTE"_s,  u"EXISTS"_s,     u"FOR"_s,
+        u"FOREIGN"_s,  u"FROM"_s,     u"GROUP"_s,     u"HAVING"_s,  u"IDENTITY"_s, u"IF"_s,         u"IN"_s,
+        u"INDEX"_s,    u"INSERT"_s,   u"INTO"_s,      u"IS"_s,      u"JOIN"_s,     u"KEY"_s,        u"LIKE"_s,
+        u"NONCLUSTERED"_s, u"NOT"_s,  u"NULL"_s,      u"OF"_s,      u"ON"_s,       u"OR"_s,         u"ORDER"_s,
+        u"PRIMARY"_s,  u"PROCEDURE"_s, u"REFERENCES"_s, u"SELECT"_s, u"SET"_s,     u"TABLE"_s,      u"THEN"_s,
+        u"TOP"_s,      u"UNION"_s,    u"UNIQUE"_s,    u"UPDATE"_s,  u"USE"_s,      u"VALUES"_s,     u"WHERE"_s,
+        u"WITH"_s,
+    };
+    return words;
+}
+
+class Parser
+{
+public:
+    explicit Parser(QStringView sql) : m_sql(sql)
+    {
+        for (const Token& token : tokenize(sql)) {
+            if (token.kind == TokenKind::Illegal)
+                illegal(token);
+            if (token.kind != TokenKind::Space && token.kind != TokenKind::Comment)
+                m_tokens.push_back(token);
+        }
+    }
+
+    std::vector<StatementPtr> batch()
+    {
+        std::vector<StatementPtr> statements;
+        for (;;) {
+            while (at(TokenKind::Semicolon))
+                ++m_pos;
+            if (at(TokenKind::End))
+                return statements;
+            statements.push_back(statement());
+        }
+    }
+
+    ObjectName singleName()
+    {
+        ObjectName result = objectName();
+        if (!at(TokenKind::End))
+            syntaxError();
+        return result;
+    }
+
+private:
+    // --- tokens -------------------------------------------------------------------------------------------
+
+    const Token& peek(int ahead = 0) const
+    {
+        const size_t index = std::min(m_pos + size_t(ahead), m_tokens.size() - 1);
+        return m_tokens[index];
+    }
+    bool at(TokenKind kind, int ahead = 0) const { return peek(ahead).kind == kind; }
+    bool atKeyword(QLatin1StringView word, int ahead = 0) const { return isKeyword(m_sql, peek(ahead), word); }
+    bool atOperator(QStringView op, int ahead = 0) const
+    {
+        return at(TokenKind::Operator, ahead) && tokenText(m_sql, peek(ahead)) == op;
+    }
+    bool acceptKeyword(QLatin1StringView word)
+    {
+        if (!atKeyword(word))
+            return false;
+        ++m_pos;
+        return true;
+    }
+    bool accept(TokenKind kind)
+    {
+        if (!at(kind))
+            return false;
+        ++m_pos;
+        return true;
+    }
+    void expectKeyword(QLatin1StringView word)
+    {
+        if (!acceptKeyword(word))
+            syntaxError();
+    }
+    void expect(TokenKind kind)
+    {
+        if (!accept(kind))
+            syntaxError();
+    }
+
+    bool isReserved(const Token& token) const
+    {
+        return token.kind == TokenKind::Identifier &&
+               reservedWords().contains(asciiLower(tokenText(m_sql, token).toString()).toUpper());
+    }
+    bool atName(int ahead = 0) const
+    {
+        const Token& token = peek(ahead);
+        return token.kind == TokenKind::QuotedIdentifier || (token.kind == TokenKind::Identifier && !isReserved(token));
+    }
+
+    [[noreturn]] void illegal(const Token& token) const
+    {
+        const QStringView text = tokenText(m_sql, token);
+        const qsizetype lineStart = m_sql.left(token.begin).lastIndexOf(u'\n') + 1;
+        const qsizetype line = m_sql.left(token.begin).count(u'\n') + 1;
+        if (text.startsWith(u'\'') || text.startsWith(u"N'"))
+            throw EngineError(u"Unclosed quotation mark after the character string '%1' (line %2, character %3)."_s.arg(
+                text.mid(text.indexOf(u'\'') + 1).toString()).arg(line).arg(token.begin - lineStart + 1));
+        throw EngineError(u"Incorrect syntax near '%1' (line %2, character %3)."_s.arg(text.left(20).toString())
+                              .arg(line)
+                              .arg(token.begin - lineStart + 1));
+    }
+
+    [[noreturn]] void syntaxError() const
+    {
+        const Token& token = peek();
+        if (token.kind == TokenKind::End) {
+            // At the end SQL Server names the last token it read.
+            const QString last = m_tokens.size() > 1 ? tokenText(m_sql, m_tokens[m_tokens.size() - 2]).toString()
+                                                     : QString();
+            throw EngineError(u"Incorrect syntax near '%1'."_s.arg(last));
+        }
+        const QString text = tokenText(m_sql, token).toString();
+        if (isReserved(token))
+            throw EngineError(u"Incorrect syntax near the keyword '%1'."_s.arg(text));
+        throw EngineError(u"Incorrect syntax near '%1'."_s.arg(text));
+    }
+
+    QString name()
+    {
+        if (!atName())
+            syntaxError();
+        return identifierName(m_sql, m_tokens[m_pos++]);
+    }
+
+    // [server.][database.][owner.]name, parts left empty as in master..sysdatabases.
+    ObjectName objectName()
+    {
+        ObjectName result;
+        result.position = peek().begin;
+        QStringList parts{name()};
+        while (at(TokenKind::Dot) && parts.size() < 4) {
+            ++m_pos;
+            if (at(TokenKind::Dot)) {
+                parts.append(QString());
+                continue;
+            }
+            parts.append(name());
+        }
+        if (parts.last().isEmpty())
+            syntaxError();
+        result.name = parts.takeLast();
+        if (!parts.isEmpty())
+            result.owner = parts.takeLast();
+        if (!parts.isEmpty())
+            result.database = parts.takeLast();
+        result.hasServer = !parts.isEmpty();
+        return result;
+    }
+
+    QStringList nameList()
+    {
+        expect(TokenKind::LeftParen);
+        QStringList names{name()};
+        acceptKeyword("ASC"_L1) || acceptKeyword("DESC"_L1);
+        while (accept(TokenKind::Comma)) {
+            names.append(name());
+            acceptKeyword("ASC"_L1) || acceptKeyword("DESC"_L1);
+        }
+        expect(TokenKind::RightParen);
+        return names;
+    }
+
+    // ON [PRIMARY], TEXTIMAGE_ON [PRIMARY]: one filegroup is all there is.
+    void filegroups()
+    {
+        for (;;) {
+            if (atKeyword("ON"_L1) && (atName(1) || atKeyword("PRIMARY"_L1, 1))) {
+                m_pos += 2;
+            } else if (atKeyword("TEXTIMAGE_ON"_L1)) {
+                ++m_pos;
+                if (!acceptKeyword("PRIMARY"_L1))
+                    name();
+            } else {
+                return;
+            }
+        }
+    }
+
+    // --- statements ---------------------------------------------------------------------------------------
+
+    StatementPtr statement()
+    {
+        const qsizetype position = peek().begin;
+        StatementPtr result = statementBody();
+        result->position = position;
+        return result;
+    }
+
+    StatementPtr statementBody()
+    {
+        if (atKeyword("SELECT"_L1)) {
+            auto stmt = std::make_unique<SelectStmt>();
+            stmt->select = selectStatement();
+            return stmt;
+        }
+        if (acceptKeyword("USE"_L1)) {
+            auto stmt = std::make_unique<UseStmt>();
+            stmt->database = name();
+            return stmt;
+        }
+        if (acceptKeyword("IF"_L1)) {
+            auto stmt = std::make_unique<IfStmt>();
+            stmt->condition = condition();
+            stmt->then = statement();
+            while (accept(TokenKind::Semicolon)) {
+            }
+            if (acceptKeyword("ELSE"_L1))
+                stmt->otherwise = statement();
+            return stmt;
+        }
+        if (acceptKeyword("BEGIN"_L1)) {
+            auto stmt = std::make_unique<BlockStmt>();
+            for (;;) {
+                while (accept(TokenKind::Semicolon)) {
+                }
+                if (acceptKeyword("END"_L1))
+                    return stmt;
+                if (at(TokenKind::End))
+                    syntaxError();
+                stmt->body.push_back(statement());
+            }
+        }
+        if (acceptKeyword("CREATE"_L1))
+            return create();
+        if (acceptKeyword("ALTER"_L1))
+            return alterTable();
+        if (acceptKeyword("INSERT"_L1))
+            return insert();
+        if (acceptKeyword("UPDATE"_L1))
+            return update();
+        if (acceptKeyword("DELETE"_L1)) {
+            auto stmt = std::make_unique<DeleteStmt>();
+            acceptKeyword("FROM"_L1);
+            stmt->table = objectName();
+            if (acceptKeyword("WHERE"_L1))
+                stmt->where = expression();
+            return stmt;
+        }
+        if (acceptKeyword("DROP"_L1)) {
+            expectKeyword("TABLE"_L1);
+            auto stmt = std::make_unique<DropTableStmt>();
+            stmt->table = objectName();
+            return stmt;
+        }
+        if (acceptKeyword("EXEC"_L1) || acceptKeyword("EXECUTE"_L1))
+            return exec();
+        syntaxError();
+    }
+
+    StatementPtr create()
+    {
+        if (acceptKeyword("DATABASE"_L1)) {
+            auto stmt = std::make_unique<CreateDatabaseStmt>();
+            stmt->name = name();
+            return stmt;
+        }
+        if (acceptKeyword("TABLE"_L1))
+            return createTable();
+        const bool unique = acceptKeyword("UNIQUE"_L1);
+        acceptKeyword("CLUSTERED"_L1) || acceptKeyword("NONCLUSTERED"_L1);
+        expectKeyword("INDEX"_L1);
+        auto stmt = std::make_unique<CreateIndexStmt>();
+        stmt->unique = unique;
+        stmt->name = name();
+        expectKeyword("ON"_L1);
+        stmt->table = objectName();
+        stmt->columns = nameList();
+        filegroups();
+        return stmt;
+    }
+
+    TypeSpec typeSpec()
+    {
+        TypeSpec type;
+        type.name = asciiLower(name());
+        if (type.name == u"integer"_s)
+            type.name = u"int"_s;
+        else if (type.name == u"decimal"_s)
+            type.name = u"numeric"_s;
+        static const QSet<QString> known{u"varchar"_s, u"char"_s,     u"text"_s,  u"image"_s,
+                                         u"bit"_s,     u"tinyint"_s,  u"smallint"_s, u"int"_s,
+                                         u"float"_s,   u"datetime"_s, u"numeric"_s};
+        if (!known.contains(type.name)) {
+            --m_pos;
+            throw EngineError(u"Column, parameter, or variable #1: Cannot find data type %1."_s.arg(name()));
+        }
+        if (accept(TokenKind::LeftParen)) {
+            const int first = integer();
+            int second = -1;
+            if (accept(TokenKind::Comma))
+                second = integer();
+            expect(TokenKind::RightParen);
+            if (type.name == u"varchar"_s || type.name == u"char"_s) {
+                if (first < 1 || first > 8000 || second >= 0)
+                    throw EngineError(u"The size (%1) given to the type '%2' exceeds the maximum allowed (8000)."_s
+                                          .arg(first)
+                                          .arg(type.name));
+                type.length = first;
+            } else if (type.name == u"numeric"_s) {
+                if (first < 1 || first > 38 || second > first)
+                    throw EngineError(u"The scale must be less than or equal to the precision."_s);
+                type.precision = first;
+                type.scale = second < 0 ? 0 : second;
+            } else if (type.name != u"float"_s) {
+                syntaxError();
+            }
+        }
+        if ((type.name == u"varchar"_s || type.name == u"char"_s) && type.length < 0)
+            type.length = 1;
+        if (type.name == u"numeric"_s && type.precision < 0) {
+            type.precision = 18;
+            type.scale = 0;
+        }
+        return type;
+    }
+
+    int integer()
+    {
+        const bool negative = at(TokenKind::Operator) && atOperator(u"-");
+        if (negative)
+            ++m_pos;
+        if (!at(TokenKind::Number))
+            syntaxError();
+        bool ok = false;
+        const qint64 value = tokenText(m_sql, m_tokens[m_pos]).toLongLong(&ok);
+        if (!ok || value > 2147483647)
+            syntaxError();
+        ++m_pos;
+        return int(negative ? -value : value);
+    }
+
+    std::optional<KeyDefinition> keyKind(const QString& name)
+    {
+        KeyDefinition key;
+        key.name = name;
+        if (acceptKeyword("PRIMARY"_L1)) {
+            expectKeyword("KEY"_L1);
+            key.primary = true;
+        } else if (!acceptKeyword("UNIQUE"_L1)) {
+            return std::nullopt;
+        }
+        acceptKeyword("CLUSTERED"_L1) || acceptKeyword("NONCLUSTERED"_L1);
+        return key;
+    }
+
+    StatementPtr createTable()
+    {
+        auto stmt = std::make_unique<CreateTableStmt>();
+        stmt->table = objectName();
+        expect(TokenKind::LeftParen);
+        do {
+            if (atKeyword("CONSTRAINT"_L1) || atKeyword("PRIMARY"_L1) || atKeyword("UNIQUE"_L1)) {
+                QString constraintName;
+                if (acceptKeyword("CONSTRAINT"_L1))
+                    constraintName = name();
+                std::optional<KeyDefinition> key = keyKind(constraintName);
+                if (!key)
+                    syntaxError();
+                key->columns = nameList();
+                filegroups();
+                stmt->keys.push_back(*key);
+                continue;
+            }
+            stmt->columns.push_back(columnDefinition());
+        } while (accept(TokenKind::Comma));
+        expect(TokenKind::RightParen);
+        filegroups();
+        return stmt;
+    }
+
+    ColumnDefinition columnDefinition()
+    {
+        ColumnDefinition column;
+        column.name = name();
+        column.type = typeSpec();
+        for (;;) {
+            QString constraintName;
+            if (acceptKeyword("CONSTRAINT"_L1))
+                constraintName = name();
+            if (acceptKeyword("NOT"_L1)) {
+                expectKeyword("NULL"_L1);
+                column.notNull = true;
+            } else if (acceptKeyword("NULL"_L1)) {
+                column.notNull = false;
+            } else if (acceptKeyword("IDENTITY"_L1)) {
+                column.identity = true;
+                if (accept(TokenKind::LeftParen)) {
+                    column.identitySeed = integer();
+                    expect(TokenKind::Comma);
+                    column.identityStep = integer();
+                    expect(TokenKind::RightParen);
+                }
+            } else if (acceptKeyword("DEFAULT"_L1)) {
+                column.defaultName = constraintName;
+                column.defaultValue = primary();
+            } else if (std::optional<KeyDefinition> key = keyKind(constraintName)) {
+                key->columns = QStringList{column.name};
+                column.key = key;
+            } else if (!constraintName.isEmpty()) {
+                syntaxError();
+            } else {
+                return column;
+            }
+        }
+    }
+
+    StatementPtr alterTable()
+    {
+        expectKeyword("TABLE"_L1);
+        ObjectName table = objectName();
+        if (acceptKeyword("WITH"_L1)) {
+            if (!acceptKeyword("NOCHECK"_L1))
+                expectKeyword("CHECK"_L1);
+        }
+        expectKeyword("ADD"_L1);
+        expectKeyword("CONSTRAINT"_L1);
+        const QString constraintName = name();
+        if (acceptKeyword("DEFAULT"_L1)) {
+            auto stmt = std::make_unique<AddDefaultStmt>();
+            stmt->table = table;
+            stmt->name = constraintName;
+            stmt->value = primary();
+            expectKeyword("FOR"_L1);
+            stmt->column = name();
+            return stmt;
+        }
+        std::optional<KeyDefinition> key = keyKind(constraintName);
+        if (!key)
+            syntaxError();
+        key->columns = nameList();
+        filegroups();
+        auto stmt = std::make_unique<AddKeyStmt>();
+        stmt->table = table;
+        stmt->key = *key;
+        return stmt;
+    }
+
+    StatementPtr insert()
+    {
+        acceptKeyword("INTO"_L1);
+        auto stmt = std::make_unique<InsertStmt>();
+        stmt->table = objectName();
+        if (at(TokenKind::LeftParen) && !atKeyword("SELECT"_L1, 1))
+            stmt->columns = nameList();
+        if (acceptKeyword("DEFAULT"_L1)) {
+            expectKeyword("VALUES"_L1);
+            stmt->defaultValues = true;
+        } else if (acceptKeyword("VALUES"_L1)) {
+            do {
+                expect(TokenKind::LeftParen);
+                std::vector<ExprPtr> row;
+                row.push_back(expression());
+                while (accept(TokenKind::Comma))
+                    row.push_back(expression());
+                expect(TokenKind::RightParen);
+                stmt->rows.push_back(std::move(row));
+            } while (accept(TokenKind::Comma));
+        } else if (atKeyword("SELECT"_L1)) {
+            stmt->select = std::make_shared<SelectStatement>(selectStatement());
+        } else {
+            syntaxError();
+        }
+        return stmt;
+    }
+
+    StatementPtr update()
+    {
+        auto stmt = std::make_unique<UpdateStmt>();
+        stmt->table = objectName();
+        expectKeyword("SET"_L1);
+        do {
+            Assignment assignment;
+            assignment.column = name();
+            if (!atOperator(u"="))
+                syntaxError();
+            ++m_pos;
+            assignment.value = expression();
+            stmt->assignments.push_back(std::move(assignment));
+        } while (accept(TokenKind::Comma));
+        if (acceptKeyword("WHERE"_L1))
+            stmt->where = expression();
+        return stmt;
+    }
+
+    StatementPtr exec()
+    {
+        auto stmt = std::make_unique<ExecStmt>();
+        stmt->procedure = objectName();
+        if (at(TokenKind::End) || at(TokenKind::Semicolon) || isReserved(peek()))
+            return stmt;
+        do {
+            ExecArgument argument;
+            if (at(TokenKind::Variable) && atOperator(u"=", 1)) {
+                argument.name = tokenText(m_sql, peek()).toString();
+                m_pos += 2;
+            }
+            argument.value = primary();
+            stmt->arguments.push_back(std::move(argument));
+        } while (accept(TokenKind::Comma));
+        return stmt;
+    }
+
+    // --- SELECT -------------------------------------------------------------------------------------------
+
+    SelectStatement selectStatement()
+    {
+        expectKeyword("SELECT"_L1);
+        SelectStatement select;
+        if (acceptKeyword("DISTINCT"_L1))
+            select.distinct = true;
+        else
+            acceptKeyword("ALL"_L1);
+        if (acceptKeyword("TOP"_L1)) {
+            const bool parens = accept(TokenKind::LeftParen);
+            select.top = integer();
+            if (parens)
+                expect(TokenKind::RightParen);
+        }
+        do {
+            select.items.push_back(selectItem());
+        } while (accept(TokenKind::Comma));
+        if (acceptKeyword("FROM"_L1)) {
+            TableSource source;
+            source.name = objectName();
+            if (acceptKeyword("AS"_L1))
+                source.alias = name();
+            else if (atName())
+                source.alias = name();
+            select.from = source;
+        }
+        if (acceptKeyword("WHERE"_L1))
+            select.where = expression();
+        if (acceptKeyword("GROUP"_L1)) {
+            expectKeyword("BY"_L1);
+            do {
+                select.groupBy.push_back(expression());
+            } while (accept(TokenKind::Comma));
+        }
+        if (acceptKeyword("HAVING"_L1))
+            select.having = expression();
+        if (acceptKeyword("ORDER"_L1)) {
+            expectKeyword("BY"_L1);
+            do {
+                OrderItem item;
+                item.expr = expression();
+                if (acceptKeyword("DESC"_L1))
+                    item.descending = true;
+                else
+                    acceptKeyword("ASC"_L1);
+                select.orderBy.push_back(std::move(item));
+            } while (accept(TokenKind::Comma));
+        }
+        if (acceptKeyword("UNION"_L1)) {
+            select.unionAll = acceptKeyword("ALL"_L1);
+            select.unionWith = std::make_shared<SelectStatement>(selectStatement());
+        }
+        return select;
+    }
+
+    SelectItem selectItem()
+    {
+        SelectItem item;
+        if (atOperator(u"*")) {
+            ++m_pos;
+            return item;
+        }
+        if (atName() && at(TokenKind::Dot, 1) && atOperator(u"*", 2)) {
+            item.starQualifier = name();
+            m_pos += 2;
+            return item;
+        }
+        // alias = expression
+        if (atName() && atOperator(u"=", 1) && !at(TokenKind::Dot, 1)) {
+            item.alias = name();
+            ++m_pos;
+            item.expr = expression();
+            return item;
+        }
+        item.expr = expression();
+        if (acceptKeyword("AS"_L1)) {
+            item.alias = at(TokenKind::String) ? stringValue(m_sql, m_tokens[m_pos++]) : name();
+        } else if (atName()) {
+            item.alias = name();
+        } else if (at(TokenKind::String)) {
+            item.alias = stringValue(m_sql, m_tokens[m_pos++]);
+        }
+        return item;
+    }
+
+    // --- expressions --------------------------------------------------------------------------------------
+
+    // A search condition; IF takes one without parentheses around EXISTS.
+    ExprPtr condition() { return expression(); }
+
+    ExprPtr expression() { return orExpression(); }
+
+    ExprPtr binary(const QString& op, ExprPtr left, ExprPtr right, qsizetype position)
+    {
+        auto expr = std::make_unique<Expr>();
+        expr->kind = ExprKind::Binary_;
+        expr->text = op;
+        expr->position = position;
+        expr->args.push_back(std::move(left));
+        expr->args.push_back(std::move(right));
+        return expr;
+    }
+
+    ExprPtr orExpression()
+    {
+        ExprPtr left = andExpression();
+        while (atKeyword("OR"_L1)) {
+            const qsizetype position = peek().begin;
+            ++m_pos;
+            left = binary(u"OR"_s, std::move(left), andExpression(), position);
+        }
+        return left;
+    }
+
+    ExprPtr andExpression()
+    {
+        ExprPtr left = notExpression();
+        while (atKeyword("AND"_L1)) {
+            const qsizetype position = peek().begin;
+            ++m_pos;
+            left = binary(u"AND"_s, std::move(left), notExpression(), position);
+        }
+        return left;
+    }
+
+    ExprPtr notExpression()
+    {
+        if (atKeyword("NOT"_L1)) {
+            auto expr = std::make_unique<Expr>();
+            expr->kind = ExprKind::Unary;
+            expr->text = u"NOT"_s;
+            expr->position = peek().begin;
+            ++m_pos;
+            expr->args.push_back(notExpression());
+            return expr;
+        }
+        return predicate();
+    }
+
+    ExprPtr predicate()
+    {
+        ExprPtr left = additive();
+        const qsizetype position = peek().begin;
+        if (at(TokenKind::Operator)) {
+            const QString op = tokenText(m_sql, peek()).toString();
+            static const QSet<QString> comparisons{u"="_s,  u"<>"_s, u"!="_s, u"<"_s,
+                                                   u">"_s,  u"<="_s, u">="_s, u"!<"_s, u"!>"_s};
+            if (comparisons.contains(op)) {
+                ++m_pos;
+                return binary(op, std::move(left), additive(), position);
+            }
+            return left;
+        }
+        if (acceptKeyword("IS"_L1)) {
+            auto expr = std::make_unique<Expr>();
+            expr->kind = ExprKind::IsNull;
+            expr->position = position;
+            expr->negated = acceptKeyword("NOT"_L1);
+            expectKeyword("NULL"_L1);
+            expr->args.push_back(std::move(left));
+            return expr;
+        }
+        const bool negated = atKeyword("NOT"_L1) &&
+                             (atKeyword("IN"_L1, 1) || atKeyword("LIKE"_L1, 1) || atKeyword("BETWEEN"_L1, 1));
+        if (negated)
+            ++m_pos;
+        if (acceptKeyword("LIKE"_L1)) {
+            ExprPtr expr = binary(u"LIKE"_s, std::move(left), additive(), position);
+            if (!negated)
+                return expr;
+            auto notExpr = std::make_unique<Expr>();
+            notExpr->kind = ExprKind::Unary;
+            notExpr->text = u"NOT"_s;
+            notExpr->args.push_back(std::move(expr));
+            return notExpr;
+        }
+        if (acceptKeyword("BETWEEN"_L1)) {
+            auto expr = std::make_unique<Expr>();
+            expr->kind = ExprKind::Between;
+            expr->negated = negated;
+            expr->position = position;
+            expr->args.push_back(std::move(left));
+            expr->args.push_back(additive());
+            expectKeyword("AND"_L1);
+            expr->args.push_back(additive());
+            return expr;
+        }
+        if (acceptKeyword("IN"_L1)) {
+            auto expr = std::make_unique<Expr>();
+            expr->negated = negated;
+            expr->position = position;
+            expr->args.push_back(std::move(left));
+            expect(TokenKind::LeftParen);
+            if (atKeyword("SELECT"_L1)) {
+                expr->kind = ExprKind::InSubquery;
+                expr->subquery = std::make_shared<SelectStatement>(selectStatement());
+            } else {
+                expr->kind = ExprKind::InList;
+                do {
+                    expr->args.push_back(expression());
+                } while (accept(TokenKind::Comma));
+            }
+            expect(TokenKind::RightParen);
+            return expr;
+        }
+        if (negated)
+            syntaxError();
+        return left;
+    }
+
+    ExprPtr additive()
+    {
+        ExprPtr left = multiplicative();
+        while (atOperator(u"+") || atOperator(u"-") || atOperator(u"&") || atOperator(u"|") || atOperator(u"^")) {
+            const qsizetype position = peek().begin;
+            const QString op = tokenText(m_sql, m_tokens[m_pos++]).toString();
+            left = binary(op, std::move(left), multiplicative(), position);
+        }
+        return left;
+    }
+
+    ExprPtr multiplicative()
+    {
+        ExprPtr left = unary();
+        while (atOperator(u"*") || atOperator(u"/") || atOperator(u"%")) {
+            const qsizetype position = peek().begin;
+            const QString op = tokenText(m_sql, m_tokens[m_pos++]).toString();
+            left = binary(op, std::move(left), unary(), position);
+        }
+        return left;
+    }
+
+    ExprPtr unary()
+    {
+        if (atOperator(u"-") || atOperator(u"+") || atOperator(u"~")) {
+            auto expr = std::make_unique<Expr>();
+            expr->kind = ExprKind::Unary;
+            expr->position = peek().begin;
+            expr->text = tokenText(m_sql, m_tokens[m_pos++]).toString();
+            expr->args.push_back(unary());
+            return expr;
+        }
+        return primary();
+    }
+
+    ExprPtr primary()
+    {
+        auto expr = std::make_unique<Expr>();
+        const Token& token = peek();
+        expr->position = token.begin;
+        switch (token.kind) {
+        case TokenKind::Number:
+            expr->kind = ExprKind::Number;
+            expr->text = tokenText(m_sql, token).toString();
+            ++m_pos;
+            return expr;
+        case TokenKind::String:
+            expr->kind = ExprKind::String;
+            expr->value = stringValue(m_sql, token);
+            ++m_pos;
+            return expr;
+        case TokenKind::Binary:
+            expr->kind = ExprKind::Binary;
+            expr->value = QByteArray::fromHex(tokenText(m_sql, token).mid(2).toLatin1());
+            if (token.length % 2 == 1) // an odd digit count starts with a zero nibble
+                expr->value = QByteArray::fromHex("0" + tokenText(m_sql, token).mid(2).toLatin1());
+            ++m_pos;
+            return expr;
+        case TokenKind::Parameter:
+            expr->kind = ExprKind::Parameter;
+            expr->text = tokenText(m_sql, token).mid(1).toString();
+            ++m_pos;
+            return expr;
+        case TokenKind::Variable:
+            expr->kind = ExprKind::Variable;
+            expr->text = tokenText(m_sql, token).toString();
+            ++m_pos;
+            return expr;
+        case TokenKind::LeftParen: {
+            ++m_pos;
+            if (atKeyword("SELECT"_L1)) {
+                expr->kind = ExprKind::Subquery;
+                expr->subquery = std::make_shared<SelectStatement>(selectStatement());
+                expect(TokenKind::RightParen);
+                return expr;
+            }
+            ExprPtr inner = expression();
+            expect(TokenKind::RightParen);
+            return inner;
+        }
+        default:
+            break;
+        }
+        if (acceptKeyword("NULL"_L1)) {
+            expr->kind = ExprKind::Null;
+            return expr;
+        }
+        if (acceptKeyword("EXISTS"_L1)) {
+            expr->kind = ExprKind::Exists;
+            expect(TokenKind::LeftParen);
+            if (!atKeyword("SELECT"_L1))
+                syntaxError();
+            expr->subquery = std::make_shared<SelectStatement>(selectStatement());
+            expect(TokenKind::RightParen);
+            return expr;
+        }
+        if (!atName())
+            syntaxError();
+        // A function call or a column name of up to four parts.
+        if (at(TokenKind::LeftParen, 1)) {
+            expr->kind = ExprKind::Function;
+            expr->text = asciiLower(name());
+            ++m_pos;
+            if (atOperator(u"*") && at(TokenKind::RightParen, 1)) {
+                auto star = std::make_unique<Expr>();
+                star->kind = ExprKind::Star;
+                expr->args.push_back(std::move(star));
+                ++m_pos;
+            } else if (!at(TokenKind::RightParen)) {
+                acceptKeyword("DISTINCT"_L1);
+                do {
+                    expr->args.push_back(expression());
+                } while (accept(TokenKind::Comma));
+            }
+            expect(TokenKind::RightParen);
+            return expr;
+        }
+        expr->kind = ExprKind::Column;
+        expr->names.append(name());
+        while (at(TokenKind::Dot) && expr->names.size() < 4) {
+            ++m_pos;
+            expr->names.append(name());
+        }
+        return expr;
+    }
+
+    QStringView m_sql;
+    std::vector<Token> m_tokens;
+    size_t m_pos = 0;
+};
+
+} // namespace
+
+ObjectName parseObjectName(QStringView text)
+{
+    Parser parser(text);
+    return parser.singleName();
+}
+
+std::vector<StatementPtr> parseBatch(QStringView sql)
+{
+    Parser parser(sql);
+    return parser.batch();
+}
+
+} // namespace engine::tsql
