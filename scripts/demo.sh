@@ -50,7 +50,9 @@ for m in MORDELAN TULPEMIR FUNDEL; do
   "$build/tools/rarwriter/rarwriter" "$edition/$m.rar" "$m.exe=$demo/modules/$m.exe" >/dev/null
   printf '%s=1.0.1\r\n%s_TARIH=%s\r\n' "$m" "$m" "$today" >> "$edition/Versiyonlar.txt"
 done
-printf 'MORDELAN|1.0.1|Demo sürümü\r\n' > "$edition/versiondetay.txt"
+# The version details, in code page 1254 as the updater reads them.
+printf 'MORDELAN|1.0.1|Demo s\374r\374m\374\r\nTULPEMIR|1.0.1|Servis kayd\375 ekran\375\r\nFUNDEL|1.0.1|Bak\375m listesi\r\n' \
+  > "$edition/versiondetay.txt"
 
 "$build/tools/updateserver/updateserver" --root "$demo/server" --port 0 > "$demo/updateserver.out" 2> "$demo/updateserver.log" &
 server_pid=$!

@@ -12,23 +12,15 @@
 
 #include <exception>
 
-static void initUpdaterResources()
-{
-    Q_INIT_RESOURCE(updater);
-}
-
-UpdaterStartup::UpdaterStartup()
-{
-    initUpdaterResources();
-}
+UpdaterStartup::UpdaterStartup() = default;
 
 UpdaterStartup::~UpdaterStartup() = default;
 
-void UpdaterStartup::prepare(const QStringList& arguments)
+void UpdaterStartup::prepare(const QStringList& arguments, const QString& editionKey)
 {
     setProgramArguments(arguments);
     try {
-        SelectEdition(builtEditionKey());
+        SelectEdition(editionKey);
     } catch (const std::exception& e) {
         // An edition whose database cannot be read ends start-up before any form exists.
         app::showError(QString::fromStdString(e.what()));

@@ -15,8 +15,9 @@ public:
     UpdaterStartup();
     ~UpdaterStartup();
 
-    // Everything before the message loop; tests stop here and look at the forms.
-    void prepare(const QStringList& arguments);
+    // Everything before the message loop, for the edition the program was built for (main passes the key
+    // chosen at configure time); tests stop here and look at the forms.
+    void prepare(const QStringList& arguments, const QString& editionKey = QStringLiteral("VELKA"));
     // Shows the main form and runs the message loop, unless the end was already requested.
     int runMessageLoop();
 
@@ -27,9 +28,3 @@ private:
     std::unique_ptr<TfAna> m_mainForm;
     std::unique_ptr<TFormLog> m_logForm;
 };
-
-// The key of the edition this build serves.
-inline QString builtEditionKey()
-{
-    return QStringLiteral("VELKA");
-}

@@ -1,5 +1,5 @@
 #include "Startup.h"
-#include "SiteSettingsPath.h"
+#include "app/SiteSettingsPath.h"
 
 #include "app/Dialogs.h"
 #include "app/gui/WidgetDialogs.h"
@@ -25,6 +25,6 @@ int main(int argc, char** argv)
     }
 
     UpdaterStartup startup;
-    startup.prepare(QCoreApplication::arguments());
+    startup.prepare(QCoreApplication::arguments(), QStringLiteral(VELKA_EDITION_KEY));
     return startup.runMessageLoop();
 }

@@ -1,10 +1,12 @@
 #include "uAna.h"
 
 #include "CommandLine.h"
-#include "FormControls.h"
+#include "app/CarriedResources.h"
+#include "app/gui/FormControls.h"
 #include "HttpClient.h"
-#include "ProgramFolder.h"
+#include "app/ProgramFolder.h"
 #include "Texts.h"
+#include "uAyarlar.h"
 #include "uGenel.h"
 #include "uYardim.h"
 
@@ -41,14 +43,6 @@ TfAna* fAna = nullptr;
 namespace {
 
 QPointer<TfYardim> fYardim;
-
-QByteArray carriedResource(const QString& name)
-{
-    QFile resource(u":/carried/"_s + name);
-    if (!resource.open(QIODevice::ReadOnly))
-        throw app::Error(u"Programın içindeki '%1' kaynağı okunamıyor."_s.arg(name));
-    return resource.readAll();
-}
 
 } // namespace
 
@@ -262,8 +256,9 @@ void TfAna::bbtnYardimClick()
 
 void TfAna::bbtnAyarlarClick()
 {
-}
-
-void TfAna::MerkezSQLToBayiSQL()
-{
+    // The dispatch disables the button: the maintenance form opens only before a mode has started.
+    if (!bbtnAyarlar->isEnabled())
+        return;
+    fAyarlar = new TfAyarlar(); // frees itself when closed
+    app::showModal(*fAyarlar);
 }

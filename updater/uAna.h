@@ -88,8 +88,10 @@ public:
     void YerelModul_Versiyonlarini_Bul();
     void WebToBayiSQL();
 
-    // The central update mode.
+    // The central update mode: the module tables filled from the central server, then the terminal update.
     void MerkezSQLToBayiSQL();
+    // Binds the connection to the central server and opens it; a failed open is silent (see the definition).
+    void MerkezSQLParametreBaglan(engine::Database& Database);
 
 public slots:
     void bbtnileriClick();

@@ -3,7 +3,7 @@
 #include "uAna.h"
 
 #include "CommandLine.h"
-#include "ProgramFolder.h"
+#include "app/ProgramFolder.h"
 #include "Texts.h"
 #include "ULog.h"
 #include "VersionList.h"

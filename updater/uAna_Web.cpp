@@ -2,9 +2,9 @@
 
 #include "uAna.h"
 
-#include "DownloadCommand.h"
+#include "app/DownloadCommand.h"
 #include "HttpClient.h"
-#include "ProgramFolder.h"
+#include "app/ProgramFolder.h"
 #include "Proxy.h"
 #include "RegionalDate.h"
 #include "Texts.h"
@@ -12,6 +12,7 @@
 #include "VersionList.h"
 #include "uGenel.h"
 #include "uModuller.h"
+#include "uUzakSQL.h"
 #include "uWeb.h"
 
 #include "app/Application.h"
@@ -45,6 +46,16 @@ void TfAna::TempToYerelSQL(engine::Query& Query, const QString& Version, const Q
 {
     const QString archive = programFolder() + u"/TEMP/"_s + ModuleName + u".tmp"_s;
     engine::Database& database = *dbTempToYerelSQL;
+    const auto discard = [this, &database] {
+        tblTempToYerelSql->close(); // discards a record that was not posted
+        if (database.inTransaction()) {
+            try {
+                database.rollback();
+            } catch (const std::exception&) {
+                // The connection is gone, and with it the unfinished work.
+            }
+        }
+    };
     try {
         // The delete and the new row are one unit of work: a failure while storing keeps the previous
         // release, which may be the site's only copy of it.
@@ -62,21 +73,21 @@ void TfAna::TempToYerelSQL(engine::Query& Query, const QString& Version, const Q
         // A release without a date is stored with the zero date, 30.12.1899, as other readers of the table expect.
         tblTempToYerelSql->setField(u"TARIH"_s, Date.isValid() ? Date : QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
         tblTempToYerelSql->loadBlobFromFile(u"DATA"_s, archive);
-        if (ShownOnWebForm && fWeb) {
-            fWeb->lblAciklama->setText(ModuleName + texts::moduleStoring());
-            app::processMessages();
+        QLabel* status = ShownOnWebForm ? (fWeb ? fWeb->lblAciklama : nullptr)
+                                        : (fUzakSQL ? fUzakSQL->lblAciklama : nullptr);
+        if (status)
+            status->setText(ModuleName + texts::moduleStoring());
+        app::processMessages();
+        // A cancel confirmed while the label painted ends the program before the new row is posted: the delete
+        // goes back with the rest, so the table keeps its previous release rather than none.
+        if (app::application().terminated()) {
+            discard();
+            return;
         }
         tblTempToYerelSql->post();
         database.commit();
     } catch (const std::exception&) {
-        tblTempToYerelSql->close(); // discards a record that was not posted
-        if (database.inTransaction()) {
-            try {
-                database.rollback();
-            } catch (const std::exception&) {
-                // The connection is gone, and with it the unfinished work; the log line below says enough.
-            }
-        }
+        discard();
         WriteLog(ModuleName + texts::logStoreFailed());
         return;
     }

@@ -1,7 +1,7 @@
 #include "uModuller.h"
 
-#include "FormControls.h"
-#include "ProgramFolder.h"
+#include "app/gui/FormControls.h"
+#include "app/ProgramFolder.h"
 #include "Texts.h"
 #include "ULog.h"
 #include "uGenel.h"
@@ -27,14 +27,9 @@ using namespace Qt::StringLiterals;
 
 TfModuller* fModuller = nullptr;
 
-QListWidget* createModuleCheckList(QScrollArea* scrollBox)
+QListWidget* moduleCheckList(QWidget* parent)
 {
-    scrollBox->setObjectName(u"ScrollBox1"_s);
-    scrollBox->setFixedHeight(TfModuller::scrollBoxHeight);
-    scrollBox->setWidgetResizable(false);
-    scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollBox->setStyleSheet(u"QScrollArea { background: white; }"_s);
-    auto* list = new QListWidget;
+    auto* list = new QListWidget(parent);
     list->setObjectName(u"cboxModuller"_s);
     list->setEnabled(false);
     list->setFrameShape(QFrame::NoFrame);
@@ -46,6 +41,17 @@ QListWidget* createModuleCheckList(QScrollArea* scrollBox)
     QFont font = list->font();
     font.setPixelSize(11);
     list->setFont(font);
+    return list;
+}
+
+QListWidget* createModuleCheckList(QScrollArea* scrollBox)
+{
+    scrollBox->setObjectName(u"ScrollBox1"_s);
+    scrollBox->setFixedHeight(TfModuller::scrollBoxHeight);
+    scrollBox->setWidgetResizable(false);
+    scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollBox->setStyleSheet(u"QScrollArea { background: white; }"_s);
+    QListWidget* list = moduleCheckList(nullptr);
     list->setFixedWidth(scrollBox->viewport()->width());
     scrollBox->setWidget(list);
     return list;

@@ -44,6 +44,8 @@ public slots:
 
 extern TfModuller* fModuller;
 
+// The disabled, borderless check list of the module forms (item height 13).
+QListWidget* moduleCheckList(QWidget* parent);
 // Builds the disabled, borderless check list of the module forms (item height 13) inside its white scroll box.
 QListWidget* createModuleCheckList(QScrollArea* scrollBox);
 void fitModuleCheckList(QListWidget* list);

@@ -1,7 +1,7 @@
 #include "uSonuc.h"
 
-#include "FormControls.h"
-#include "ProgramFolder.h"
+#include "app/gui/FormControls.h"
+#include "app/ProgramFolder.h"
 #include "SelfReplacement.h"
 #include "Texts.h"
 #include "ULog.h"

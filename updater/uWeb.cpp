@@ -1,12 +1,14 @@
 #include "uWeb.h"
 
-#include "FormControls.h"
+#include "app/gui/FormControls.h"
 
 #include "HttpClient.h"
-#include "ProgramFolder.h"
+#include "app/ProgramFolder.h"
 #include "Proxy.h"
 #include "Texts.h"
 #include "ULog.h"
+#include "VersionDetails.h"
+#include "uAciklama.h"
 #include "uAna.h"
 #include "uGenel.h"
 #include "uModuller.h"
@@ -27,8 +29,10 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <climits>
@@ -291,5 +295,42 @@ void TfWeb::bbtnVazgecClick()
 
 void TfWeb::bbtnDetayClick()
 {
-    // The version details form is not part of this program yet.
+    app::guarded([this] {
+        {
+            const app::HourglassCursor hourglass;
+            // The requests let window messages run: no second details form and no download may start
+            // meanwhile.
+            bbtnDetay->setEnabled(false);
+            bbtnileri->setEnabled(false);
+            const auto enableAgain = qScopeGuard([this] {
+                bbtnDetay->setEnabled(true);
+                bbtnileri->setEnabled(true);
+            });
+            fAciklama = new TfAciklama(); // owned by the application; frees itself when closed
+            const EditionRecord& r = edition();
+            for (int i = 0; i < r.ModuleCount; ++i)
+                if (r.ModuleSelected[i])
+                    GuncellemeDetayYaz(r.ModuleNames[i], r.LocalVersions[i]);
+            if (fAciklama)
+                fAciklama->trDetay->expandAll();
+        }
+        if (fAciklama)
+            app::showModal(*fAciklama);
+    });
+}
+
+void TfWeb::GuncellemeDetayYaz(const QString& ModuleName, const QString& Version)
+{
+    if (!fAciklama || !fAna)
+        return;
+    try {
+        const HttpResponse answer =
+            fAna->IdHTTP1->get(versionDetailsAddress(edition().VersionDetailUrl, ModuleName, Version));
+        const QStringList versionTexts = versionDetailTexts(answer.body);
+        QTreeWidgetItem* node = fAciklama->addModuleNode(ModuleName);
+        for (const QString& text : versionTexts)
+            fAciklama->addVersionNode(node, text);
+    } catch (const std::exception&) {
+        // Details are a courtesy: a module the service cannot answer for is left out without a message.
+    }
 }

@@ -45,6 +45,10 @@ public:
 
     void fitListToItems();
 
+    // Adds the module's details from the update server to the open details form; a module whose request fails
+    // gets no node, and a failure while its nodes are added keeps those added so far. Nothing is shown.
+    void GuncellemeDetayYaz(const QString& ModuleName, const QString& Version);
+
     // Closes the form from the update's own steps; the user cannot close it (no title-bar buttons, no Esc).
     void closeByProgram();
 

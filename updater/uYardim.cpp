@@ -1,6 +1,6 @@
 #include "uYardim.h"
 
-#include "FormControls.h"
+#include "app/gui/FormControls.h"
 #include "Texts.h"
 #include "app/gui/Forms.h"
 

@@ -15,6 +15,8 @@
 #include "engine/session.h"
 #include "engine/table.h"
 
+#include "benchtools.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,66 +32,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 mib = 1024 * 1024;
-constexpr qint64 chunk = 64 * 1024;
-
-qint64 peakResidentKiB()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-// Lets the next step's peak be measured on its own.
-void resetPeak()
-{
-    QFile clearRefs(u"/proc/self/clear_refs"_s);
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-}
-
-bool writeSource(const QString& path, qint64 size)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(chunk, Qt::Uninitialized);
-    quint32 state = 2463534242u;
-    for (qint64 written = 0; written < size; written += chunk) {
-        for (char& c : block) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            c = char(state);
-        }
-        if (file.write(block.constData(), std::min(chunk, size - written)) < 0)
-            return false;
-    }
-    // On disk before the first step, so its write-back does not compete with the steps measured.
-    return file.flush() && ::fsync(file.handle()) == 0;
-}
-
-// A plain copy in the same piece size, flushed to disk as the database's commit is.
-void copyFile(const QString& from, const QString& to)
-{
-    QFile in(from);
-    QFile out(to);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error("copy: cannot open files");
-    QByteArray block(chunk, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = in.read(block.data(), chunk);
-        if (n <= 0)
-            break;
-        out.write(block.constData(), n);
-    }
-    out.flush();
-    ::fsync(out.handle());
-}
+using bench::chunk;
+using bench::mib;
+using bench::peakResidentKiB;
+using bench::resetPeak;
 
 bool sameContent(const QString& a, const QString& b)
 {
@@ -185,11 +131,14 @@ int main(int argc, char** argv)
             const QString source = work + u"/source.tmp"_s;
             const QString copy = work + u"/copy.tmp"_s;
             const QString restored = work + u"/restored.tmp"_s;
-            if (!writeSource(source, size))
+            if (!bench::writePseudoRandomFile(source, size))
                 throw std::runtime_error("cannot write the source file");
 
             dropCaches(source);
-            const Measure copied = measure([&] { copyFile(source, copy); });
+            const Measure copied = measure([&] {
+                if (!bench::copyFileSynced(source, copy))
+                    throw std::runtime_error("copy: cannot copy the source file");
+            });
             QFile::remove(copy);
 
             dropCaches(source);

@@ -58,6 +58,19 @@ void showError(const QString& text)
     messageBox(DialogKind::Error, text, {DialogButton::Ok});
 }
 
+bool SaveDialog::execute()
+{
+    if (application().terminated())
+        return false;
+    if (!currentService)
+        qFatal("no dialog service installed: %s", qPrintable(m_filter));
+    const std::optional<QString> chosen = currentService->askSaveFileName(SaveFileRequest{m_filter});
+    if (!chosen || chosen->isEmpty())
+        return false;
+    m_fileName = *chosen;
+    return true;
+}
+
 DialogButton ScriptedDialogs::show(const DialogRequest& request)
 {
     m_shown.append(request);
@@ -68,6 +81,17 @@ DialogButton ScriptedDialogs::show(const DialogRequest& request)
         return DialogButton::Cancel;
     }
     return m_answers.takeFirst();
+}
+
+std::optional<QString> ScriptedDialogs::askSaveFileName(const SaveFileRequest& request)
+{
+    m_fileRequests.append(request);
+    if (m_fileAnswers.isEmpty()) {
+        m_unanswered.append(
+            DialogRequest{DialogKind::Plain, request.filter, {DialogButton::Ok, DialogButton::Cancel}});
+        return std::nullopt;
+    }
+    return m_fileAnswers.takeFirst();
 }
 
 QStringList ScriptedDialogs::shownTexts() const
@@ -81,6 +105,8 @@ QStringList ScriptedDialogs::shownTexts() const
 void ScriptedDialogs::clear()
 {
     m_answers.clear();
+    m_fileAnswers.clear();
+    m_fileRequests.clear();
     m_shown.clear();
     m_unanswered.clear();
 }

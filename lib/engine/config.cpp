@@ -21,6 +21,15 @@ enum class SectionKind { None, Engine, Server, Alias };
     throw EngineError(u"Veritabanı motorunun ayar dosyası \"%1\" bozuk (satır %2: %3)."_s.arg(path).arg(line).arg(why));
 }
 
+int numberIn(const QString& path, int line, const QString& value, int low, int high, const QString& key)
+{
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (!ok || number < low || number > high)
+        corrupt(path, line, u"%1 %2 ile %3 arasında bir sayı olmalı"_s.arg(key).arg(low).arg(high));
+    return number;
+}
+
 } // namespace
 
 EngineConfig EngineConfig::load(const QString& path)
@@ -70,7 +79,10 @@ EngineConfig EngineConfig::parse(const QByteArray& content, const QString& path)
                 if (config.server(name))
                     corrupt(path, lineNo, u"\"%1\" sunucusu iki kez tanımlı"_s.arg(name));
                 kind = SectionKind::Server;
-                config.m_servers.append(ServerDefinition{name, u"embedded"_s, {}});
+                ServerDefinition definition;
+                definition.name = name;
+                definition.backend = u"embedded"_s;
+                config.m_servers.append(definition);
                 server = &config.m_servers.last();
             } else if (sectionKind == u"alias"_s && !name.isEmpty()) {
                 if (config.alias(name))
@@ -112,6 +124,26 @@ EngineConfig EngineConfig::parse(const QByteArray& content, const QString& path)
                 server->backend = backend;
             } else if (key == u"sapassword"_s) {
                 server->saPassword = value;
+            } else if (key == u"driver"_s) {
+                if (value.isEmpty())
+                    corrupt(path, lineNo, u"Driver boş olamaz"_s);
+                server->odbcDriver = value;
+            } else if (key == u"host"_s) {
+                server->host = value;
+            } else if (key == u"port"_s) {
+                server->port = numberIn(path, lineNo, value, 1, 65535, u"Port"_s);
+                if (!server->instance.isEmpty())
+                    corrupt(path, lineNo, u"Port ile Instance birlikte verilemez"_s);
+            } else if (key == u"instance"_s) {
+                server->instance = value;
+                if (server->port > 0)
+                    corrupt(path, lineNo, u"Port ile Instance birlikte verilemez"_s);
+            } else if (key == u"tdsversion"_s) {
+                server->tdsVersion = value;
+            } else if (key == u"logintimeout"_s) {
+                server->loginTimeoutSeconds = numberIn(path, lineNo, value, 1, 3600, u"LoginTimeout"_s);
+            } else if (key == u"querytimeout"_s) {
+                server->queryTimeoutSeconds = numberIn(path, lineNo, value, 0, 86400, u"QueryTimeout"_s);
             } else {
                 corrupt(path, lineNo, u"sunucu bölümünde bilinmeyen anahtar"_s);
             }

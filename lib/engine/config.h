@@ -25,6 +25,15 @@ struct ServerDefinition
     QString name;
     QString backend;    // "embedded" (default) or "odbc"
     QString saPassword; // only used to set up a fresh embedded server
+
+    // Backend=odbc: how the real server is reached.
+    QString odbcDriver = QStringLiteral("FreeTDS"); // the name the driver is registered under
+    QString host;                                   // empty: the server name itself
+    int port = 0;                                   // 0: the driver's default, or the instance's
+    QString instance;                               // a named instance on host, instead of a port
+    QString tdsVersion;                             // empty: the driver's default
+    int loginTimeoutSeconds = 15;
+    int queryTimeoutSeconds = 0; // 0: no limit
 };
 
 // The engine's configuration file, read whole by load(). Sections, keys and names are

@@ -49,6 +49,7 @@ public:
                "\n"
                "[Server:REMOTE]\n"
                "Backend=odbc\n"
+               "Driver=VelkaNoSuchDriver\n"
                "\n"
                "[Alias:ZORV_TIC1]\n"
                "Driver=MSSQL\n"

@@ -131,8 +131,8 @@ void tst_Engine::connectRefused_data()
     QTest::newRow("database name may not name a path")
         << "SRV1" << "../SRV1/firmadb" << "KARVEXA" << good
         << u"Cannot open database \"../SRV1/firmadb\" requested by the login. The login failed."_s;
-    QTest::newRow("odbc server is not served yet") << "REMOTE" << "FIRMADB" << "KARVEXA" << good
-                                                   << u"The ODBC backend chosen for server 'REMOTE' is not available."_s;
+    QTest::newRow("odbc server reached through the driver manager")
+        << "REMOTE" << "FIRMADB" << "KARVEXA" << good << u"Can't open lib 'VelkaNoSuchDriver' : file not found"_s;
 }
 
 void tst_Engine::connectRefused()

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -9,7 +10,13 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -111,6 +118,60 @@ QStringList outputLines(const QString& path)
 
 bool succeeded(const QStringList& lines) { return !lines.isEmpty() && lines.last().contains(u"Tamam"_s); }
 
+// Every entry below the folder, hidden ones too (a staging folder left behind would be one).
+QStringList entriesBelow(const QString& folder)
+{
+    QStringList found;
+    const QDir root(folder);
+    const auto filters = QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System;
+    for (const QString& name : root.entryList(filters, QDir::Name)) {
+        found.append(name);
+        if (QFileInfo(root.filePath(name)).isDir())
+            for (const QString& below : entriesBelow(root.filePath(name)))
+                found.append(name + u'/' + below);
+    }
+    return found;
+}
+
+// Points this process's standard error, which the children inherit, at a terminal or at a file while it lives.
+class StandardErrorScope {
+public:
+    explicit StandardErrorScope(bool terminal, const QString& file)
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        int target = -1;
+        if (terminal) {
+            m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+            if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0)
+                target = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
+        } else {
+            target = ::open(file.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        }
+        m_ok = m_saved >= 0 && target >= 0 && ::dup2(target, STDERR_FILENO) >= 0;
+        if (target >= 0)
+            ::close(target);
+    }
+    ~StandardErrorScope()
+    {
+        std::fflush(stderr);
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+        }
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    StandardErrorScope(const StandardErrorScope&) = delete;
+    StandardErrorScope& operator=(const StandardErrorScope&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    int m_saved = -1;
+    int m_master = -1;
+    bool m_ok = false;
+};
+
 quint16 closedLoopbackPort()
 {
     QTcpServer server;
@@ -133,6 +194,7 @@ private slots:
     void extractorTestsAGoodArchive();
     void extractorTestFailsOnDamage_data();
     void extractorTestFailsOnDamage();
+    void extractorExtractsNothingFromADamagedArchive_data();
     void extractorExtractsNothingFromADamagedArchive();
     void extractorExtractsWithStoredFolders_data();
     void extractorExtractsWithStoredFolders();
@@ -225,20 +287,43 @@ void TestCarriedLaunchers::extractorTestFailsOnDamage()
     QVERIFY2(lines.last().contains(u"hata"_s), "the closing line counts the errors");
 }
 
+void TestCarriedLaunchers::extractorExtractsNothingFromADamagedArchive_data()
+{
+    QTest::addColumn<QByteArray>("archive");
+    // The files come out in the archive's order: damage late in it finds the earlier files unpacked already.
+    const QByteArray good = rarArchive(goodEntries);
+    QByteArray middleData = good;
+    middleData[middleData.indexOf("binary")] = 'B';
+    QByteArray lastData = good;
+    lastData[lastData.indexOf("blanks")] = 'B';
+    QByteArray lastHeader = good;
+    // The last file's block starts where an archive of the files before it would end.
+    const qsizetype lastFileHeader = rarArchive(goodEntries.mid(0, goodEntries.size() - 1)).size() - 7;
+    lastHeader[lastFileHeader] = static_cast<char>(lastHeader[lastFileHeader] ^ 0x5A); // its header CRC
+    QTest::newRow("a damaged data byte in a middle file") << middleData;
+    QTest::newRow("a damaged data byte in the last file") << lastData;
+    QTest::newRow("a broken header checksum of the last file") << lastHeader;
+    QTest::newRow("an archive cut short in its last file") << good.left(good.indexOf("blanks") + 3);
+}
+
 void TestCarriedLaunchers::extractorExtractsNothingFromADamagedArchive()
 {
-    QByteArray damaged = rarArchive(goodEntries);
-    damaged[damaged.indexOf("binary")] = 'B';
-    const QString archive = m_programFolder + u"/TEMP/modul.tmp"_s;
-    QVERIFY(writeFile(archive, damaged));
+    QFETCH(QByteArray, archive);
+    const QString path = m_programFolder + u"/TEMP/modul.tmp"_s;
+    QVERIFY(writeFile(path, archive));
     const QString target = m_dir->filePath(u"target"_s);
     QVERIFY(QDir().mkpath(target + u"/sub/dir"_s));
-    QVERIFY(writeFile(target + u"/sub/dir/data.bin"_s, "the installed, working version"));
+    QVERIFY(QDir().mkpath(target + u"/my docs"_s));
+    const QStringList installed{u"readme.txt"_s, u"sub/dir/data.bin"_s, u"my docs/a  b.txt"_s};
+    for (const QString& file : installed)
+        QVERIFY(writeFile(target + u'/' + file, "the installed, working version of " + file.toUtf8()));
+    const QStringList before = entriesBelow(target);
 
-    const QStringList lines = runExtractor(u"x"_s, archive, target);
-    QVERIFY2(!succeeded(lines), qPrintable(lines.join(u'\n')));
-    QCOMPARE(readFile(target + u"/sub/dir/data.bin"_s), QByteArray("the installed, working version"));
-    QCOMPARE(QDir(target).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{u"sub"_s});
+    const QStringList lines = runExtractor(u"x"_s, path, target);
+    QVERIFY2(!lines.isEmpty() && !succeeded(lines), qPrintable(lines.join(u'\n')));
+    for (const QString& file : installed)
+        QCOMPARE(readFile(target + u'/' + file), "the installed, working version of " + file.toUtf8());
+    QCOMPARE(entriesBelow(target), before);
 }
 
 void TestCarriedLaunchers::extractorExtractsWithStoredFolders_data()
@@ -256,14 +341,22 @@ void TestCarriedLaunchers::extractorExtractsWithStoredFolders()
     const QString target = m_dir->filePath(u"target with blanks"_s);
     QVERIFY(QDir().mkpath(target + u"/sub/dir"_s));
     QVERIFY(writeFile(target + u"/sub/dir/data.bin"_s, "an older, longer version of the file"));
+    // A running module keeps reading its old file: the new one takes its place, it is not written into it.
+    const QString openedByAReader = m_dir->filePath(u"opened by a reader"_s);
+    QVERIFY(::link(QFile::encodeName(target + u"/sub/dir/data.bin"_s).constData(),
+                   QFile::encodeName(openedByAReader).constData()) == 0);
+    // What an extraction that was cut off left behind.
+    QVERIFY(QDir().mkpath(target + u"/.unrar-Ab12Cd/sub"_s));
+    QVERIFY(writeFile(target + u"/.unrar-Ab12Cd/sub/half.bin"_s, "half"));
 
     const QStringList lines = runExtractor(u"x"_s, archive, target + separator);
     QVERIFY2(succeeded(lines), qPrintable(lines.join(u'\n')));
     QCOMPARE(readFile(target + u"/readme.txt"_s), QByteArray("hello\r\n"));
     QCOMPARE(readFile(target + u"/sub/dir/data.bin"_s), QByteArray("binary\0data", 11));
     QCOMPARE(readFile(target + u"/my docs/a  b.txt"_s), QByteArray("blanks"));
-    QCOMPARE(QDir(target).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-             (QStringList{u"my docs"_s, u"readme.txt"_s, u"sub"_s}));
+    QCOMPARE(readFile(openedByAReader), QByteArray("an older, longer version of the file"));
+    QCOMPARE(entriesBelow(target), (QStringList{u"my docs"_s, u"my docs/a  b.txt"_s, u"readme.txt"_s, u"sub"_s,
+                                                u"sub/dir"_s, u"sub/dir/data.bin"_s}));
 }
 
 void TestCarriedLaunchers::extractorRefusesEntriesOutsideTheFolder_data()
@@ -310,14 +403,17 @@ void TestCarriedLaunchers::extractorRefusesEntriesOutsideTheFolder()
 void TestCarriedLaunchers::downloaderPassesArgumentsAndProxyFile_data()
 {
     QTest::addColumn<QString>("iniName"); // empty: no file
-    QTest::newRow("wget.ini beside the launcher is wget's configuration") << u"wget.ini"_s;
-    QTest::newRow("its name is found whatever its letter case") << u"WGET.INI"_s;
-    QTest::newRow("without wget.ini WGETRC stays unset") << QString();
+    QTest::addColumn<bool>("terminal");   // the caller's standard error is a terminal, else a file
+    QTest::newRow("wget.ini beside the launcher is wget's configuration") << u"wget.ini"_s << false;
+    QTest::newRow("its name is found whatever its letter case") << u"WGET.INI"_s << false;
+    QTest::newRow("without wget.ini WGETRC stays unset") << QString() << false;
+    QTest::newRow("on a terminal wget shows its progress") << u"wget.ini"_s << true;
 }
 
 void TestCarriedLaunchers::downloaderPassesArgumentsAndProxyFile()
 {
     QFETCH(QString, iniName);
+    QFETCH(bool, terminal);
     const bool withIni = !iniName.isEmpty();
     // A stand-in wget that notes its arguments and WGETRC.
     const QString bin = m_dir->filePath(u"bin"_s);
@@ -336,7 +432,12 @@ void TestCarriedLaunchers::downloaderPassesArgumentsAndProxyFile()
     qunsetenv("https_proxy");
     const QString target = m_programFolder + u"/TEMP/Modul Bir.tmp"_s;
     const QString line = u"wget.exe http://127.0.0.1:1/a?b=1&c=%20 -O \""_s + target + u"\" -t20 -T10 -N -Y on"_s;
-    const int result = platform::runAndWait(str(line), platform::showStateShow, str(m_programFolder));
+    int result = -1;
+    {
+        const StandardErrorScope standardError(terminal, m_dir->filePath(u"stderr.txt"_s));
+        QVERIFY(standardError.ok());
+        result = platform::runAndWait(str(line), platform::showStateShow, str(m_programFolder));
+    }
     qputenv("PATH", oldPath);
     qunsetenv("FAKE_WGET_LOG");
 
@@ -344,7 +445,9 @@ void TestCarriedLaunchers::downloaderPassesArgumentsAndProxyFile()
     const QByteArray wgetrc = withIni ? (m_programFolder + u'/' + iniName).toLocal8Bit() : QByteArray("unset");
     // The file's http proxy serves an https update server too.
     const QByteArray httpsProxy = withIni ? QByteArray("127.0.0.1:3128") : QByteArray("unset");
-    QCOMPARE(readFile(log), "http://127.0.0.1:1/a?b=1&c=%20\n-O\n" + target.toLocal8Bit()
+    // Where nobody reads it, writing the progress meter only costs time; wget's messages stay.
+    const QByteArray quiet = terminal ? QByteArray() : QByteArray("--no-show-progress\n");
+    QCOMPARE(readFile(log), quiet + "http://127.0.0.1:1/a?b=1&c=%20\n-O\n" + target.toLocal8Bit()
                                 + "\n-t20\n-T10\n-N\n-Y\non\nWGETRC=" + wgetrc + "\nhttps_proxy=" + httpsProxy + "\n");
 }
 

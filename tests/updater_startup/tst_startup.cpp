@@ -7,6 +7,9 @@
 #include "uModuller.h"
 #include "uSonuc.h"
 
+#include "engine/admin.h"
+#include "engine/session.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -17,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -178,6 +182,85 @@ private slots:
         QTest::mouseClick(form.bbtnileri, Qt::LeftButton);
         QCOMPARE(form.Tag(), 0);
         form.setTag(-1);
+    }
+
+    void aliasEditionsTakeTheServerHostByTheirIniFile_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("unattended");
+        QTest::addColumn<QByteArray>("iniBody");
+        QTest::addColumn<QString>("serverName");
+        QTest::addColumn<QString>("message");
+        const QByteArray iniHost = "[SERVER]\r\nServerAdi=INIHOST\r\n";
+        QTest::newRow("WemuSoft: mode start keeps the alias's host")
+            << u"WEMUSOFT"_s << false << iniHost << u"ALIASHOST"_s << u"UpdateServerRoot"_s;
+        QTest::newRow("WemuSoft: needs no ini file")
+            << u"WEMUSOFTLIGHT"_s << false << QByteArray() << u"ALIASHOST"_s << u"UpdateServerRoot"_s;
+        QTest::newRow("WemuSoft: terminal update keeps the alias's host")
+            << u"WEMUSOFTLU"_s << true << iniHost << u"ALIASHOST"_s << u"Yerel Veritabanına Bağlanılamıyor"_s;
+        QTest::newRow("BoLimza: mode start takes the ini file's host")
+            << u"BOLIMZA"_s << false << iniHost << u"INIHOST"_s << u"UpdateServerRoot"_s;
+        QTest::newRow("BoLimza: terminal update takes the ini file's host")
+            << u"BOLIMZA"_s << true << iniHost << u"INIHOST"_s << u"Yerel Veritabanına Bağlanılamıyor"_s;
+        QTest::newRow("BoLimza: no host in its ini file ends the program")
+            << u"BOLIMZA"_s << false << QByteArray() << QString()
+            << u"BoLimza.ini dosyasında Server Adı Mevcut Değil..."_s;
+    }
+    void aliasEditionsTakeTheServerHostByTheirIniFile()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, unattended);
+        QFETCH(QByteArray, iniBody);
+        QFETCH(QString, serverName);
+        QFETCH(QString, message);
+        m_site->writeProgramFile(u"engine.cfg"_s, "[Engine]\nVersion=1280\nDataRoot=data\n"
+                                                  "[Alias:ZORV_TIC1]\nDriver=MSSQL\nParam=SERVER NAME=ALIASHOST\n"
+                                                  "[Alias:ZORV_TUGRI]\nDriver=MSSQL\nParam=SERVER NAME=ALIASHOST\n");
+        engine::Session::setConfigurationFile(m_site->programFile(u"engine.cfg"_s));
+        const auto forgetEngine = qScopeGuard([] { engine::Session::setConfigurationFile(QString()); });
+        m_site->writeSiteSettings("[Site]\nSqlLoginPassword=pw\n");
+        if (!iniBody.isEmpty())
+            m_site->writeProgramFile(key == u"BOLIMZA"_s ? u"BoLimza.ini"_s : u"WemuSoft.ini"_s, iniBody);
+        m_startup = std::make_unique<UpdaterStartup>();
+        m_startup->prepare(unattended ? QStringList{u"GuncelVelka"_s, u"1"_s} : QStringList{u"GuncelVelka"_s}, key);
+        TfAna& form = *m_startup->mainForm();
+        if (!unattended)
+            QTest::mouseClick(form.bbtnileri, Qt::LeftButton);
+        QCOMPARE(edition().LocalServerName, serverName);
+        // The mode then fails for want of an update server or a database; only its one message shows.
+        QCOMPARE(m_site->dialogs().shown().size(), 1);
+        QVERIFY2(m_site->dialogs().shown().first().text.contains(message),
+                 qPrintable(m_site->dialogs().shown().first().text));
+        form.setTag(-1);
+    }
+
+    void perUserEditionWithoutItsDatabaseEndsStartupBeforeAnyForm_data()
+    {
+        QTest::addColumn<QByteArray>("aliases");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no alias ECZ") << QByteArray() << u"'ECZ'"_s;
+        QTest::newRow("no table FIRMALAR")
+            << QByteArray("[Alias:ECZ]\nDriver=PARADOX\nServer=PHARMA\nDatabase=ECZ\n") << u"FIRMALAR"_s;
+    }
+    void perUserEditionWithoutItsDatabaseEndsStartupBeforeAnyForm()
+    {
+        QFETCH(QByteArray, aliases);
+        QFETCH(QString, message);
+        m_site->writeProgramFile(u"engine.cfg"_s,
+                                 "[Engine]\nVersion=1280\nDataRoot=data\n[Server:PHARMA]\nSaPassword=x\n" + aliases);
+        engine::Session::setConfigurationFile(m_site->programFile(u"engine.cfg"_s));
+        const auto forgetEngine = qScopeGuard([] { engine::Session::setConfigurationFile(QString()); });
+        engine::admin::createServer(u"PHARMA"_s, u"x"_s);
+        engine::admin::createDatabase(u"PHARMA"_s, u"ECZ"_s);
+        m_startup = std::make_unique<UpdaterStartup>();
+        m_startup->prepare({u"GuncelVelka"_s}, u"HADRUS"_s);
+        QCOMPARE(m_site->dialogs().shown().size(), 1);
+        QCOMPARE(m_site->dialogs().shown().first().kind, app::DialogKind::Error);
+        QVERIFY2(m_site->dialogs().shown().first().text.contains(message),
+                 qPrintable(m_site->dialogs().shown().first().text));
+        QVERIFY(app::application().terminated());
+        QVERIFY(!m_startup->mainForm() && !m_startup->logForm());
+        QCOMPARE(m_startup->runMessageLoop(), 0);
     }
 
     void exitQuestion_data()

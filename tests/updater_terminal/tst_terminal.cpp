@@ -2,11 +2,11 @@
 // offscreen, the carried extractor unpacking real archives into a temporary program folder.
 
 #include "CommandLine.h"
+#include "ModuleFixtures.h"
 #include "SelfReplacement.h"
 #include "Startup.h"
 #include "TestSite.h"
 #include "ULog.h"
-#include "rarwriter.h"
 #include "uAna.h"
 #include "uGenel.h"
 #include "uModuller.h"
@@ -43,35 +43,7 @@ const QString server = u"SQLHOST"_s;
 const QString database = u"FIRMAVELKA"_s;
 const QString loginPassword = u"Karvexa-site-pw-7"_s;
 
-const QStringList moduleNames{u"GUNCELVELKA"_s, u"VELKAMIRDUSE"_s, u"MORDELAN"_s,  u"TULPEMIR"_s,
-                              u"FUNDEL"_s,      u"NUBDA"_s,        u"BOSTRAK"_s,   u"MUHAJEV"_s,
-                              u"PAKTU"_s,       u"RIMSEL"_s,       u"FIRMJEVVJ"_s, u"DEVIRVELKA"_s};
-
-QByteArray archive(const std::vector<rar::Entry>& entries, const rar::Damage& damage = {})
-{
-    const std::string bytes = rar::archiveBytes(entries, damage);
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
-}
-
-// A module archive holding just its program file.
-QByteArray programArchive(const QString& moduleName, const QByteArray& bytes)
-{
-    return archive({{.name = (moduleName + u".exe"_s).toStdString(), .data = bytes.toStdString()}});
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(bytes);
-}
+const QStringList& moduleNames = dealerModuleNames;
 
 // What one look at a modal form saw; compared after the form has closed, so that a failed check never leaves
 // a form open.
@@ -103,7 +75,7 @@ private:
     std::unique_ptr<TestSite> m_site;
     std::unique_ptr<UpdaterStartup> m_startup;
     std::unique_ptr<QObject> m_driver; // parent of the timers that drive modal forms
-    bool m_watchdogFired = false;
+    std::unique_ptr<ModalWatchdog> m_watchdog;
 
     QString tempFolder() const { return m_site->programFile(u"TEMP"_s); }
     QString tempFile(const QString& name) const { return tempFolder() + u'/' + name; }
@@ -209,22 +181,10 @@ private slots:
     {
         edition() = EditionRecord();
         resetProgramArguments();
-        m_watchdogFired = false;
+        m_watchdog = std::make_unique<ModalWatchdog>();
         m_driver = std::make_unique<QObject>();
         m_site = std::make_unique<TestSite>();
         writeSettings(loginPassword);
-
-        // A form still open after 20 s is closed, so that a broken run fails instead of hanging.
-        auto* watchdog = new QTimer(m_driver.get());
-        watchdog->setInterval(20000);
-        connect(watchdog, &QTimer::timeout, m_driver.get(), [this] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                m_watchdogFired = true;
-                if (auto* dialog = qobject_cast<QDialog*>(modal))
-                    dialog->reject();
-            }
-        });
-        watchdog->start();
 
         const QString config = m_site->path(u"engine/engine.cfg"_s);
         writeFile(config, "[Engine]\nVersion=1280\nDataRoot=data\n\n[Server:SQLHOST]\nBackend=embedded\n");
@@ -247,7 +207,7 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY2(!m_watchdogFired, "a form stayed open and had to be closed");
+        QVERIFY2(!m_watchdog->fired(), "a form stayed open and had to be closed");
         QVERIFY2(m_site->dialogs().unanswered().isEmpty(),
                  "a question was asked that the test did not answer");
         QVERIFY2(m_site->dialogs().pendingAnswers() == 0, "an answer was queued for a question never asked");

@@ -1,6 +1,6 @@
 // The proxy read from the Internet settings, the downloader's command line and proxy file, and the release
 // dates of the version list.
-#include "DownloadCommand.h"
+#include "app/DownloadCommand.h"
 #include "Proxy.h"
 #include "RegionalDate.h"
 

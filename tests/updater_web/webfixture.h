@@ -85,6 +85,24 @@ private:
     std::function<void(QWidget*)> m_action;
 };
 
+// Presses the button and hands the form of that name, once it waits modally, to the action; then closes it
+// with its "bbtnKapat" and lets it free itself. False when no such form was shown.
+template <typename Form>
+bool withModalForm(QAbstractButton* button, const QString& formName, const std::function<void(Form&)>& action)
+{
+    bool seen = false;
+    ModalDriver driver([&](QWidget* form) {
+        if (form->objectName() != formName)
+            return;
+        seen = true;
+        action(*static_cast<Form*>(form));
+        ModalDriver::clickLater(form, QStringLiteral("bbtnKapat"));
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return seen;
+}
+
 inline updateserver::Misbehaviour announcing(qint64 size)
 {
     updateserver::Misbehaviour m;

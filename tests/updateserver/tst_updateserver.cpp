@@ -123,6 +123,8 @@ private slots:
     void pathOutsideRootRefused_data();
     void pathOutsideRootRefused();
     void shortBodyDetected();
+    void closesWhenAskedTo_data();
+    void closesWhenAskedTo();
     void slowBodyCompletes();
     void countsAndLogsRequests();
     void wgetDownloadsArchive();
@@ -264,6 +266,46 @@ void TestUpdateServer::pathOutsideRootRefused()
     QVERIFY2(!answer.contains("secret"), "a file outside the root was sent");
 }
 
+void TestUpdateServer::closesWhenAskedTo_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("statusLine");
+
+    QTest::newRow("an archive") << "GET"_ba << archivePath << "HTTP/1.1 200 "_ba;
+    QTest::newRow("an archive's headers") << "HEAD"_ba << archivePath << "HTTP/1.1 200 "_ba;
+    QTest::newRow("the details page")
+        << "GET"_ba << edition + u"versiondetay_check.asp?modul=M&version=0"_s << "HTTP/1.1 200 "_ba;
+    QTest::newRow("a missing file") << "GET"_ba << edition + u"NONE.rar"_s << "HTTP/1.1 404 "_ba;
+}
+
+// A proxy that forwards one request per connection knows the answer has ended only when the server closes.
+void TestUpdateServer::closesWhenAskedTo()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, target);
+    QFETCH(QByteArray, statusLine);
+    QVERIFY(writeFile(m_root + edition + UpdateServer::detailsFileName(), "M|1.0|x\r\n"_ba));
+
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_server->port());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(method + ' ' + target.toUtf8() +
+                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    QElapsedTimer timer;
+    timer.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 5000) {
+        socket.waitForReadyRead(100);
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    QVERIFY2(socket.state() != QAbstractSocket::ConnectedState, "the server kept the connection open");
+    QVERIFY2(answer.startsWith(statusLine), answer.left(80).constData());
+    if (method == "GET" && target == archivePath)
+        QVERIFY(answer.endsWith(m_archive));
+}
+
 void TestUpdateServer::shortBodyDetected()
 {
     Misbehaviour misbehaviour;
@@ -384,6 +426,13 @@ void TestUpdateServer::versionDetails()
     QCOMPARE(r.status, 200);
     QCOMPARE(r.body, answer);
     QCOMPARE(m_server->getCount(edition + u"versiondetay_check.asp"_s), 1);
+
+    // An error set for one module's details fails that module only.
+    Misbehaviour failing;
+    failing.errorStatus = 503;
+    m_server->setMisbehaviour(edition + u"versiondetay_check.asp?modul=STOKVEL"_s, failing);
+    const int expected = query.startsWith(u"modul=STOKVEL&"_s) ? 503 : 200;
+    QCOMPARE(request(*m_nam, "GET", url(edition + u"versiondetay_check.asp?"_s + query)).status, expected);
 
     // An edition folder without a details file has no details page.
     QCOMPARE(request(*m_nam, "GET", url(u"/Karvexa/Velka/versiondetay_check.asp?"_s + query)).status, 404);

@@ -67,6 +67,9 @@ bool HttpFront::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     const auto method = request.method();
     const bool head = method == QHttpServerRequest::Method::Head;
     QString methodName = head ? u"HEAD"_s : u"GET"_s;
+    // A client (or proxy) that asks to close waits for the close to know the answer has ended.
+    m_closeAfterAnswer = request.value("Connection").toLower().contains("close");
+    m_bodyStreaming = false;
     int status = 0;
     if (method != QHttpServerRequest::Method::Get && !head) {
         methodName = u"OTHER"_s;
@@ -75,6 +78,8 @@ bool HttpFront::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
         head ? m_state->countHead(path) : m_state->countGet(path);
         status = answer(request, socket, path, head);
     }
+    if (m_closeAfterAnswer && !m_bodyStreaming)
+        socket->disconnectFromHost(); // sends what is queued first
     emit served(methodName, path, status);
     return true;
 }
@@ -111,9 +116,13 @@ int HttpFront::answerDetails(const QHttpServerRequest& request, QTcpSocket* sock
     if (details.kind == RootPath::Kind::Missing || !file.open(QIODevice::ReadOnly))
         return answerSmall(request, socket, 404, head);
     const QUrlQuery query = request.query();
+    const QString module = query.queryItemValue(u"modul"_s, QUrl::FullyDecoded);
+    // An error status set for "PAGE?modul=NAME" fails only that module's details.
+    const Misbehaviour forModule = m_state->misbehaviour(path + u"?modul="_s + module);
+    if (forModule.errorStatus != 0)
+        return answerSmall(request, socket, forModule.errorStatus, head);
     const QByteArray body =
-        versionDetailsAnswer(file.readAll(), query.queryItemValue(u"modul"_s, QUrl::FullyDecoded),
-                             query.queryItemValue(u"version"_s, QUrl::FullyDecoded));
+        versionDetailsAnswer(file.readAll(), module, query.queryItemValue(u"version"_s, QUrl::FullyDecoded));
     return answerSmall(request, socket, 200, head, body);
 }
 
@@ -146,6 +155,8 @@ int HttpFront::answerFile(const QHttpServerRequest& request, QTcpSocket* socket,
 
     BodyStreamer::Plan plan;
     plan.bytesToSend = size;
+    plan.closeWhenDone = m_closeAfterAnswer;
+    m_bodyStreaming = true;
     if (misbehaviour.shortBodyBytes) {
         plan.bytesToSend = std::min(size, *misbehaviour.shortBodyBytes);
         plan.closeWhenDone = true;

@@ -39,6 +39,9 @@ private:
     std::shared_ptr<ServerState> m_state;
     QString m_canonicalRoot;
     QByteArray m_rootUrl;
+    // The request being answered asked for "Connection: close"; answerFile() leaves the closing to the streamer.
+    bool m_closeAfterAnswer = false;
+    bool m_bodyStreaming = false;
 };
 
 } // namespace updateserver

@@ -7,7 +7,14 @@
 // turns an entry into the edition record. New editions are rows here, not code paths.
 namespace catalogue {
 
-enum class EntryKind { FixedSqlServer, FixedInterBase, AliasProbed, PerUser, Empty };
+enum class EntryKind
+{
+    FixedSqlServer,
+    FixedInterBase,
+    AliasProbed,
+    PerUser,
+    Empty
+};
 
 struct Module
 {
@@ -16,16 +23,22 @@ struct Module
     QString windowClass;
 };
 
+// A database and the login that reaches it; hosts and passwords are site settings, never catalogue values.
+struct Login
+{
+    QString database;
+    QString userName;
+};
+
 struct Entry
 {
     QString key;
     EntryKind kind = EntryKind::Empty;
     QString iniFile;
     QList<Module> modules;
-    QString localDatabase;
-    QString localUserName;
-    QString centralDatabase;
-    QString centralUserName;
+    // Alias-probed entries: the values of the SQL Server arm.
+    Login local;
+    Login central;
     QString webPath; // appended to the update server's root address
     QString probedAlias;
     // Per-user entries: the module list for the highest user number (0 to 5).
@@ -34,8 +47,5 @@ struct Entry
 
 // All entries in lookup order.
 const QList<Entry>& entries();
-
-// The dealer module list: brand word in upper case and the brand's two-letter code.
-QList<Module> dealerModules(const QString& brand, const QString& code);
 
 } // namespace catalogue

@@ -1,6 +1,6 @@
 #include "SelfReplacement.h"
 
-#include "ProgramFolder.h"
+#include "app/ProgramFolder.h"
 
 #include "app/Error.h"
 #include "platform/nextlogon.h"

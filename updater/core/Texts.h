@@ -27,6 +27,25 @@ inline QString helpCaption() { return QStringLiteral("Yardım"); }
 inline QString versionLabel() { return QStringLiteral("Versiyon : 2.0"); }
 inline QString close() { return QStringLiteral("&Kapat"); }
 
+inline QString maintenanceCaption() { return QStringLiteral("Internet Ayarları"); }
+inline QString maintenanceTab() { return QStringLiteral("Bakım"); }
+inline QString cleanHeading() { return QStringLiteral(" Seçili Modülleri Temizle"); }
+inline QString cleanOnTerminal() { return QStringLiteral("Terminal' de"); }
+inline QString cleanOnServer() { return QStringLiteral("Server' da"); }
+inline QString cleanEverywhere() { return QStringLiteral("Tümünde"); }
+inline QString explanation() { return QStringLiteral(" &Açıklama"); }
+inline QString cleanUp() { return QStringLiteral(" &Temizle"); }
+inline QString checkAllHint() { return QStringLiteral("Tümünü Seç"); }
+inline QString uncheckAllHint() { return QStringLiteral("Seçimi Kaldır"); }
+inline QString cleanQuestion() { return QStringLiteral("Modülleri Temizlemek İstediğinizden Emin misiniz?"); }
+inline QString cleanDone() { return QStringLiteral("Silme İşlemi Başarıyla Tamamlandı!"); }
+inline QString cleanFailed() { return QStringLiteral("En Az Bir Modülün Silme İşleminde Hata Oluştu!"); }
+inline QString cleanExplanation()
+{
+    return QStringLiteral("Bu İşlem Program Modüllerini Silmez!!\r\rModüller İnternetten İndirilirken Bir Sorunla "
+                          "Karşılaşılmışsa, \r\rModülleri Tekrar İnternetten İndirmek Amacıyla Kullanılır!!");
+}
+
 inline QString localDbUnreachable()
 {
     return QStringLiteral("       Yerel Veritabanına Bağlanılamıyor.\r\rLütfen Ana Bilgisayar Bağlantınızı Kontrol Ediniz...");
@@ -68,6 +87,9 @@ inline QString webCaption() { return QStringLiteral("   Web Versiyon Güncelleme
 inline QString webModule() { return QStringLiteral("Modul"); }
 inline QString webOverall() { return QStringLiteral("Genel Durum :"); }
 inline QString details() { return QStringLiteral("&Detaylar"); }
+inline QString detailsCaption() { return QStringLiteral("Versiyon Detayları"); }
+inline QString saveDetails() { return QStringLiteral("&Sakla"); }
+inline QString detailsFilter() { return QStringLiteral("Metin Dosyası ( *.txt)|*.txt"); }
 inline QString webLoading() { return QStringLiteral("Bilgiler Yükleniyor Lütfen Bekleyiniz..."); }
 inline QString logNotVerified() { return QStringLiteral(" modülü doğrulanamadı. Lütfen güncellemeyi tekrar çalıştırınız"); }
 inline QString logArchiveNotVerified()
@@ -76,5 +98,10 @@ inline QString logArchiveNotVerified()
 }
 inline QString retryQuestion() { return QStringLiteral("İndirilemeyen modüller mevcut indirilmeye devam edilsinmi?"); }
 inline QString downloadsDone() { return QStringLiteral("Yükleme İşlemi Tamamlandı. İleri Tıklayınız..."); }
+
+inline QString centralCaption() { return QStringLiteral("   Uzak Versiyon Güncellemeleri"); }
+inline QString centralCopied() { return QStringLiteral("Yükleme İşlemi Tamamlandı."); }
+inline QString centralNext() { return QStringLiteral("Güncelleme İçin İleri Tıklayınız..."); }
+inline QString logCentralRowMissing() { return QStringLiteral(" modülü merkez sqlden tempe yüklenemedi"); }
 
 } // namespace texts

@@ -3,14 +3,13 @@
 #include "EditionCatalogue.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "app/SiteSettings.h"
 #include "engine/query.h"
 #include "engine/session.h"
-#include "platform/process.h"
-#include "platform/programfolder.h"
 
 using namespace Qt::StringLiterals;
 
@@ -62,6 +61,15 @@ void writeDialogClassesAndAddresses(EditionRecord& r, const catalogue::Entry& e)
     r.VersionDetailUrl = r.WebBaseUrl + u"versiondetay_check.asp?"_s;
 }
 
+// The head office's host is a site setting; its database and login come from the entry.
+void writeCentral(EditionRecord& r, const catalogue::Entry& e, const QString& password)
+{
+    r.CentralServerName = app::siteSettings().value(siteKeys::centralServerName());
+    r.CentralDatabase = e.central.database;
+    r.CentralUserName = e.central.userName;
+    r.CentralPassword = password;
+}
+
 void fillFixed(EditionRecord& r, const catalogue::Entry& e, bool interBase)
 {
     const app::SiteSettings& site = app::siteSettings();
@@ -69,14 +77,11 @@ void fillFixed(EditionRecord& r, const catalogue::Entry& e, bool interBase)
     r.ProductIniFile = e.iniFile;
     r.DbDriver = interBase ? u"INTERBASE"_s : u"MSSQL"_s;
     writeModules(r, e.modules);
-    r.LocalDatabase = e.localDatabase;
-    r.LocalUserName = interBase ? QString() : e.localUserName;
+    r.LocalDatabase = e.local.database;
+    r.LocalUserName = interBase ? QString() : e.local.userName;
     const QString password = site.value(interBase ? siteKeys::interBasePassword() : siteKeys::sqlLoginPassword());
     r.LocalPassword = password;
-    r.CentralServerName = site.value(siteKeys::centralServerName());
-    r.CentralDatabase = e.centralDatabase;
-    r.CentralUserName = e.centralUserName;
-    r.CentralPassword = interBase ? password : site.value(siteKeys::centralPassword());
+    writeCentral(r, e, interBase ? password : site.value(siteKeys::centralPassword()));
     writeDialogClassesAndAddresses(r, e);
 }
 
@@ -112,24 +117,21 @@ void fillAliasProbed(EditionRecord& r, const catalogue::Entry& e)
     sizeModuleArrays(r, int(e.modules.size()));
     writeModules(r, e.modules);
     if (r.DbDriver == u"MSSQL"_s) {
-        r.LocalDatabase = e.localDatabase;
-        r.LocalUserName = e.localUserName;
+        r.LocalDatabase = e.local.database;
+        r.LocalUserName = e.local.userName;
         r.LocalPassword = site.value(siteKeys::sqlLoginPassword());
     } else if (r.DbDriver == u"INTERBASE"_s) {
         r.LocalDatabase = e.probedAlias;
         r.LocalUserName = u"SYSDBA"_s;
         r.LocalPassword = site.value(siteKeys::interBasePassword());
     }
-    r.CentralServerName = site.value(siteKeys::centralServerName());
-    r.CentralDatabase = e.centralDatabase;
-    r.CentralUserName = e.centralUserName;
-    r.CentralPassword = site.value(siteKeys::centralPassword());
+    writeCentral(r, e, site.value(siteKeys::centralPassword()));
     writeDialogClassesAndAddresses(r, e);
 }
 
 void fillPerUser(EditionRecord& r, const catalogue::Entry& e)
 {
-    r.LocalDatabase = e.localDatabase; // first: the user count is read from this database
+    r.LocalDatabase = e.local.database; // first: the user count is read from this database
     r.UserModuleCount = int16_t(std::clamp<int>(GetMaxUserCount(), 0, 5));
     const QList<catalogue::Module> modules =
         e.perUserModules ? e.perUserModules(r.UserModuleCount) : QList<catalogue::Module>();
@@ -151,7 +153,9 @@ int16_t GetMaxUserCount()
     int16_t result = 0;
     try {
         if (!query.eof())
-            result = int16_t(query.field(u"MAXKUL"_s).asInteger());
+            // Saturated rather than cut to 16 bits, so a huge count stays huge (and is clamped to 5 later)
+            // instead of wrapping round to a small or negative number.
+            result = int16_t(std::clamp<qint64>(query.field(u"MAXKUL"_s).asInteger(), INT16_MIN, INT16_MAX));
     } catch (const std::exception&) {
         result = 0; // a field that cannot be read counts as no users beyond the first
     }
@@ -159,11 +163,11 @@ int16_t GetMaxUserCount()
     return result;
 }
 
-void SelectEditionFrom(const QList<catalogue::Entry>& entries, const QString& Key)
+void SelectEdition(const QString& Key)
 {
     EditionRecord& r = edition();
     r.EditionKey = Key;
-    for (const catalogue::Entry& e : entries) {
+    for (const catalogue::Entry& e : catalogue::entries()) {
         if (e.key != Key) // exact, case-sensitive, untrimmed
             continue;
         switch (e.kind) {
@@ -175,14 +179,4 @@ void SelectEditionFrom(const QList<catalogue::Entry>& entries, const QString& Ke
         }
         return;
     }
-}
-
-void SelectEdition(const QString& Key)
-{
-    SelectEditionFrom(catalogue::entries(), Key);
-}
-
-int RunAndWait(const QString& CommandLine, int16_t ShowState)
-{
-    return platform::runAndWait(CommandLine.toStdString(), ShowState, platform::programFolder());
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/RunAndWait.h"
+#include "app/SiteKeys.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -39,32 +42,10 @@ struct EditionRecord
 // The process-wide record.
 EditionRecord& edition();
 
-namespace catalogue {
-struct Entry;
-}
-
 // Fills the record for the key from the edition catalogue; an unknown key sets only EditionKey. An alias-probed
 // edition whose alias is missing shows a message and ends the program at once; engine errors of the per-user
 // edition's query reach the caller.
 void SelectEdition(const QString& Key);
-// The same lookup in a given catalogue.
-void SelectEditionFrom(const QList<catalogue::Entry>& entries, const QString& Key);
 
 // The pharmacy edition's highest user number, from its own company table.
 int16_t GetMaxUserCount();
-
-// Starts the command line as a child process in a console window of its own and waits for it without a time
-// limit: 0 when it was started and has ended (whatever its exit code), 1 when it cannot be started. A command
-// line longer than 512 characters is refused with platform::ProcessError, never cut.
-int RunAndWait(const QString& CommandLine, int16_t ShowState);
-
-// Names of the site settings the record takes its hosts, passwords and the update server's address from.
-namespace siteKeys {
-inline QString sqlLoginPassword() { return QStringLiteral("SqlLoginPassword"); }
-inline QString interBasePassword() { return QStringLiteral("InterBasePassword"); }
-inline QString centralServerName() { return QStringLiteral("CentralServerName"); }
-inline QString centralPassword() { return QStringLiteral("CentralPassword"); }
-inline QString updateServerRoot() { return QStringLiteral("UpdateServerRoot"); }
-inline QString velkamServerHost() { return QStringLiteral("VelkamServerHost"); }
-inline QString dralixmServerHost() { return QStringLiteral("DralixmServerHost"); }
-} // namespace siteKeys

@@ -1,6 +1,7 @@
 #include "app/gui/WidgetDialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -57,7 +58,32 @@ QMessageBox::ButtonRole roleFor(DialogButton button)
     }
 }
 
+// "description|pattern|description|pattern" as the file dialog's filters ("description (pattern)"); a
+// description that already shows its pattern in parentheses is taken as it is.
+QString fileDialogFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& description = parts[i];
+        const QString& pattern = parts[i + 1];
+        filters.append(description.trimmed().endsWith(u')') ? description
+                                                            : description + u" ("_s + pattern + u')');
+    }
+    return filters.join(u";;"_s);
+}
+
 } // namespace
+
+std::optional<QString> WidgetDialogs::askSaveFileName(const SaveFileRequest& request)
+{
+    const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), u"Farklı Kaydet"_s,
+                                                        QString(), fileDialogFilters(request.filter), nullptr,
+                                                        QFileDialog::DontConfirmOverwrite);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
 
 DialogButton WidgetDialogs::show(const DialogRequest& request)
 {

@@ -9,6 +9,7 @@ class WidgetDialogs : public DialogService
 {
 public:
     DialogButton show(const DialogRequest& request) override;
+    std::optional<QString> askSaveFileName(const SaveFileRequest& request) override;
 };
 
 } // namespace app

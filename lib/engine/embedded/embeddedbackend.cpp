@@ -1,5 +1,6 @@
 #include "engine/embedded/embeddedbackend.h"
 
+#include "engine/blobchunks.h"
 #include "engine/config.h"
 #include "engine/connectrequest.h"
 #include "engine/embedded/embeddedserver.h"
@@ -77,19 +78,11 @@ void streamIntoBlob(SqliteDb& db, const QString& table, const QString& column, q
                     qint64 size)
 {
     BlobHandle blob(db, table, column, rowid, true);
-    QByteArray buffer(blobChunkSize, Qt::Uninitialized);
     qint64 offset = 0;
-    while (offset < size) {
-        const qint64 wanted = qMin(blobChunkSize, size - offset);
-        const qint64 got = source.read(buffer.data(), wanted);
-        if (got <= 0)
-            throw EngineError(u"The BLOB source ended after %1 of %2 bytes."_s.arg(offset).arg(size));
-        blob.write(buffer.constData(), int(got), offset);
-        offset += got;
-    }
-    char extra = 0;
-    if (source.read(&extra, 1) > 0)
-        throw EngineError(u"The BLOB source grew beyond its %1 bytes while it was stored."_s.arg(size));
+    forEachSourceChunk(source, size, [&](const char* data, qint64 length) {
+        blob.write(data, int(length), offset);
+        offset += length;
+    });
     blob.finish();
 }
 

@@ -1,6 +1,6 @@
-#include "SiteSettingsPath.h"
+#include "app/SiteSettingsPath.h"
 
-#include "ProgramFolder.h"
+#include "app/ProgramFolder.h"
 
 #include "app/SiteSettings.h"
 

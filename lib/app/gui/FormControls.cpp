@@ -1,4 +1,4 @@
-#include "FormControls.h"
+#include "app/gui/FormControls.h"
 
 #include <QLabel>
 #include <QPushButton>

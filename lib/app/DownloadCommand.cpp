@@ -1,4 +1,4 @@
-#include "DownloadCommand.h"
+#include "app/DownloadCommand.h"
 
 using namespace Qt::StringLiterals;
 

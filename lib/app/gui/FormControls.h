@@ -7,7 +7,7 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
-// The few kinds of control every form of the updater builds the same way.
+// The few kinds of control every form of the programs builds the same way.
 
 // A bold label, in the given text colour when one is named.
 QLabel* boldLabel(QWidget* parent, const QString& name, const QString& caption, const QString& colour = QString());

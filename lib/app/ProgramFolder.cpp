@@ -1,4 +1,4 @@
-#include "ProgramFolder.h"
+#include "app/ProgramFolder.h"
 
 #include "platform/carried.h"
 #include "platform/programfolder.h"

@@ -1,0 +1,27 @@
+#include "app/CarriedResources.h"
+
+#include "app/Error.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+// The resources are compiled into a static library; nothing else references them, so they are registered here
+// before the first read.
+static void registerCarriedResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(carried);
+        return true;
+    }();
+    (void)registered;
+}
+
+QByteArray carriedResource(const QString& name)
+{
+    registerCarriedResources();
+    QFile resource(u":/carried/"_s + name);
+    if (!resource.open(QIODevice::ReadOnly))
+        throw app::Error(u"Programın içindeki '%1' kaynağı okunamıyor."_s.arg(name));
+    return resource.readAll();
+}

@@ -1,0 +1,181 @@
+#include "CompanyDatabase.h"
+
+#include "CompanyStatements.h"
+#include "ScriptBatches.h"
+
+#include "genel.h"
+
+#include "app/SiteKeys.h"
+#include "app/SiteSettings.h"
+#include "engine/database.h"
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString errorText(const std::exception& e)
+{
+    return QString::fromStdString(e.what());
+}
+
+template <typename Component>
+Component* component(QObject* owner, engine::Database* connection, const QString& name)
+{
+    auto* made = new Component(owner);
+    made->setObjectName(name);
+    made->setDatabase(connection);
+    return made;
+}
+
+engine::Query* query(QObject* owner, engine::Database* connection, const QString& name,
+                     const QStringList& lines)
+{
+    auto* made = component<engine::Query>(owner, connection, name);
+    made->setSql(lines);
+    return made;
+}
+
+engine::StoredProc* storedProc(QObject* owner, engine::Database* connection, const QString& name,
+                               const QString& procedure)
+{
+    auto* made = component<engine::StoredProc>(owner, connection, name);
+    made->setStoredProcName(procedure);
+    return made;
+}
+
+} // namespace
+
+CompanyDatabase::CompanyDatabase(engine::Database* connection, Report report, QObject* parent)
+    : QObject(parent),
+      QCreateFirmaDB(query(this, connection, u"QCreateFirmaDB"_s, companyStatements::QCreateFirmaDB())),
+      QCreateFirmalar(query(this, connection, u"QCreateFirmalar"_s, companyStatements::QCreateFirmalar())),
+      QCreateModulGun(query(this, connection, u"QCreateModulGun"_s, companyStatements::QCreateModulGun())),
+      QUserBul(query(this, connection, u"QUserBul"_s, companyStatements::QUserBul())),
+      QDilBul(query(this, connection, u"QDilBul"_s, companyStatements::QDilBul())),
+      QTovra(query(this, connection, u"QTovra"_s, companyStatements::QTovra())),
+      Query1(query(this, connection, u"Query1"_s, {})),
+      StoredProcAdLog(storedProc(this, connection, u"StoredProcAdLog"_s, u"dbo.sp_addlogin"_s)),
+      StoredProcDil(storedProc(this, connection, u"StoredProcDil"_s, u"dbo.sp_defaultlanguage"_s)),
+      StoredPrAdSvrRol(storedProc(this, connection, u"StoredPrAdSvrRol"_s, u"dbo.sp_addsrvrolemember"_s)),
+      m_report(std::move(report))
+{}
+
+void CompanyDatabase::CreateCompanyDatabase()
+{
+    const EditionRecord& site = edition();
+    try {
+        QCreateFirmaDB->setParam(u"FirmaDB"_s, site.EditionDatabase);
+        QCreateFirmaDB->sql()[companyStatements::firmaDbCreateLine] =
+            u" CREATE DATABASE "_s + site.EditionDatabase;
+        QCreateFirmaDB->execSql();
+        QCreateFirmalar->sql()[companyStatements::useDatabaseLine] = u"USE "_s + site.EditionDatabase;
+        QCreateFirmalar->execSql();
+    } catch (const std::exception& e) {
+        m_report(u"Hata:"_s + errorText(e));
+    }
+
+    try {
+        SetupSqlLogin(SqlLoginName());
+    } catch (const std::exception& e) {
+        m_report(u"Hata:"_s + errorText(e));
+    }
+
+    // Not guarded: the first module table that cannot be made ends the whole step, and its caller's.
+    QCreateModulGun->sql()[companyStatements::useDatabaseLine] = u"USE "_s + site.EditionDatabase;
+    for (int32_t j = 1; j <= site.ModuleCount; ++j) {
+        const QString& name = site.ModuleNames.at(std::size_t(j));
+        QCreateModulGun->setParam(u"Modul"_s, name);
+        const QString table = u"[dbo].["_s + name + u"]"_s;
+        QCreateModulGun->sql()[companyStatements::moduleTableLine] = table;
+        QCreateModulGun->sql()[companyStatements::moduleAlterTableLine] = table;
+        QCreateModulGun->sql()[companyStatements::moduleKeyLine] = u"[PK_"_s + name + u"]"_s;
+        QCreateModulGun->execSql();
+        m_report(name + u" tablosu oluşturuldu."_s);
+    }
+
+    if (site.EditionIndex != 18)
+        return;
+    try {
+        // The administrator's initial password is bound as a value, never written into the script's text.
+        Query1->clearParams();
+        Query1->setParam(siteKeys::rightsAdminPassword(),
+                         app::siteSettings().require(siteKeys::rightsAdminPassword()));
+        RunScriptBatches(*QTovra);
+        Query1->clearParams();
+        m_report(u"Tablolar oluşturuldu."_s);
+    } catch (const std::exception& e) {
+        Query1->clearParams();
+        m_report(u"Tablolar Hata:"_s + errorText(e));
+    }
+}
+
+void CompanyDatabase::SetupSqlLogin(const QString& loginName)
+{
+    QUserBul->setParam(u"Uadi"_s, loginName);
+    QUserBul->open();
+    const bool exists = QUserBul->field(u"VAR"_s).asInteger() > 0;
+    if (exists)
+        m_report(u"Sql Kullanıcısı Mevcut :"_s + loginName);
+    QUserBul->close();
+
+    const QString language = serverLanguage();
+    if (!exists) {
+        // The password stays in the component only as long as the call needs it, also when the call fails.
+        struct ForgetPassword
+        {
+            engine::StoredProc* proc;
+            ~ForgetPassword() { proc->clearParams(); }
+        } forget{StoredProcAdLog};
+        StoredProcAdLog->clearParams();
+        StoredProcAdLog->setParam(u"@loginame"_s, loginName);
+        StoredProcAdLog->setParam(u"@passwd"_s, SqlLoginPassword());
+        StoredProcAdLog->setParam(u"@defdb"_s, u"master"_s);
+        StoredProcAdLog->setParam(u"@deflanguage"_s, language);
+        StoredProcAdLog->prepare();
+        StoredProcAdLog->execProc();
+        StoredProcAdLog->close();
+        m_report(u"Sql Kullanıcısı Açıldı :"_s + loginName);
+    } else {
+        StoredProcDil->setParam(u"@loginame"_s, loginName);
+        StoredProcDil->setParam(u"@language"_s, language);
+        StoredProcDil->prepare();
+        StoredProcDil->execProc();
+        StoredProcDil->close();
+    }
+
+    for (const QString& role : {u"sysadmin"_s, u"diskadmin"_s, u"dbcreator"_s, u"securityadmin"_s,
+                                u"serveradmin"_s, u"setupadmin"_s, u"processadmin"_s, u"bulkadmin"_s})
+        GrantServerRole(loginName, role);
+}
+
+void CompanyDatabase::GrantServerRole(const QString& loginName, const QString& roleName)
+{
+    StoredPrAdSvrRol->setParam(u"@loginame"_s, loginName);
+    StoredPrAdSvrRol->setParam(u"@rolename"_s, roleName);
+    StoredPrAdSvrRol->prepare();
+    StoredPrAdSvrRol->execProc();
+    StoredPrAdSvrRol->close();
+    m_report(loginName + u" kullanıcısına "_s + roleName + u" rolü verildi"_s);
+}
+
+void CompanyDatabase::RunScriptBatches(engine::Query& script)
+{
+    Query1->sql().clear();
+    for (const QStringList& batch : scriptBatches(script.sql())) {
+        Query1->sql() = batch;
+        Query1->execSql();
+        Query1->sql().clear();
+    }
+}
+
+// The language the login gets: Turkish, the server's language 22. A server without it gives the login its
+// default language instead of refusing the login.
+QString CompanyDatabase::serverLanguage()
+{
+    QDilBul->open();
+    const QString name = QDilBul->eof() ? u"us_english"_s : QDilBul->field(u"name"_s).asString();
+    QDilBul->close();
+    return name;
+}

@@ -1,0 +1,169 @@
+#include "EnginePreparation.h"
+
+#include "Texts.h"
+#include "Zsor.h"
+
+#include "app/CarriedResources.h"
+#include "app/Dialogs.h"
+#include "app/DownloadCommand.h"
+#include "app/ProgramFolder.h"
+#include "app/RunAndWait.h"
+#include "app/SiteKeys.h"
+#include "app/SiteSettings.h"
+
+#include "engine/installation.h"
+#include "engine/session.h"
+
+#include "platform/process.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+#include <exception>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct WantedSetting
+{
+    const char16_t* name;
+    const char16_t* text;
+};
+
+// In the order they are tuned.
+constexpr std::array<WantedSetting, 6> wantedSettings{{
+    {u"MAXBUFSIZE", u"32768"},
+    {u"MAXFILEHANDLES", u"128"},
+    {u"MEMSIZE", u"128"},
+    {u"MINBUFSIZE", u"64"},
+    {u"SHAREDMEMLOCATION", u"0x5BDE"},
+    {u"SHAREDMEMSIZE", u"16384"},
+}};
+
+// The hex SHA-256 of a file, read in pieces; empty when it cannot be read.
+QString sha256Of(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+} // namespace
+
+EnginePreparation::EnginePreparation(Report report) : m_report(std::move(report)) {}
+
+QString EnginePreparation::setupFile()
+{
+    return programFolderFile(u"bde.exe"_s);
+}
+
+QString EnginePreparation::engineSettingsKey()
+{
+    return u"Borland\\Database Engine\\Settings\\System\\INIT"_s;
+}
+
+bool EnginePreparation::checkEngine(int32_t& btnConnectTag)
+{
+    try {
+        engine::useConfigurationFromRegistry();
+        m_report(texts::engineVersion(engine::Session::engineVersion()));
+        return true;
+    } catch (const std::exception& e) {
+        m_report(texts::engineMissing());
+        // An engine whose configuration is there but cannot be used gets its reason reported as well, so the
+        // installer is not sent to reinstall an engine that only needs its file mended.
+        const QString configuration = engine::Session::configurationFile();
+        if (!configuration.isEmpty() && QFileInfo::exists(configuration))
+            m_report(texts::caughtError(QString::fromStdString(e.what())));
+    }
+    if (btnConnectTag == 1)
+        offerSetup();
+    btnConnectTag = 1;
+    return false;
+}
+
+void EnginePreparation::offerSetup()
+{
+    const QString file = setupFile();
+    const QFileInfo before(file);
+    if ((!before.exists() || before.size() == 0) &&
+        app::confirmYesNo(texts::askDownloadSetup()) == app::DialogButton::Yes) {
+        // The host is asked for before anything is removed, so a missing setting leaves the file as it was.
+        const QString address = app::siteSettings().require(siteKeys::bdeSetupHost()) + u"/indir/bde.exe"_s;
+        QFile::remove(file);
+        GetInetFile(address, file);
+    }
+    if (!QFileInfo::exists(file))
+        return;
+    if (!setupFileVerified(file))
+        return;
+    if (app::confirmYesNo(texts::askRunSetup()) == app::DialogButton::Yes)
+        runSetup(file);
+}
+
+// A downloaded program runs only when it is the one the site expects.
+bool EnginePreparation::setupFileVerified(const QString& file)
+{
+    const QString name = QFileInfo(file).fileName();
+    const app::SiteSettings& settings = app::siteSettings();
+    if (!settings.loadError().isEmpty()) {
+        m_report(texts::caughtError(settings.loadError()));
+        return false;
+    }
+    const QString key = siteKeys::bdeSetupSha256();
+    const QString expected = settings.value(key).trimmed();
+    if (!settings.has(key) || expected.isEmpty()) {
+        m_report(texts::setupNotVerifiedNoSetting(name, key, settings.path()));
+        return false;
+    }
+    const QString actual = sha256Of(file);
+    if (actual.isEmpty() || actual.compare(expected, Qt::CaseInsensitive) != 0) {
+        m_report(texts::setupNotVerifiedMismatch(name, key));
+        return false;
+    }
+    return true;
+}
+
+void EnginePreparation::runSetup(const QString& file)
+{
+    // A downloaded file is not executable here until it is made so; only the verified file ever is.
+    QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    // The result is not used: whether the engine came is seen at the next press.
+    RunAndWait(u"\""_s + file + u"\""_s, platform::showStateShow);
+}
+
+void EnginePreparation::tuneEngineSettings()
+{
+    const QString key = engineSettingsKey();
+    if (!RegKeyExists(key))
+        return;
+    for (const WantedSetting& setting : wantedSettings) {
+        const QString name = QString::fromUtf16(setting.name);
+        const QString wanted = QString::fromUtf16(setting.text);
+        if (RegReadString(key, name) != wanted)
+            RegWriteString(key, name, wanted);
+    }
+}
+
+void EnginePreparation::installClientLibrary() {}
+
+bool EnginePreparation::GetInetFile(const QString& Url, const QString& FileName)
+{
+    // Written only when missing; a failure here is not the download's and reaches the caller.
+    writeCarriedProgram(u"WGET.EXE"_s, carriedResource(u"WGET.EXE"_s));
+    try {
+        // There is no URL cache to clear here: the downloader keeps none.
+        return RunAndWait(downloaderCommandLine(Url, FileName, u"-Y off"_s), platform::showStateShow) == 0;
+    } catch (const std::exception&) {
+        m_report(texts::downloadFailed(QFileInfo(FileName).fileName()));
+        return false;
+    }
+}

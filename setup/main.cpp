@@ -1,0 +1,33 @@
+#include "Kurdb.h"
+#include "genel.h"
+
+#include "app/Application.h"
+#include "app/Dialogs.h"
+#include "app/SiteSettingsPath.h"
+#include "app/gui/WidgetDialogs.h"
+
+#include <QApplication>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+// The edition this build serves: row 3 of the edition table.
+constexpr int32_t builtEditionRow = 3;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication qtApplication(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("KurVelka"));
+    app::WidgetDialogs dialogs;
+    app::setDialogService(&dialogs);
+    loadSiteSettings();
+    SelectEdition(builtEditionRow);
+    // The form is the main form: closing it ends the program.
+    const auto form = std::make_unique<TFFirmaDB>();
+    form->show();
+    return app::application().exec();
+}

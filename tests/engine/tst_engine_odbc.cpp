@@ -1,0 +1,608 @@
+#include "odbcfixture.h"
+
+#include "engine/backend.h"
+#include "engine/config.h"
+#include "engine/database.h"
+#include "engine/engineerror.h"
+#include "engine/odbc/connectionstring.h"
+#include "engine/odbc/markers.h"
+#include "engine/odbc/odbcbackend.h"
+#include "engine/odbc/odbchandles.h"
+#include "engine/query.h"
+#include "engine/table.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using engine::Database;
+using engine::EngineError;
+using engine::Query;
+using engine::Table;
+using engine::odbc::DiagnosticRecord;
+
+namespace {
+
+QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const EngineError& e) {
+        return e.message();
+    }
+    return u"(no error)"_s;
+}
+
+std::unique_ptr<Database> liteDatabase(const QStringList& params, const QString& name = u"dbYerelSQL"_s)
+{
+    auto db = std::make_unique<Database>();
+    db->setConnectionName(name);
+    db->setDriverName(u"MSSQL"_s);
+    db->params() = params;
+    db->setLoginPrompt(false);
+    return db;
+}
+
+void exec(Database& db, const QString& sql)
+{
+    Query q;
+    q.setDatabase(&db);
+    q.setSql({sql});
+    q.execSql();
+}
+
+qint64 count(Database& db, const QString& table)
+{
+    Query q;
+    q.setDatabase(&db);
+    q.setSql({u"select count(*) as N from "_s + table});
+    q.open();
+    return q.field(u"N"_s).asInteger();
+}
+
+// SQLite's driver knows no 'image'; longvarbinary is what a server's image column reports.
+const QString createModuleTable =
+    u"CREATE TABLE MODUL1 (VERSION varchar(10) primary key not null, TARIH datetime, DATA longvarbinary)"_s;
+
+// A TCP listener on loopback that accepts every connection and never sends a byte.
+class SilentListener
+{
+public:
+    SilentListener()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_socket, 4) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~SilentListener()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (int fd : m_accepted)
+            ::close(fd);
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+
+    int port() const { return m_port; }
+    int acceptedCount() const { return m_acceptedCount; }
+
+private:
+    void run()
+    {
+        while (!m_stop) {
+            pollfd waiting{m_socket, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) > 0) {
+                const int fd = ::accept(m_socket, nullptr, nullptr);
+                if (fd >= 0) {
+                    m_accepted.push_back(fd);
+                    ++m_acceptedCount;
+                }
+            }
+        }
+    }
+
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_acceptedCount{0};
+    std::vector<int> m_accepted;
+    std::thread m_thread;
+};
+
+} // namespace
+
+class tst_EngineOdbc : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void connectionValue_data();
+    void connectionValue();
+    void connectionStringForServer_data();
+    void connectionStringForServer();
+    void driverPrefixesRemoved_data();
+    void driverPrefixesRemoved();
+    void diagnosticTextFromRecords_data();
+    void diagnosticTextFromRecords();
+    void serverConfiguration_data();
+    void serverConfiguration();
+    void procedureCallText_data();
+    void procedureCallText();
+    void namedParametersBecomeMarkers_data();
+    void namedParametersBecomeMarkers();
+
+    void connectFailsWithDriverText();
+    void silentServerEndsWithinLoginTimeout();
+    void tableRoundTripThroughDriver();
+    void queryFieldsAndErrors();
+    void namedParametersBoundInOrder();
+    void failedReplacementRollsBack();
+    void committedReplacementHoldsOneRow();
+    void failingBlobSourceLeavesNoRow();
+};
+
+void tst_EngineOdbc::connectionValue_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain value as it is") << u"Karvexa-pw-2"_s << u"Karvexa-pw-2"_s;
+    QTest::newRow("Turkish letters need no braces") << u"Şifre-İığüöç"_s << u"Şifre-İığüöç"_s;
+    QTest::newRow("semicolon cannot end the value") << u"a;DATABASE=master"_s << u"{a;DATABASE=master}"_s;
+    QTest::newRow("equals sign braced") << u"x=y"_s << u"{x=y}"_s;
+    QTest::newRow("closing brace doubled") << u"a}b"_s << u"{a}}b}"_s;
+    QTest::newRow("brace pair cannot close early") << u"{p};UID=sa"_s << u"{{p}};UID=sa}"_s;
+    QTest::newRow("inner blank stays plain") << u"iki kelime"_s << u"iki kelime"_s;
+    QTest::newRow("leading blank kept") << u" pw"_s << u"{ pw}"_s;
+    QTest::newRow("trailing blank kept") << u"pw "_s << u"{pw }"_s;
+    QTest::newRow("empty value braced") << QString() << u"{}"_s;
+    QTest::newRow("everything at once") << u" Ş;}=İ{ "_s << u"{ Ş;}}=İ{ }"_s;
+}
+
+void tst_EngineOdbc::connectionValue()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    QCOMPARE(engine::odbc::connectionValue(value), expected);
+}
+
+void tst_EngineOdbc::connectionStringForServer_data()
+{
+    QTest::addColumn<QString>("instance");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("tdsVersion");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("expected");
+    const QString head = u"DRIVER=FreeTDS;SERVER="_s;
+    QTest::newRow("host and port")
+        << QString() << 1433 << u"7.4"_s << u"KARVEXA"_s << u"p;w"_s
+        << head +
+               u"ANAHOST;PORT=1433;DATABASE=FIRMAVELKA;UID=KARVEXA;PWD={p;w};TDS_Version=7.4;ClientCharset=UTF-8"_s;
+    QTest::newRow("named instance instead of a port")
+        << u"SQLEXPRESS"_s << 0 << QString() << u"KARVEXA"_s << u"pw"_s
+        << head + u"ANAHOST\\SQLEXPRESS;DATABASE=FIRMAVELKA;UID=KARVEXA;PWD=pw;ClientCharset=UTF-8"_s;
+    QTest::newRow("empty password of a login is still sent")
+        << QString() << 0 << QString() << u"sa"_s << QString()
+        << head + u"ANAHOST;DATABASE=FIRMAVELKA;UID=sa;PWD={};ClientCharset=UTF-8"_s;
+    QTest::newRow("no login, no password") << QString() << 0 << QString() << QString() << u"ignored"_s
+                                           << head + u"ANAHOST;DATABASE=FIRMAVELKA;ClientCharset=UTF-8"_s;
+}
+
+void tst_EngineOdbc::connectionStringForServer()
+{
+    QFETCH(QString, instance);
+    QFETCH(int, port);
+    QFETCH(QString, tdsVersion);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, expected);
+    engine::odbc::ConnectionTarget target;
+    target.driver = u"FreeTDS"_s;
+    target.host = u"ANAHOST"_s;
+    target.instance = instance;
+    target.port = port;
+    target.tdsVersion = tdsVersion;
+    target.database = u"FIRMAVELKA"_s;
+    target.user = user;
+    target.password = user.isEmpty() ? QString() : password;
+    QCOMPARE(engine::odbc::connectionString(target), expected);
+}
+
+void tst_EngineOdbc::driverPrefixesRemoved_data()
+{
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("driver and server prefixes") << u"[FreeTDS][SQL Server]Login failed for user 'KARVEXA'."_s
+                                                << u"Login failed for user 'KARVEXA'."_s;
+    QTest::newRow("driver manager prefixes")
+        << u"[unixODBC][Driver Manager]Can't open lib 'X' : file not found"_s
+        << u"Can't open lib 'X' : file not found"_s;
+    QTest::newRow("brackets inside the text stay")
+        << u"[FreeTDS][SQL Server]Invalid object name '[dbo].[X]'."_s
+        << u"Invalid object name '[dbo].[X]'."_s;
+    QTest::newRow("no prefix") << u"no such table: NOPE (1)"_s << u"no such table: NOPE (1)"_s;
+    QTest::newRow("unclosed bracket is text") << u"[broken text"_s << u"[broken text"_s;
+}
+
+void tst_EngineOdbc::driverPrefixesRemoved()
+{
+    QFETCH(QString, raw);
+    QFETCH(QString, expected);
+    QCOMPARE(engine::odbc::withoutDriverPrefixes(raw), expected);
+}
+
+void tst_EngineOdbc::diagnosticTextFromRecords_data()
+{
+    QTest::addColumn<QList<DiagnosticRecord>>("records");
+    QTest::addColumn<QString>("expected");
+    const DiagnosticRecord login{u"28000"_s, 18456, u"Login failed for user 'KARVEXA'."_s};
+    const DiagnosticRecord unable{u"08001"_s, 0, u"Unable to connect to data source"_s};
+    const DiagnosticRecord context{u"01000"_s, 5701, u"Changed database context to 'master'."_s};
+    QTest::newRow("every error in order")
+        << QList<DiagnosticRecord>{login, unable}
+        << u"Login failed for user 'KARVEXA'.\nUnable to connect to data source"_s;
+    QTest::newRow("repeated text once") << QList<DiagnosticRecord>{login, login} << login.message;
+    QTest::newRow("information hidden behind errors")
+        << QList<DiagnosticRecord>{context, login} << login.message;
+    QTest::newRow("information when nothing else") << QList<DiagnosticRecord>{context} << context.message;
+    QTest::newRow("no records") << QList<DiagnosticRecord>{} << QString();
+}
+
+void tst_EngineOdbc::diagnosticTextFromRecords()
+{
+    QFETCH(QList<DiagnosticRecord>, records);
+    QFETCH(QString, expected);
+    QCOMPARE(engine::odbc::diagnosticText(records), expected);
+}
+
+void tst_EngineOdbc::serverConfiguration_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>(
+        "expected"); // driver|host|port|instance|tds|login|query, or the corruption text
+    QTest::newRow("defaults") << QByteArray("Backend=odbc\n") << u"FreeTDS||0|||15|0"_s;
+    QTest::newRow("every key") << QByteArray("Backend=odbc\nDriver=ODBC Driver 18\nHost=10.0.0.5\nPort=1500\n"
+                                             "TdsVersion=7.3\nLoginTimeout=30\nQueryTimeout=600\n")
+                               << u"ODBC Driver 18|10.0.0.5|1500||7.3|30|600"_s;
+    QTest::newRow("named instance") << QByteArray("Backend=odbc\nInstance=SQLEXPRESS\n")
+                                    << u"FreeTDS||0|SQLEXPRESS||15|0"_s;
+    QTest::newRow("port and instance exclude each other")
+        << QByteArray("Port=1433\nInstance=SQLEXPRESS\n") << u"Port ile Instance birlikte verilemez"_s;
+    QTest::newRow("port out of range") << QByteArray("Port=70000\n") << u"Port 1 ile 65535 arasında"_s;
+    QTest::newRow("login timeout zero would wait forever")
+        << QByteArray("LoginTimeout=0\n") << u"LoginTimeout 1 ile 3600 arasında"_s;
+    QTest::newRow("query timeout not a number")
+        << QByteArray("QueryTimeout=long\n") << u"QueryTimeout 0 ile 86400 arasında"_s;
+    QTest::newRow("empty driver") << QByteArray("Driver=\n") << u"Driver boş olamaz"_s;
+}
+
+void tst_EngineOdbc::serverConfiguration()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, expected);
+    QString actual;
+    try {
+        const engine::EngineConfig config =
+            engine::EngineConfig::parse("[Server:ANAHOST]\n" + lines, u"engine.cfg"_s);
+        const engine::ServerDefinition* s = config.server(u"anahost"_s);
+        QVERIFY(s);
+        actual = QStringList{s->odbcDriver,
+                             s->host,
+                             QString::number(s->port),
+                             s->instance,
+                             s->tdsVersion,
+                             QString::number(s->loginTimeoutSeconds),
+                             QString::number(s->queryTimeoutSeconds)}
+                     .join(u'|');
+        QCOMPARE(actual, expected);
+    } catch (const EngineError& e) {
+        QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
+    }
+}
+
+void tst_EngineOdbc::procedureCallText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("parameters");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("owner and name bracketed, parameters by name")
+        << u"dbo.sp_addlogin"_s << QStringList{u"loginame"_s, u"passwd"_s}
+        << u"EXEC [dbo].[sp_addlogin] @loginame = ?, @passwd = ?"_s;
+    QTest::newRow("no parameters") << u"sp_who"_s << QStringList{} << u"EXEC [sp_who]"_s;
+    QTest::newRow("closing bracket in a name doubled")
+        << u"dbo.x]y"_s << QStringList{} << u"EXEC [dbo].[x]]y]"_s;
+    QTest::newRow("parameter name that would change the statement")
+        << u"dbo.sp_addlogin"_s << QStringList{u"a = 1; DROP TABLE X --"_s}
+        << u"'a = 1; DROP TABLE X --' is not a valid parameter name for procedure 'dbo.sp_addlogin'."_s;
+}
+
+void tst_EngineOdbc::procedureCallText()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, parameters);
+    QFETCH(QString, expected);
+    QCOMPARE(errorOf([&] { throw EngineError(engine::odbc::procedureCall(name, parameters)); }), expected);
+}
+
+void tst_EngineOdbc::namedParametersBecomeMarkers_data()
+{
+    QTest::addColumn<QString>("batch");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("each parameter a marker, in order")
+        << u"select * from T where a = :a and b=:Sürüm"_s << u"select * from T where a = ? and b=?"_s
+        << QStringList{u"a"_s, u"Sürüm"_s};
+    QTest::newRow("a parameter used twice is bound twice")
+        << u"select :x + :x"_s << u"select ? + ?"_s << QStringList{u"x"_s, u"x"_s};
+    QTest::newRow("inside strings it is text")
+        << u"select ':x', N'a :y', :z"_s << u"select ':x', N'a :y', ?"_s << QStringList{u"z"_s};
+    QTest::newRow("inside bracketed and quoted names it is text")
+        << u"select [a:x], \"b:y\" from T where c = :c"_s << u"select [a:x], \"b:y\" from T where c = ?"_s
+        << QStringList{u"c"_s};
+    QTest::newRow("inside comments it is text")
+        << u"-- :x\nselect :y /* :z */"_s << u"-- :x\nselect ? /* :z */"_s << QStringList{u"y"_s};
+    QTest::newRow("no parameters, batch unchanged")
+        << u"USE master\nIF NOT EXISTS (SELECT name FROM master..sysdatabases) SELECT 1"_s
+        << u"USE master\nIF NOT EXISTS (SELECT name FROM master..sysdatabases) SELECT 1"_s << QStringList{};
+}
+
+void tst_EngineOdbc::namedParametersBecomeMarkers()
+{
+    QFETCH(QString, batch);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, names);
+    const engine::odbc::MarkedBatch marked = engine::odbc::positionalMarkers(batch);
+    QCOMPARE(marked.sql, expected);
+    QCOMPARE(marked.parameterNames, names);
+}
+
+void tst_EngineOdbc::connectFailsWithDriverText()
+{
+    OdbcFixture fixture("[Server:NODRIVER]\nBackend=odbc\nDriver=VelkaNoSuchDriver\n");
+    QVERIFY(fixture.ready());
+    QStringList params = fixture.params();
+    params[0] = u"SERVER NAME=NODRIVER"_s;
+    auto db = liteDatabase(params);
+    QCOMPARE(errorOf([&] { db->open(); }), u"Can't open lib 'VelkaNoSuchDriver' : file not found"_s);
+    QVERIFY(!db->isOpen());
+}
+
+void tst_EngineOdbc::silentServerEndsWithinLoginTimeout()
+{
+    SilentListener listener;
+    QVERIFY(listener.port() > 0);
+    OdbcFixture fixture(QByteArray("[Server:SILENT]\nBackend=odbc\nDriver=") + OdbcFixture::tdsDriver +
+                        "\nHost=127.0.0.1\nPort=" + QByteArray::number(listener.port()) +
+                        "\nTdsVersion=7.4\nLoginTimeout=2\n");
+    QVERIFY(fixture.ready());
+    auto db = liteDatabase({u"SERVER NAME=SILENT"_s, u"DATABASE NAME=FIRMAVELKA"_s, u"USER NAME=KARVEXA"_s,
+                            u"PASSWORD=pw"_s, u"LANGDRIVER="_s, u"DATE MODE=1"_s});
+    QElapsedTimer timer;
+    timer.start();
+    const QString message = errorOf([&] { db->open(); });
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(message.contains(u"Timeout expired"_s) && !message.startsWith(u'['), qPrintable(message));
+    QVERIFY(!db->isOpen());
+    QVERIFY(listener.acceptedCount() >= 1); // the driver did reach the configured host and port
+    // Well within the bound a hang would break; the exact time belongs to the driver.
+    QVERIFY2(elapsed < 30000, qPrintable(u"connect took %1 ms"_s.arg(elapsed)));
+    qInfo("silent server: \"%s\" after %lld ms", qPrintable(message), elapsed);
+}
+
+void tst_EngineOdbc::tableRoundTripThroughDriver()
+{
+    OdbcFixture fixture;
+    QVERIFY(fixture.ready());
+    auto db = liteDatabase(fixture.params());
+    exec(*db, createModuleTable);
+    const QByteArray archive = QByteArray(3 * 64 * 1024 + 17, 'x') + QByteArray("\0end", 4);
+    const QString source = fixture.path(u"MODUL1.tmp"_s);
+    {
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(archive);
+    }
+    const QDateTime when(QDate(2024, 6, 1), QTime(12, 0, 5, 120));
+    Table t;
+    t.setDatabase(db.get());
+    t.setTableName(u"MODUL1"_s);
+    t.open();
+    QVERIFY(t.isEmpty());
+    t.append();
+    t.setField(u"VERSION"_s, u"3.0.1"_s);
+    t.setField(u"TARIH"_s, when);
+    t.loadBlobFromFile(u"DATA"_s, source);
+    t.post();
+    QCOMPARE(t.field(u"VERSION"_s).asString(), u"3.0.1"_s);
+    QCOMPARE(t.field(u"TARIH"_s).asDateTime(), when);
+    QVERIFY(!t.field(u"DATA"_s).isNull());
+    const QString target = fixture.path(u"back.tmp"_s);
+    t.saveBlobToFile(u"DATA"_s, target);
+    QFile back(target);
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    QCOMPARE(back.readAll(), archive);
+
+    // A second record without an archive: its BLOB reads as null and saves as an empty file.
+    t.append();
+    t.setField(u"VERSION"_s, u"3.0.2"_s);
+    t.post();
+    QCOMPARE(t.field(u"VERSION"_s).asString(), u"3.0.2"_s);
+    QVERIFY(t.field(u"DATA"_s).isNull());
+    t.saveBlobToFile(u"DATA"_s, fixture.path(u"empty.tmp"_s));
+    QCOMPARE(QFileInfo(fixture.path(u"empty.tmp"_s)).size(), 0);
+}
+
+void tst_EngineOdbc::queryFieldsAndErrors()
+{
+    OdbcFixture fixture;
+    QVERIFY(fixture.ready());
+    auto db = liteDatabase(fixture.params());
+    exec(*db, createModuleTable);
+    exec(*db, u"insert into MODUL1 (VERSION, TARIH) values ('Sürüm-İ', '2024-06-01 12:00:00.000')"_s);
+    Query q;
+    q.setDatabase(db.get());
+    q.setSql({u"select VERSION, TARIH, 42 as N from MODUL1"_s});
+    q.open();
+    QVERIFY(!q.eof());
+    QCOMPARE(q.field(u"version"_s).asString(), u"Sürüm-İ"_s);
+    QCOMPARE(q.field(u"TARIH"_s).asDateTime(), QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+    QCOMPARE(q.field(u"N"_s).asInteger(), 42);
+    // The connection serves further statements while a result is open.
+    QCOMPARE(count(*db, u"MODUL1"_s), 1);
+    q.next();
+    QVERIFY(q.eof());
+
+    QCOMPARE(errorOf([&] { exec(*db, u"select * from NOPE"_s); }), u"no such table: NOPE (1)"_s);
+    QCOMPARE(errorOf([&] { exec(*db, u"insert into MODUL1 (VERSION) values ('Sürüm-İ')"_s); }),
+             u"UNIQUE constraint failed: MODUL1.VERSION (19)"_s);
+    Table missing;
+    missing.setDatabase(db.get());
+    missing.setTableName(u"NOPE"_s);
+    QCOMPARE(errorOf([&] { missing.open(); }), u"no such table: NOPE (1)"_s);
+}
+
+void tst_EngineOdbc::namedParametersBoundInOrder()
+{
+    OdbcFixture fixture;
+    QVERIFY(fixture.ready());
+    auto db = liteDatabase(fixture.params());
+    exec(*db, createModuleTable);
+    Query insert;
+    insert.setDatabase(db.get());
+    insert.setSql({u"insert into MODUL1 (VERSION, TARIH) values (:Version, :tarih)"_s});
+    insert.setParam(u"version"_s, u"İ;'x"_s);
+    insert.setParam(u"TARIH"_s, QDateTime(QDate(2024, 6, 1), QTime(8, 30)));
+    insert.execSql();
+
+    Query q;
+    q.setDatabase(db.get());
+    q.setSql({u"select VERSION, TARIH, ':v' as LITERAL from MODUL1 where VERSION = :v and TARIH > :after"_s});
+    q.setParam(u"v"_s, u"İ;'x"_s);
+    q.setParam(u"after"_s, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    q.open();
+    QVERIFY(!q.eof());
+    QCOMPARE(q.field(u"VERSION"_s).asString(), u"İ;'x"_s);
+    QCOMPARE(q.field(u"TARIH"_s).asDateTime(), QDateTime(QDate(2024, 6, 1), QTime(8, 30)));
+    QCOMPARE(q.field(u"LITERAL"_s).asString(), u":v"_s);
+
+    // Longer than one piece of the reading loop, with two-byte letters across the piece boundaries.
+    QString longText;
+    for (int i = 0; i < 50000; ++i)
+        longText += i % 3 ? u"ş"_s : u"i"_s;
+    Query echo;
+    echo.setDatabase(db.get());
+    echo.setSql({u"select :t as T"_s});
+    echo.setParam(u"t"_s, longText);
+    echo.open();
+    QCOMPARE(echo.field(u"T"_s).asString(), longText);
+
+    Query missing;
+    missing.setDatabase(db.get());
+    missing.setSql({u"select * from MODUL1 where VERSION = :Nope"_s});
+    QCOMPARE(errorOf([&] { missing.open(); }), u"No value for parameter 'Nope'."_s);
+}
+
+void tst_EngineOdbc::failedReplacementRollsBack()
+{
+    OdbcFixture fixture;
+    QVERIFY(fixture.ready());
+    auto db = liteDatabase(fixture.params());
+    exec(*db, createModuleTable);
+    exec(*db, u"insert into MODUL1 (VERSION) values ('1')"_s);
+    db->startTransaction();
+    exec(*db, u"delete from MODUL1"_s);
+    Table t;
+    t.setDatabase(db.get());
+    t.setTableName(u"MODUL1"_s);
+    t.open();
+    t.append();
+    t.setField(u"VERSION"_s, u"2"_s);
+    t.loadBlobFromFile(u"DATA"_s, fixture.path(u"engine.cfg"_s));
+    t.post();
+    // The second insert fails: the delete and the first insert go with it.
+    t.append();
+    t.setField(u"VERSION"_s, u"2"_s);
+    QVERIFY(errorOf([&] { t.post(); }).contains(u"UNIQUE"_s));
+    db->rollback();
+    QVERIFY(!db->inTransaction());
+    Query q;
+    q.setDatabase(db.get());
+    q.setSql({u"select VERSION from MODUL1"_s});
+    q.open();
+    QCOMPARE(q.field(u"VERSION"_s).asString(), u"1"_s);
+    q.next();
+    QVERIFY(q.eof());
+    // Back in autocommit: a statement after the rollback stays.
+    exec(*db, u"insert into MODUL1 (VERSION) values ('3')"_s);
+    db->close();
+    auto other = liteDatabase(fixture.params(), u"other"_s);
+    QCOMPARE(count(*other, u"MODUL1"_s), 2);
+}
+
+void tst_EngineOdbc::committedReplacementHoldsOneRow()
+{
+    OdbcFixture fixture;
+    QVERIFY(fixture.ready());
+    auto db = liteDatabase(fixture.params());
+    exec(*db, createModuleTable);
+    exec(*db, u"insert into MODUL1 (VERSION) values ('1')"_s);
+    db->startTransaction();
+    QCOMPARE(errorOf([&] { db->startTransaction(); }), u"A transaction is already active."_s);
+    exec(*db, u"delete from MODUL1"_s);
+    exec(*db, u"insert into MODUL1 (VERSION) values ('2')"_s);
+    db->commit();
+    QCOMPARE(errorOf([&] { db->commit(); }), u"No transaction is active."_s);
+    auto other = liteDatabase(fixture.params(), u"other"_s);
+    QCOMPARE(count(*other, u"MODUL1"_s), 1);
+
+    // A transaction left open when the connection closes is rolled back, not committed.
+    db->startTransaction();
+    exec(*db, u"delete from MODUL1"_s);
+    db->close();
+    QCOMPARE(count(*other, u"MODUL1"_s), 1);
+}
+
+void tst_EngineOdbc::failingBlobSourceLeavesNoRow()
+{
+    OdbcFixture fixture;
+    QVERIFY(fixture.ready());
+    auto db = liteDatabase(fixture.params());
+    exec(*db, createModuleTable);
+    // The archive ends before the size it announced, in the middle of the streamed pieces.
+    QBuffer source;
+    source.setData(QByteArray(3 * 64 * 1024 + 5, 'a'));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QList<engine::NewFieldValue> fields{{u"VERSION"_s, u"1"_s, nullptr, 0},
+                                              {u"DATA"_s, {}, &source, 1024 * 1024}};
+    QCOMPARE(errorOf([&] { db->backend().insertRecord(u"MODUL1"_s, fields); }),
+             u"The BLOB source ended after 196613 of 1048576 bytes."_s);
+    QCOMPARE(count(*db, u"MODUL1"_s), 0);
+    // The connection is usable after the cancelled statement.
+    exec(*db, u"insert into MODUL1 (VERSION) values ('2')"_s);
+    QCOMPARE(count(*db, u"MODUL1"_s), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_EngineOdbc)
+#include "tst_engine_odbc.moc"

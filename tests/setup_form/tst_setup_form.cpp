@@ -1,0 +1,300 @@
+#include "Kurdb.h"
+#include "ServerDialog.h"
+#include "TestSite.h"
+#include "genel.h"
+
+#include "app/IniFile.h"
+#include "engine/admin.h"
+#include "engine/database.h"
+#include "engine/session.h"
+#include "platform/registry.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList reportOf(const TFFirmaDB& form)
+{
+    return form.Memo1->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestSetupForm : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestSite> m_site;
+    std::unique_ptr<TFFirmaDB> m_form;
+
+    TFFirmaDB& start(int row = 3)
+    {
+        SelectEdition(row);
+        m_form = std::make_unique<TFFirmaDB>();
+        m_form->show();
+        return *m_form;
+    }
+    void writeIni(const QByteArray& body) { m_site->writeProgramFile(u"Karvexa.ini"_s, body); }
+    QString iniValue(const QString& key) const
+    {
+        return app::IniFile(m_site->programFile(u"Karvexa.ini"_s)).readString(u"SERVER"_s, key, u"<none>"_s);
+    }
+    // An engine with the embedded server SQLHOST whose sa password is "sa-pw".
+    void installEngineWithServer()
+    {
+        m_site->writeProgramFile(u"engine.cfg"_s, "[Engine]\nVersion=1280\nDataRoot=data\n");
+        platform::Registry registry(platform::Hive::LocalMachine);
+        QVERIFY(registry.openKey("\\SOFTWARE\\Borland\\Database Engine", true));
+        registry.writeString("CONFIGFILE01", m_site->programFile(u"engine.cfg"_s).toStdString());
+        engine::Session::setConfigurationFile(m_site->programFile(u"engine.cfg"_s));
+        engine::admin::createServer(u"SQLHOST"_s, u"sa-pw"_s);
+    }
+
+private slots:
+    void initTestCase() { qunsetenv("DISPLAY"); }
+    void init()
+    {
+        edition() = EditionRecord();
+        m_site = std::make_unique<TestSite>();
+    }
+    void cleanup()
+    {
+        QVERIFY2(m_site->dialogs().unanswered().isEmpty(), "a question was asked that the test did not answer");
+        m_form.reset();
+        engine::Session::setConfigurationFile(QString());
+        m_site.reset();
+    }
+
+    void theFormOpensOnItsFirstPageWithItsDefaults()
+    {
+        TFFirmaDB& form = start();
+        QCOMPARE(form.windowTitle(), u"KARVEXA Veritabanı Kurulumu"_s);
+        QCOMPARE(form.RxLabel1->text(), u"KARVEXA VELKA VERİTABANI KURULUMU"_s);
+        QCOMPARE(form.RxLabel1->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+        QCOMPARE(form.cxPage->count(), 4);
+        QStringList pages;
+        for (int i = 0; i < form.cxPage->count(); ++i)
+            pages << form.cxPage->tabText(i);
+        QCOMPARE(pages, (QStringList{u"Bağlan"_s, u"Güncelle"_s, u"Bitir"_s, u"Rapor"_s}));
+        QCOMPARE(form.cxPage->currentIndex(), 0);
+        QCOMPARE(form.cbTerminal->title(), u" Kurulum Yeri "_s);
+        QCOMPARE(form.cbTerminalItemIndex(), 1);
+        QCOMPARE(form.editUser->text(), u"KARVEXA"_s);
+        QVERIFY(form.editServer->text().isEmpty());
+        QVERIFY(form.editPass->text().isEmpty());
+        QCOMPARE(form.editPass->echoMode(), QLineEdit::Password);
+        QVERIFY(form.cbKaydet->isChecked());
+        QVERIFY(!form.cbFirmalar->isChecked());
+        QCOMPARE(form.btnConnect->text(), u"İleri"_s);
+        QCOMPARE(form.Label3->text(), u"03.06.2010"_s);
+        QVERIFY(form.cbGuncel->isChecked());
+        QVERIFY(form.cbKisayol->isChecked());
+        QVERIFY(!form.cbFirmaAc->isChecked());
+        QCOMPARE(form.BitBtn2->text(), u"&Son"_s);
+        for (QPushButton* hidden : {form.BitBtn1, form.Btn43, form.BitBtn4, form.BitBtn3})
+            QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
+        QVERIFY(form.font().bold());
+        QCOMPARE(form.connectionStep().btnConnectTag(), 0);
+    }
+
+    void everyTextFitsItsControl()
+    {
+        TFFirmaDB& form = start();
+        for (int i = 0; i < form.cxPage->count(); ++i) {
+            form.cxPage->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+        }
+        const QList<QWidget*> widgets = form.findChildren<QWidget*>();
+        for (QWidget* w : widgets) {
+            QString text;
+            if (auto* label = qobject_cast<QLabel*>(w))
+                text = label->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(w))
+                text = button->text();
+            if (text.isEmpty())
+                continue;
+            QVERIFY2(w->sizeHint().width() <= w->width() && w->sizeHint().height() <= w->height() + 4,
+                     qPrintable(u"%1 \"%2\": needs %3x%4, has %5x%6"_s.arg(w->objectName(), text)
+                                    .arg(w->sizeHint().width())
+                                    .arg(w->sizeHint().height())
+                                    .arg(w->width())
+                                    .arg(w->height())));
+        }
+        QVERIFY(form.cbTerminal->sizeHint().width() <= form.cbTerminal->width());
+    }
+
+    void theServerComesFromTheIniFile_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QStringList>("report");
+        const QStringList missing{u"Server Bağlantı Parametresi mevcut değil!"_s};
+        QTest::newRow("no ini file") << QByteArray() << QString() << missing;
+        QTest::newRow("no ServerAdi in it") << QByteArray("[SERVER]\r\nMORDELAN=1.0\r\n") << QString() << missing;
+        QTest::newRow("an empty ServerAdi") << QByteArray("[SERVER]\r\nServerAdi=\r\n") << QString() << missing;
+        QTest::newRow("a server name") << QByteArray("[server]\r\nserveradi= SQLHOST \r\n") << u"SQLHOST"_s
+                                       << QStringList();
+    }
+    void theServerComesFromTheIniFile()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, server);
+        QFETCH(QStringList, report);
+        if (!ini.isEmpty())
+            writeIni(ini);
+        TFFirmaDB& form = start();
+        QCOMPARE(form.editServer->text(), server);
+        QCOMPARE(form.ServerName(), server);
+        QCOMPARE(reportOf(form), report);
+    }
+
+    void theInstallPlaceSetsUserAndCreation()
+    {
+        TFFirmaDB& form = start();
+        form.editPass->setText(u"typed"_s);
+        form.setCbTerminalItemIndex(0);
+        QCOMPARE(form.editUser->text(), u"sa"_s);
+        QVERIFY(form.cbFirmalar->isChecked());
+        form.setCbTerminalItemIndex(1);
+        QCOMPARE(form.editUser->text(), u"KARVEXA"_s);
+        QVERIFY(!form.cbFirmalar->isChecked());
+        QCOMPARE(form.editPass->text(), u"typed"_s);
+    }
+
+    void row18HidesNewCompany_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("row 3") << 3 << false;
+        QTest::newRow("row 18") << 18 << true;
+    }
+    void row18HidesNewCompany()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, hidden);
+        TFFirmaDB& form = start(row);
+        QCOMPARE(form.cbFirmaAc->isHidden(), hidden);
+    }
+
+    // Without the engine the first press only reports it; the second asks the questions. The page stays.
+    void pressesWithoutTheEngineStayOnTheFirstPage()
+    {
+        TFFirmaDB& form = start();
+        form.btnConnect->click();
+        QCOMPARE(form.cxPage->currentIndex(), 0);
+        QCOMPARE(form.connectionStep().btnConnectTag(), 1);
+        QVERIFY(m_site->dialogs().shown().isEmpty());
+        m_site->dialogs().answer(app::DialogButton::No);
+        form.btnConnect->click();
+        QCOMPARE(m_site->dialogs().shownTexts(), QStringList{u"BDE Kurulumu indirilsin mi?"_s});
+        QCOMPARE(form.cxPage->currentIndex(), 0);
+        QCOMPARE(reportOf(form), (QStringList{u"Server Bağlantı Parametresi mevcut değil!"_s,
+                                              u"BDE Kurulu değil!"_s, u"BDE Kurulu değil!"_s}));
+    }
+
+    // Errors the step does not catch end the press in the error box; the page stays and the report keeps its lines.
+    void aFailedConnectionShowsItsTextAndStays_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unreachable server") << u"NOSUCH"_s << u"sa-pw"_s
+                                            << u"[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied."_s;
+        QTest::newRow("wrong password") << u"SQLHOST"_s << u"wrong"_s << u"Login failed for user 'sa'."_s;
+        QTest::newRow("an empty server field") << QString() << u"sa-pw"_s
+                                               << u"[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied."_s;
+    }
+    void aFailedConnectionShowsItsTextAndStays()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        installEngineWithServer();
+        TFFirmaDB& form = start();
+        form.setCbTerminalItemIndex(0);
+        form.editServer->setText(server);
+        form.editPass->setText(password);
+        form.btnConnect->click();
+        QCOMPARE(m_site->dialogs().shownTexts(), QStringList{message});
+        QCOMPARE(m_site->dialogs().shown().first().kind, app::DialogKind::Error);
+        QCOMPARE(form.cxPage->currentIndex(), 0);
+        QCOMPARE(reportOf(form), (QStringList{u"Server Bağlantı Parametresi mevcut değil!"_s,
+                                              u"BDE Versiyon: 1280"_s}));
+        QVERIFY(!QFile::exists(m_site->programFile(u"Karvexa.ini"_s)));
+        // The connection's lines as given, without a database name.
+        QCOMPARE(form.dbFirma->params(), (QStringList{u"SERVER NAME="_s + server, u"USER NAME=sa"_s,
+                                                      u"PASSWORD="_s + password, u"LANGDRIVER="_s, u"DATE MODE=1"_s}));
+    }
+
+    // An ini file that cannot be read (here a folder in its place, which no user can read as a file).
+    void anUnreadableIniFileIsReportedWhenShown()
+    {
+        QVERIFY(QDir(m_site->programFolder()).mkdir(u"Karvexa.ini"_s));
+        TFFirmaDB& form = start();
+        QCOMPARE(m_site->dialogs().shown().size(), 1);
+        QCOMPARE(m_site->dialogs().shown().first().kind, app::DialogKind::Error);
+        QVERIFY2(m_site->dialogs().shownTexts().first().contains(u"Karvexa.ini"_s),
+                 qPrintable(m_site->dialogs().shownTexts().first()));
+        QVERIFY(form.editServer->text().isEmpty());
+    }
+
+    // The set-up program's own dialog: a server needs a name and an sa password typed the same twice.
+    void theServerDialogAcceptsOnlyAComplete_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("complete") << u"SQLHOST"_s << u"pw-1"_s << u"pw-1"_s << QString();
+        QTest::newRow("blanks only as the name") << u"  "_s << u"pw-1"_s << u"pw-1"_s << u"Server adını giriniz."_s;
+        QTest::newRow("no password") << u"SQLHOST"_s << QString() << QString() << u"sa şifresini giriniz."_s;
+        QTest::newRow("the two differ") << u"SQLHOST"_s << u"pw-1"_s << u"pw-2"_s << u"İki şifre aynı değil."_s;
+    }
+    void theServerDialogAcceptsOnlyAComplete()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, again);
+        QFETCH(QString, warning);
+        ServerDialog dialog(u"DEFAULT"_s);
+        QCOMPARE(dialog.editServer->text(), u"DEFAULT"_s);
+        QCOMPARE(dialog.editPass->echoMode(), QLineEdit::Password);
+        QCOMPARE(dialog.editPassAgain->echoMode(), QLineEdit::Password);
+        dialog.editServer->setText(name);
+        dialog.editPass->setText(password);
+        dialog.editPassAgain->setText(again);
+        dialog.open();
+        dialog.btnOk->click();
+        QCOMPARE(dialog.result() == QDialog::Accepted, warning.isEmpty());
+        QCOMPARE(m_site->dialogs().shownTexts(), warning.isEmpty() ? QStringList() : QStringList{warning});
+        if (warning.isEmpty())
+            QCOMPARE(dialog.serverName(), name);
+    }
+
+    void sonClosesTheForm()
+    {
+        TFFirmaDB& form = start();
+        form.cxPage->setCurrentIndex(2);
+        form.BitBtn2->click();
+        QVERIFY(!form.isVisible());
+    }
+};
+
+QTEST_MAIN(TestSetupForm)
+#include "tst_setup_form.moc"
