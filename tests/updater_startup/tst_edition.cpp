@@ -39,12 +39,12 @@ public:
 const QByteArray pharmacyAlias = "[Alias:ECZ]\nDriver=PARADOX\nServer=PHARMA\nDatabase=ECZ\n";
 
 // The pharmacy product's company table with one row per given MAXKULSAY value (SQL literals).
-void createPharmacyCompanies(const QStringList& maxUserCounts)
+void createPharmacyCompanies(const QStringList& maxUserCounts, const QString& countType = u"int"_s)
 {
     engine::admin::createServer(u"PHARMA"_s, u"x"_s);
     engine::admin::createDatabase(u"PHARMA"_s, u"ECZ"_s);
     engine::admin::execute(u"PHARMA"_s, u"ECZ"_s,
-                           u"CREATE TABLE FIRMALAR (FIRMAADI varchar(40), MAXKULSAY int)"_s);
+                           u"CREATE TABLE FIRMALAR (FIRMAADI varchar(40), MAXKULSAY %1)"_s.arg(countType));
     for (const QString& count : maxUserCounts)
         engine::admin::execute(u"PHARMA"_s, u"ECZ"_s, u"INSERT INTO FIRMALAR VALUES ('F', %1)"_s.arg(count));
 }
@@ -529,23 +529,27 @@ private slots:
         QTest::addColumn<QStringList>("maxUserCounts");
         QTest::addColumn<int>("userModules");
         QTest::addColumn<int>("modules");
-        QTest::newRow("largest of several rows") << QStringList{u"0"_s, u"2"_s, u"1"_s} << 2 << 12;
-        QTest::newRow("above 5 becomes 5") << QStringList{u"9"_s} << 5 << 15;
-        QTest::newRow("exactly 5") << QStringList{u"5"_s} << 5 << 15;
-        QTest::newRow("negative becomes 0") << QStringList{u"-3"_s} << 0 << 10;
-        QTest::newRow("an empty table has no maximum") << QStringList() << 0 << 10;
-        QTest::newRow("only empty counts") << QStringList{u"NULL"_s} << 0 << 10;
-        QTest::newRow("a count beyond 16 bits stays large") << QStringList{u"65538"_s} << 5 << 15;
-        QTest::newRow("a field that cannot be read counts 0") << QStringList{u"'viele'"_s} << 0 << 10;
+        QTest::addColumn<QString>("countType");
+        QTest::newRow("largest of several rows")
+            << QStringList{u"0"_s, u"2"_s, u"1"_s} << 2 << 12 << u"int"_s;
+        QTest::newRow("above 5 becomes 5") << QStringList{u"9"_s} << 5 << 15 << u"int"_s;
+        QTest::newRow("exactly 5") << QStringList{u"5"_s} << 5 << 15 << u"int"_s;
+        QTest::newRow("negative becomes 0") << QStringList{u"-3"_s} << 0 << 10 << u"int"_s;
+        QTest::newRow("an empty table has no maximum") << QStringList() << 0 << 10 << u"int"_s;
+        QTest::newRow("only empty counts") << QStringList{u"NULL"_s} << 0 << 10 << u"int"_s;
+        QTest::newRow("a count beyond 16 bits stays large") << QStringList{u"65538"_s} << 5 << 15 << u"int"_s;
+        QTest::newRow("a field that cannot be read counts 0")
+            << QStringList{u"'viele'"_s} << 0 << 10 << u"varchar(10)"_s;
     }
     void perUserEntryClampsTheUserCount()
     {
         QFETCH(QStringList, maxUserCounts);
         QFETCH(int, userModules);
         QFETCH(int, modules);
+        QFETCH(QString, countType);
         TestSite site;
         const EngineConfig config(site, pharmacyAlias);
-        createPharmacyCompanies(maxUserCounts);
+        createPharmacyCompanies(maxUserCounts, countType);
         SelectEdition(u"HADRUS"_s);
         const EditionRecord& r = edition();
         QCOMPARE(int(r.UserModuleCount), userModules);
