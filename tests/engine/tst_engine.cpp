@@ -7,6 +7,8 @@
 #include "engine/table.h"
 
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -62,6 +64,8 @@ private slots:
     void connectRefused_data();
     void connectRefused();
     void connectIgnoresCaseOfNames();
+    void rememberedLoginIsCheckedAgain_data();
+    void rememberedLoginIsCheckedAgain();
     void closingTwiceAndReopening();
     void passwordsAreNotStoredInClear();
     void freshServerFromConfiguration();
@@ -160,6 +164,60 @@ void tst_Engine::connectIgnoresCaseOfNames()
     q.setSql({u"Select VERSION from  modul1"_s});
     q.open();
     QVERIFY(q.eof());
+}
+
+void tst_Engine::rememberedLoginIsCheckedAgain_data()
+{
+    QTest::addColumn<QString>("change"); // what happens after a first connect with the right password
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    const QString good = QString::fromLatin1(EngineFixture::loginPassword);
+    const QString refused = u"Login failed for user 'KARVEXA'."_s;
+    QTest::newRow("the same password connects again") << "" << "SRV1" << good << u"(no error)"_s;
+    QTest::newRow("the same login with another password is refused") << "" << "SRV1" << "nope" << refused;
+    QTest::newRow("a login made anew with another password refuses the old one")
+        << "new password" << "SRV1" << good << refused;
+    QTest::newRow("a dropped login is refused") << "drop" << "SRV1" << good << refused;
+    QTest::newRow("the login of that name on another server has its own password")
+        << "second server" << "SRV2" << good << refused;
+}
+
+void tst_Engine::rememberedLoginIsCheckedAgain()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, server);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    {
+        auto first = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+        first->open();
+    }
+    // The engine has no statement that drops a login: its record goes from the master file directly.
+    const auto dropLogin = [this] {
+        {
+            QSqlDatabase master = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"tst_master"_s);
+            master.setDatabaseName(m_fixture->path(u"data/SRV1/master.db"_s));
+            QVERIFY(master.open());
+            QSqlQuery drop(master);
+            QVERIFY(drop.exec(u"DELETE FROM velka_logins WHERE name = 'KARVEXA'"_s));
+            QCOMPARE(drop.numRowsAffected(), 1);
+        }
+        QSqlDatabase::removeDatabase(u"tst_master"_s);
+    };
+    if (change == u"new password"_s) {
+        dropLogin();
+        engine::admin::addLogin(u"SRV1"_s, u"KARVEXA"_s, u"another-pw-3"_s);
+    } else if (change == u"drop"_s) {
+        dropLogin();
+    } else if (change == u"second server"_s) {
+        engine::admin::createServer(u"SRV2"_s, u"sa-secret-2"_s);
+        engine::admin::createDatabase(u"SRV2"_s, u"FIRMADB"_s);
+        engine::admin::addLogin(u"SRV2"_s, u"KARVEXA"_s, u"another-pw-3"_s);
+    }
+    auto again = localDatabase(u"dbTempToYerelSQL"_s,
+                               EngineFixture::localParams(server, u"FIRMADB"_s, u"KARVEXA"_s, password));
+    QCOMPARE(errorOf([&] { again->open(); }), message);
 }
 
 void tst_Engine::closingTwiceAndReopening()
