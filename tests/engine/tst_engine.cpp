@@ -1,11 +1,13 @@
 #include "enginefixture.h"
 
+#include "engine/backend.h"
 #include "engine/database.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
 #include "engine/storedproc.h"
 #include "engine/table.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -90,6 +92,8 @@ private slots:
 
     void failingPostLeavesNoRow_data();
     void failingPostLeavesNoRow();
+    void storeFailingMidwayLeavesNoPart_data();
+    void storeFailingMidwayLeavesNoPart();
     void rolledBackTransactionKeepsPreviousRow();
     void committedReplacementHoldsOneRow();
     void packTable();
@@ -559,6 +563,51 @@ void tst_Engine::failingPostLeavesNoRow()
     QCOMPARE(check.field(u"VERSION"_s).asString(), u"1.0.0"_s);
     QCOMPARE(check.field(u"L"_s).asInteger(), 2);
     QVERIFY(!db->inTransaction());
+}
+
+void tst_Engine::storeFailingMidwayLeavesNoPart_data()
+{
+    QTest::addColumn<bool>("callersTransaction");
+    QTest::newRow("inside the caller's transaction") << true;
+    QTest::newRow("on its own") << false;
+}
+
+void tst_Engine::storeFailingMidwayLeavesNoPart()
+{
+    QFETCH(bool, callersTransaction);
+    auto db = localDatabase(u"dbTempToYerelSQL"_s, EngineFixture::goodParams());
+    Query seed;
+    seed.setDatabase(db.get());
+    seed.setSql({u"insert into MODUL1 (VERSION, DATA) values ('1.0.0', 0x0102)"_s});
+    seed.execSql();
+    if (callersTransaction)
+        db->startTransaction();
+
+    // The row is in, its archive streaming, when the source ends before the announced size.
+    QByteArray shortArchive(200 * 1024, 'a');
+    QBuffer source(&shortArchive);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QList<engine::NewFieldValue> row{{u"VERSION"_s, u"2.0.0"_s, nullptr, 0},
+                                           {u"DATA"_s, QVariant(), &source, 300 * 1024}};
+    QVERIFY(errorOf([&] { db->backend().insertRecord(u"MODUL1"_s, row); }) != u"(no error)"_s);
+    QCOMPARE(db->inTransaction(), callersTransaction);
+    QCOMPARE(rowCount(*db, u"MODUL1"_s), 1);
+
+    // The connection and the transaction stay usable: the same record goes in whole.
+    QBuffer whole(&shortArchive);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    db->backend().insertRecord(u"MODUL1"_s, {{u"VERSION"_s, u"2.0.0"_s, nullptr, 0},
+                                              {u"DATA"_s, QVariant(), &whole, shortArchive.size()}});
+    if (callersTransaction)
+        db->commit();
+    Query check;
+    check.setDatabase(db.get());
+    check.setSql({u"select VERSION, datalength(DATA) as L from MODUL1 order by VERSION"_s});
+    check.open();
+    QCOMPARE(check.field(u"VERSION"_s).asString(), u"1.0.0"_s);
+    check.next();
+    QCOMPARE(check.field(u"VERSION"_s).asString(), u"2.0.0"_s);
+    QCOMPARE(check.field(u"L"_s).asInteger(), shortArchive.size());
 }
 
 void tst_Engine::rolledBackTransactionKeepsPreviousRow()

@@ -90,6 +90,23 @@ void SqliteDb::inSavepoint(const std::function<void()>& work)
     }
 }
 
+void SqliteDb::inTransactionOfItsOwn(const std::function<void()>& work)
+{
+    exec(u"BEGIN"_s);
+    try {
+        work();
+        exec(u"COMMIT"_s);
+    } catch (...) {
+        try {
+            if (inTransaction())
+                exec(u"ROLLBACK"_s);
+        } catch (const EngineError&) {
+            // The failure of the work is the one the user must see.
+        }
+        throw;
+    }
+}
+
 qint64 SqliteDb::lastInsertRowid() const
 {
     return sqlite3_last_insert_rowid(m_db);
