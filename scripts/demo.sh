@@ -27,9 +27,16 @@ ENGINEADMIN_PASSWORD=$sa_password "$admin" --config "$config" create-server SQLH
 "$admin" --config "$config" create-database SQLHOST FIRMAVELKA
 ENGINEADMIN_PASSWORD=$login_password "$admin" --config "$config" add-login SQLHOST KARVEXA
 modules=(GUNCELVELKA VELKAMIRDUSE MORDELAN TULPEMIR FUNDEL NUBDA BOSTRAK MUHAJEV PAKTU RIMSEL FIRMJEVVJ DEVIRVELKA)
+# Each module table is made by the setup wizard's own batch, its lines 0, 6, 14 and 16 filled in for the module.
+module_table_batch() {
+  local m=$1
+  printf '%s\n' "USE FIRMAVELKA" "" "if not exists(select * from sysobjects where name=:Modul) --2" "begin" "" \
+    "CREATE TABLE" "[dbo].[$m]" "(" "[VERSION] [varchar] (10) NOT NULL ," "[TARIH] [datetime] NULL ," \
+    "[DATA] [image] NULL" ") ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]" "" "ALTER TABLE" "[dbo].[$m]" \
+    "WITH NOCHECK ADD CONSTRAINT" "[PK_$m]" "PRIMARY KEY  NONCLUSTERED" "(" "[VERSION]" ")  ON [PRIMARY]" "" "end"
+}
 for m in "${modules[@]}"; do
-  "$admin" --config "$config" exec SQLHOST FIRMAVELKA \
-    "CREATE TABLE $m (VERSION varchar(10) primary key not null, TARIH datetime, DATA image)"
+  "$admin" --config "$config" exec --param "Modul=$m" SQLHOST master "$(module_table_batch "$m")"
 done
 
 # The site: the product ini file names the server; the site settings file holds the login's password.

@@ -199,7 +199,8 @@ public:
             } else {
                 text = expression(*item.expr, scope);
             }
-            items.append(name.isEmpty() ? text : text + u" AS "_s + quoteIdentifier(name));
+            // An expression without an alias has no name, as on the server.
+            items.append(text + u" AS "_s + quoteIdentifier(name));
         }
         QString sql = u"SELECT "_s + (select.distinct ? u"DISTINCT "_s : QString()) + items.join(u", "_s);
         if (!scope.sources.empty())
