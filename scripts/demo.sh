@@ -6,7 +6,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELKA_BUILD_DIR:-$top/build}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target GuncelVelka engineadmin updateserver rarwriter
+cmake --build "$build" -j "$(nproc)" --target GuncelVelka sitesetup engineadmin updateserver rarwriter
 
 demo=${VELKA_DEMO_DIR:-$(mktemp -d /tmp/velka-demo.XXXXXX)}
 program=$demo/program
@@ -24,16 +24,6 @@ admin="$build/tools/engineadmin/engineadmin"
 sa_password=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
 login_password=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
 ENGINEADMIN_PASSWORD=$sa_password "$admin" --config "$config" create-server SQLHOST
-"$admin" --config "$config" create-database SQLHOST FIRMAVELKA
-ENGINEADMIN_PASSWORD=$login_password "$admin" --config "$config" add-login SQLHOST KARVEXA
-modules=(GUNCELVELKA VELKAMIRDUSE MORDELAN TULPEMIR FUNDEL NUBDA BOSTRAK MUHAJEV PAKTU RIMSEL FIRMJEVVJ DEVIRVELKA)
-for m in "${modules[@]}"; do
-  "$admin" --config "$config" exec SQLHOST FIRMAVELKA \
-    "CREATE TABLE $m (VERSION varchar(10) primary key not null, TARIH datetime, DATA image)"
-done
-
-# The site: the product ini file names the server; the site settings file holds the login's password.
-printf '[SERVER]\r\nServerAdi=SQLHOST\r\n' > "$program/Karvexa.ini"
 
 # The update server's edition folder: three newer modules, each a small archive holding its program file.
 today=$(date +%d.%m.%Y)
@@ -61,6 +51,16 @@ root=$(sed -n 's/^listening on //p' "$demo/updateserver.out")
 (umask 077 && printf '[Site]\r\nSqlLoginPassword=%s\r\nUpdateServerRoot=%s\r\n' "$login_password" "$root" \
   > "$program/SiteSettings.ini")
 chmod 600 "$program/SiteSettings.ini"
+
+# The site is made by the setup wizard's own connection step, as on the main computer with sa: it saves the server
+# in Karvexa.ini and creates the company database, the product login (with SqlLoginPassword) and the module tables.
+cp "$build/tools/sitesetup/sitesetup" "$program/sitesetup"
+if ! (cd "$program" && printf '%s\n' "$sa_password" | ./sitesetup SQLHOST > "$demo/wizard-report.txt"); then
+  cat "$demo/wizard-report.txt" >&2
+  echo "the setup wizard could not make the site" >&2
+  exit 1
+fi
+rm "$program/sitesetup"
 
 echo "demo program folder: $program (update server $root)"
 cd "$program"

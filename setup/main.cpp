@@ -21,7 +21,7 @@ constexpr int32_t builtEditionRow = 3;
 int main(int argc, char** argv)
 {
     QApplication qtApplication(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("KurVelka"));
+    QApplication::setApplicationName(QStringLiteral("KurVelka"));
     app::WidgetDialogs dialogs;
     app::setDialogService(&dialogs);
     loadSiteSettings();

@@ -10,7 +10,7 @@
 int main(int argc, char** argv)
 {
     QApplication qtApplication(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("GuncelVelka"));
+    QApplication::setApplicationName(QStringLiteral("GuncelVelka"));
     // The program ends when its main form closes or an end is requested, not when the last window closes:
     // the update modes hide the main form and go on in forms of their own.
     QApplication::setQuitOnLastWindowClosed(false);

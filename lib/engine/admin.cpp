@@ -4,6 +4,7 @@
 #include "engine/embedded/embeddedbackend.h"
 #include "engine/embedded/embeddedserver.h"
 #include "engine/engineerror.h"
+#include "engine/names.h"
 #include "engine/session.h"
 
 using namespace Qt::StringLiterals;
@@ -38,15 +39,24 @@ void addLogin(const QString& serverName, const QString& loginName, const QString
     requireServer(serverName).addLogin(loginName, password);
 }
 
-ResultTable execute(const QString& serverName, const QString& databaseName, const QString& sql)
+ResultTable execute(const QString& serverName, const QString& databaseName, const QString& sql,
+                    const ExecOptions& options)
 {
     const embedded::EmbeddedServer server = requireServer(serverName);
-    const QString file = server.databaseFile(databaseName);
-    if (file.isEmpty())
-        throw EngineError(u"Database '%1' does not exist on server '%2'."_s.arg(databaseName, serverName));
-    embedded::EmbeddedBackend backend(embedded::ServerContext(server, u"sa"_s, databaseName));
+    QString login = u"sa"_s;
+    if (!options.login.isEmpty()) {
+        if (!server.checkLogin(options.login, options.password))
+            throw EngineError(u"Login failed for user '%1'."_s.arg(options.login));
+        login = server.login(options.login)->name;
+    }
+    if (server.databaseFile(databaseName).isEmpty())
+        throw EngineError(u"Cannot open database \"%1\" requested by the login. The login failed."_s.arg(databaseName));
+    QVariantHash params;
+    for (auto it = options.params.constBegin(); it != options.params.constEnd(); ++it)
+        params.insert(asciiLower(it.key()), it.value());
+    embedded::EmbeddedBackend backend(embedded::ServerContext(server, login, databaseName));
+    std::unique_ptr<Cursor> cursor = backend.execute(sql, params);
     ResultTable result;
-    std::unique_ptr<Cursor> cursor = backend.execute(sql, {});
     if (!cursor)
         return result;
     for (const ColumnInfo& column : cursor->columns())

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QVariantHash>
 #include <QVariantList>
 
 namespace engine::admin {
@@ -19,7 +20,16 @@ struct ResultTable
     QStringList columns;
     QList<QVariantList> rows;
 };
-// Runs SQLite statements on one database ("master" included); the last one's rows.
-ResultTable execute(const QString& serverName, const QString& databaseName, const QString& sql);
+// Who runs a batch and with which parameters: sa without a password (the caller works on the server's own
+// files), or a login whose password is checked as a connection checks it.
+struct ExecOptions
+{
+    QString login; // empty: sa
+    QString password;
+    QVariantHash params; // names without ':', compared without regard to ASCII case
+};
+// Runs one T-SQL batch on one database ("master" included); the last statement's rows.
+ResultTable execute(const QString& serverName, const QString& databaseName, const QString& sql,
+                    const ExecOptions& options = {});
 
 } // namespace engine::admin

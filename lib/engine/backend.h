@@ -41,8 +41,8 @@ struct NewFieldValue
     qint64 blobSize = 0;
 };
 
-// One live connection to a server. The embedded backend serves it with SQLite; an ODBC
-// backend will speak to a real server. A T-SQL interpreter sits inside execute().
+// One live connection to a server. The embedded backend serves it with SQLite; the ODBC
+// backend speaks to a real server. A T-SQL interpreter sits inside the embedded execute().
 class Backend
 {
 public:

@@ -7,8 +7,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <list>
 
 using namespace Qt::StringLiterals;
@@ -199,13 +202,18 @@ void Table::saveBlobToFile(const QString& field, const QString& path)
     const ColumnInfo column = m_cursor->columns().at(columnIndex(field));
     if (m_appending || m_cursor->atEnd())
         throw EngineError(u"%1: there is no current record."_s.arg(m_tableName));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Written whole under a temporary name in the same folder and renamed into place, so no reader ever sees
+    // part of it and an error leaves the file untouched. Not flushed to disk: the file is a copy of what the
+    // database keeps, and a crash only costs making it again.
+    QTemporaryFile file(path + u".XXXXXX"_s);
+    if (!file.open())
         throw EngineError(u"Cannot create file \"%1\". %2"_s.arg(path, file.errorString()));
-    // An error leaves the file untouched: the temporary file is dropped, not renamed.
     openDatabase().backend().readBlob(m_tableName, m_cursor->rowKey(), column.name, file);
-    if (!file.commit())
+    if (!file.flush())
         throw EngineError(u"Cannot write file \"%1\". %2"_s.arg(path, file.errorString()));
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        throw EngineError(u"Cannot write file \"%1\". %2"_s.arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    file.setAutoRemove(false); // it is the target now
 }
 
 } // namespace engine

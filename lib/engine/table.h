@@ -48,7 +48,7 @@ public:
 
     // The named field of the appended record, else of the current row (null at eof).
     Field field(const QString& name) const;
-    // Writes the current row's field into path (created or replaced atomically).
+    // Writes the current row's field into path (created or replaced atomically, not flushed to disk).
     void saveBlobToFile(const QString& field, const QString& path);
 
 private:

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 int main(int argc, char** argv)
 {
     QApplication qtApplication(argc, argv);
-    QApplication::setApplicationDisplayName(u"BDE Kurulum"_s);
+    QApplication::setApplicationName(u"BDE Kurulum"_s);
     app::WidgetDialogs dialogs;
     app::setDialogService(&dialogs);
     try {

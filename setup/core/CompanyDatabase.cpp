@@ -170,12 +170,12 @@ void CompanyDatabase::RunScriptBatches(engine::Query& script)
     }
 }
 
-// The language the login gets: Turkish, the server's language 22. A server without it gives the login its
-// default language instead of refusing the login.
+// The language the login gets: Turkish, the server's language 22. A server that has no language 22 gives the login
+// its default language instead of refusing the login.
 QString CompanyDatabase::serverLanguage()
 {
     QDilBul->open();
-    const QString name = QDilBul->eof() ? u"us_english"_s : QDilBul->field(u"name"_s).asString();
+    const bool turkish = !QDilBul->eof();
     QDilBul->close();
-    return name;
+    return turkish ? u"Turkish"_s : u"us_english"_s;
 }

@@ -7,8 +7,9 @@
 #include <QTest>
 
 // A temporary engine whose server LITE is reached through the ODBC driver manager and the SQLite ODBC
-// driver, registered in an odbcinst.ini of the test's own (nothing global is read or written). The
-// database is the SQLite file lite.db with the module table MODUL1. Driver paths come from the build.
+// driver, registered in an odbcinst.ini of the test's own (nothing global is read or written); its database
+// is the SQLite file lite.db, empty until a test creates its tables. FreeTDS's driver is registered too.
+// Driver paths come from the build.
 class OdbcFixture
 {
 public:
@@ -21,7 +22,7 @@ public:
         QVERIFY(registerDrivers());
         writeConfig(
             QByteArray("[Engine]\nVersion=1280\nDataRoot=data\n\n[Server:LITE]\nBackend=odbc\nDriver=") +
-            sqliteDriver + "\nLoginTimeout=5\n\n" + extraConfig);
+            sqliteDriver + "\nLoginTimeout=5\nQueryTimeout=60\n\n" + extraConfig);
         m_ready = true;
     }
     ~OdbcFixture() { engine::Session::setConfigurationFile(QString()); }

@@ -1,12 +1,16 @@
 #include "enginefixture.h"
 
+#include "engine/backend.h"
 #include "engine/database.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
 #include "engine/storedproc.h"
 #include "engine/table.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -62,6 +66,8 @@ private slots:
     void connectRefused_data();
     void connectRefused();
     void connectIgnoresCaseOfNames();
+    void rememberedLoginIsCheckedAgain_data();
+    void rememberedLoginIsCheckedAgain();
     void closingTwiceAndReopening();
     void passwordsAreNotStoredInClear();
     void freshServerFromConfiguration();
@@ -86,6 +92,8 @@ private slots:
 
     void failingPostLeavesNoRow_data();
     void failingPostLeavesNoRow();
+    void storeFailingMidwayLeavesNoPart_data();
+    void storeFailingMidwayLeavesNoPart();
     void rolledBackTransactionKeepsPreviousRow();
     void committedReplacementHoldsOneRow();
     void packTable();
@@ -160,6 +168,60 @@ void tst_Engine::connectIgnoresCaseOfNames()
     q.setSql({u"Select VERSION from  modul1"_s});
     q.open();
     QVERIFY(q.eof());
+}
+
+void tst_Engine::rememberedLoginIsCheckedAgain_data()
+{
+    QTest::addColumn<QString>("change"); // what happens after a first connect with the right password
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    const QString good = QString::fromLatin1(EngineFixture::loginPassword);
+    const QString refused = u"Login failed for user 'KARVEXA'."_s;
+    QTest::newRow("the same password connects again") << "" << "SRV1" << good << u"(no error)"_s;
+    QTest::newRow("the same login with another password is refused") << "" << "SRV1" << "nope" << refused;
+    QTest::newRow("a login made anew with another password refuses the old one")
+        << "new password" << "SRV1" << good << refused;
+    QTest::newRow("a dropped login is refused") << "drop" << "SRV1" << good << refused;
+    QTest::newRow("the login of that name on another server has its own password")
+        << "second server" << "SRV2" << good << refused;
+}
+
+void tst_Engine::rememberedLoginIsCheckedAgain()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, server);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    {
+        auto first = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+        first->open();
+    }
+    // The engine has no statement that drops a login: its record goes from the master file directly.
+    const auto dropLogin = [this] {
+        {
+            QSqlDatabase master = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"tst_master"_s);
+            master.setDatabaseName(m_fixture->path(u"data/SRV1/master.db"_s));
+            QVERIFY(master.open());
+            QSqlQuery drop(master);
+            QVERIFY(drop.exec(u"DELETE FROM velka_logins WHERE name = 'KARVEXA'"_s));
+            QCOMPARE(drop.numRowsAffected(), 1);
+        }
+        QSqlDatabase::removeDatabase(u"tst_master"_s);
+    };
+    if (change == u"new password"_s) {
+        dropLogin();
+        engine::admin::addLogin(u"SRV1"_s, u"KARVEXA"_s, u"another-pw-3"_s);
+    } else if (change == u"drop"_s) {
+        dropLogin();
+    } else if (change == u"second server"_s) {
+        engine::admin::createServer(u"SRV2"_s, u"sa-secret-2"_s);
+        engine::admin::createDatabase(u"SRV2"_s, u"FIRMADB"_s);
+        engine::admin::addLogin(u"SRV2"_s, u"KARVEXA"_s, u"another-pw-3"_s);
+    }
+    auto again = localDatabase(u"dbTempToYerelSQL"_s,
+                               EngineFixture::localParams(server, u"FIRMADB"_s, u"KARVEXA"_s, password));
+    QCOMPARE(errorOf([&] { again->open(); }), message);
 }
 
 void tst_Engine::closingTwiceAndReopening()
@@ -501,6 +563,51 @@ void tst_Engine::failingPostLeavesNoRow()
     QCOMPARE(check.field(u"VERSION"_s).asString(), u"1.0.0"_s);
     QCOMPARE(check.field(u"L"_s).asInteger(), 2);
     QVERIFY(!db->inTransaction());
+}
+
+void tst_Engine::storeFailingMidwayLeavesNoPart_data()
+{
+    QTest::addColumn<bool>("callersTransaction");
+    QTest::newRow("inside the caller's transaction") << true;
+    QTest::newRow("on its own") << false;
+}
+
+void tst_Engine::storeFailingMidwayLeavesNoPart()
+{
+    QFETCH(bool, callersTransaction);
+    auto db = localDatabase(u"dbTempToYerelSQL"_s, EngineFixture::goodParams());
+    Query seed;
+    seed.setDatabase(db.get());
+    seed.setSql({u"insert into MODUL1 (VERSION, DATA) values ('1.0.0', 0x0102)"_s});
+    seed.execSql();
+    if (callersTransaction)
+        db->startTransaction();
+
+    // The row is in, its archive streaming, when the source ends before the announced size.
+    QByteArray shortArchive(200 * 1024, 'a');
+    QBuffer source(&shortArchive);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QList<engine::NewFieldValue> row{{u"VERSION"_s, u"2.0.0"_s, nullptr, 0},
+                                           {u"DATA"_s, QVariant(), &source, 300 * 1024}};
+    QVERIFY(errorOf([&] { db->backend().insertRecord(u"MODUL1"_s, row); }) != u"(no error)"_s);
+    QCOMPARE(db->inTransaction(), callersTransaction);
+    QCOMPARE(rowCount(*db, u"MODUL1"_s), 1);
+
+    // The connection and the transaction stay usable: the same record goes in whole.
+    QBuffer whole(&shortArchive);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    db->backend().insertRecord(u"MODUL1"_s, {{u"VERSION"_s, u"2.0.0"_s, nullptr, 0},
+                                              {u"DATA"_s, QVariant(), &whole, shortArchive.size()}});
+    if (callersTransaction)
+        db->commit();
+    Query check;
+    check.setDatabase(db.get());
+    check.setSql({u"select VERSION, datalength(DATA) as L from MODUL1 order by VERSION"_s});
+    check.open();
+    QCOMPARE(check.field(u"VERSION"_s).asString(), u"1.0.0"_s);
+    check.next();
+    QCOMPARE(check.field(u"VERSION"_s).asString(), u"2.0.0"_s);
+    QCOMPARE(check.field(u"L"_s).asInteger(), shortArchive.size());
 }
 
 void tst_Engine::rolledBackTransactionKeepsPreviousRow()

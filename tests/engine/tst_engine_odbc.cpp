@@ -156,6 +156,7 @@ private slots:
     void connectFailsWithDriverText();
     void silentServerEndsWithinLoginTimeout();
     void tableRoundTripThroughDriver();
+    void tableWithoutPrimaryKey();
     void queryFieldsAndErrors();
     void namedParametersBoundInOrder();
     void failedReplacementRollsBack();
@@ -452,6 +453,54 @@ void tst_EngineOdbc::tableRoundTripThroughDriver()
     QVERIFY(t.field(u"DATA"_s).isNull());
     t.saveBlobToFile(u"DATA"_s, fixture.path(u"empty.tmp"_s));
     QCOMPARE(QFileInfo(fixture.path(u"empty.tmp"_s)).size(), 0);
+
+    // An empty archive is a value, not a missing one.
+    t.append();
+    t.setField(u"VERSION"_s, u"3.0.3"_s);
+    t.loadBlobFromFile(u"DATA"_s, fixture.path(u"empty.tmp"_s));
+    t.post();
+    QCOMPARE(t.field(u"VERSION"_s).asString(), u"3.0.3"_s);
+    QVERIFY(!t.field(u"DATA"_s).isNull());
+    t.saveBlobToFile(u"DATA"_s, target);
+    QCOMPARE(QFileInfo(target).size(), 0);
+}
+
+void tst_EngineOdbc::tableWithoutPrimaryKey()
+{
+    OdbcFixture fixture;
+    QVERIFY(fixture.ready());
+    auto db = liteDatabase(fixture.params());
+    // Rows are told apart by their other columns, a null one included.
+    exec(*db, u"CREATE TABLE ARSIV (NAME varchar(20), NO integer, DATA longvarbinary)"_s);
+    const QStringList contents{u"first"_s, u"second"_s, u"third"_s};
+    Table t;
+    t.setDatabase(db.get());
+    t.setTableName(u"ARSIV"_s);
+    t.open();
+    for (int i = 0; i < contents.size(); ++i) {
+        const QString file = fixture.path(u"in%1.tmp"_s.arg(i));
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::WriteOnly));
+        in.write(contents.at(i).toUtf8());
+        in.close();
+        t.append();
+        if (i != 1)
+            t.setField(u"NAME"_s, u"arsiv"_s);
+        t.setField(u"NO"_s, i);
+        t.loadBlobFromFile(u"DATA"_s, file);
+        t.post();
+        QCOMPARE(t.field(u"NO"_s).asInteger(), i);
+    }
+    t.close();
+    t.open();
+    for (int i = 0; i < contents.size(); ++i, t.next()) {
+        QVERIFY(!t.eof());
+        const QString out = fixture.path(u"out%1.tmp"_s.arg(i));
+        t.saveBlobToFile(u"DATA"_s, out);
+        QFile back(out);
+        QVERIFY(back.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(back.readAll()), contents.at(int(t.field(u"NO"_s).asInteger())));
+    }
 }
 
 void tst_EngineOdbc::queryFieldsAndErrors()

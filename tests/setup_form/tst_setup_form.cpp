@@ -29,6 +29,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Stands in a table of expected report lines for the lines the creation reports itself.
+QString creationLines()
+{
+    return QStringLiteral("<creation>");
+}
+
 QStringList reportOf(const TFFirmaDB& form)
 {
     return form.Memo1->toPlainText().split(u'\n', Qt::SkipEmptyParts);
@@ -75,7 +81,8 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY2(m_site->dialogs().unanswered().isEmpty(), "a question was asked that the test did not answer");
+        QVERIFY2(m_site->dialogs().unanswered().isEmpty(),
+                 "a question was asked that the test did not answer");
         m_form.reset();
         engine::Session::setConfigurationFile(QString());
         m_site.reset();
@@ -146,10 +153,12 @@ private slots:
         QTest::addColumn<QStringList>("report");
         const QStringList missing{u"Server Bağlantı Parametresi mevcut değil!"_s};
         QTest::newRow("no ini file") << QByteArray() << QString() << missing;
-        QTest::newRow("no ServerAdi in it") << QByteArray("[SERVER]\r\nMORDELAN=1.0\r\n") << QString() << missing;
-        QTest::newRow("an empty ServerAdi") << QByteArray("[SERVER]\r\nServerAdi=\r\n") << QString() << missing;
-        QTest::newRow("a server name") << QByteArray("[server]\r\nserveradi= SQLHOST \r\n") << u"SQLHOST"_s
-                                       << QStringList();
+        QTest::newRow("no ServerAdi in it")
+            << QByteArray("[SERVER]\r\nMORDELAN=1.0\r\n") << QString() << missing;
+        QTest::newRow("an empty ServerAdi")
+            << QByteArray("[SERVER]\r\nServerAdi=\r\n") << QString() << missing;
+        QTest::newRow("a server name")
+            << QByteArray("[server]\r\nserveradi= SQLHOST \r\n") << u"SQLHOST"_s << QStringList();
     }
     void theServerComesFromTheIniFile()
     {
@@ -208,17 +217,20 @@ private slots:
                                               u"BDE Kurulu değil!"_s, u"BDE Kurulu değil!"_s}));
     }
 
-    // Errors the step does not catch end the press in the error box; the page stays and the report keeps its lines.
+    // Errors the step does not catch end the press in the error box; the page stays and the report keeps its
+    // lines.
     void aFailedConnectionShowsItsTextAndStays_data()
     {
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unreachable server") << u"NOSUCH"_s << u"sa-pw"_s
-                                            << u"[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied."_s;
+        QTest::newRow("unreachable server")
+            << u"NOSUCH"_s << u"sa-pw"_s
+            << u"[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied."_s;
         QTest::newRow("wrong password") << u"SQLHOST"_s << u"wrong"_s << u"Login failed for user 'sa'."_s;
-        QTest::newRow("an empty server field") << QString() << u"sa-pw"_s
-                                               << u"[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied."_s;
+        QTest::newRow("an empty server field")
+            << QString() << u"sa-pw"_s
+            << u"[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied."_s;
     }
     void aFailedConnectionShowsItsTextAndStays()
     {
@@ -234,12 +246,122 @@ private slots:
         QCOMPARE(m_site->dialogs().shownTexts(), QStringList{message});
         QCOMPARE(m_site->dialogs().shown().first().kind, app::DialogKind::Error);
         QCOMPARE(form.cxPage->currentIndex(), 0);
-        QCOMPARE(reportOf(form), (QStringList{u"Server Bağlantı Parametresi mevcut değil!"_s,
-                                              u"BDE Versiyon: 1280"_s}));
+        QCOMPARE(reportOf(form),
+                 (QStringList{u"Server Bağlantı Parametresi mevcut değil!"_s, u"BDE Versiyon: 1280"_s}));
         QVERIFY(!QFile::exists(m_site->programFile(u"Karvexa.ini"_s)));
         // The connection's lines as given, without a database name.
-        QCOMPARE(form.dbFirma->params(), (QStringList{u"SERVER NAME="_s + server, u"USER NAME=sa"_s,
-                                                      u"PASSWORD="_s + password, u"LANGDRIVER="_s, u"DATE MODE=1"_s}));
+        QCOMPARE(form.dbFirma->params(),
+                 (QStringList{u"SERVER NAME="_s + server, u"USER NAME=sa"_s, u"PASSWORD="_s + password,
+                              u"LANGDRIVER="_s, u"DATE MODE=1"_s}));
+    }
+
+    // A press that connects: the report's lines, the ini file and the page, by install place and ticks.
+    void aConnectingPressReportsAndMovesOn_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("databaseThere");
+        QTest::addColumn<bool>("createTicked");
+        QTest::addColumn<bool>("saveTicked");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("iniValues"); // ServerAdi, Firmalar
+        const QString version = u"BDE Versiyon: 1280"_s;
+        const QString connected = u"Server a bağlantı kuruldu."_s;
+        const QString saved = u"Server Bağlantı parametresi kaydedildi"_s;
+        const QString exists = u"Firmalar (FIRMAVELKA) Veritabanı mevcut."_s;
+        const QString missing = u"Firmalar (FIRMAVELKA) Veritabanı mevcut değil !!!"_s;
+        QTest::newRow("database there")
+            << 3 << true << true << true << QStringList{version, connected, saved, exists}
+            << QStringList{u"SQLHOST"_s, u"<none>"_s};
+        QTest::newRow("missing, creation unticked: only reported")
+            << 3 << false << false << true << QStringList{version, connected, saved, missing}
+            << QStringList{u"SQLHOST"_s, u"<none>"_s};
+        // The creation runs once, then the whole connection again.
+        QTest::newRow("first install on the main computer: created, then checked again")
+            << 3 << false << true << true << QStringList{version, connected, saved, missing, creationLines(),
+                                                         version, connected, saved, exists}
+            << QStringList{u"SQLHOST"_s, u"<none>"_s};
+        QTest::newRow("parameters not saved")
+            << 3 << true << false << false << QStringList{version, connected, exists}
+            << QStringList{u"<none>"_s, u"<none>"_s};
+        QTest::newRow("row 18 saves its company database too")
+            << 18 << true << false << true
+            << QStringList{version, connected, saved, u"Firmalar (TOVRA) Veritabanı mevcut."_s}
+            << QStringList{u"SQLHOST"_s, u"TOVRA"_s};
+    }
+    void aConnectingPressReportsAndMovesOn()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, databaseThere);
+        QFETCH(bool, createTicked);
+        QFETCH(bool, saveTicked);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, iniValues);
+        installEngineWithServer();
+        m_site->writeSiteSettings(
+            "[Site]\r\nSqlLoginPassword=Karvexa-pw-1\r\nRightsAdminPassword=Yonetici-1\r\n");
+        if (databaseThere)
+            engine::admin::createDatabase(u"SQLHOST"_s, row == 18 ? u"TOVRA"_s : u"FIRMAVELKA"_s);
+        TFFirmaDB& form = start(row);
+        form.setCbTerminalItemIndex(0);
+        form.cbFirmalar->setChecked(createTicked);
+        form.cbKaydet->setChecked(saveTicked);
+        form.editServer->setText(u"SQLHOST"_s);
+        form.editPass->setText(u"sa-pw"_s);
+        form.btnConnect->click();
+        QCOMPARE(m_site->dialogs().shownTexts(), QStringList());
+        const QStringList expected = QStringList{u"Server Bağlantı Parametresi mevcut değil!"_s} + lines;
+        const QStringList report = reportOf(form);
+        const qsizetype split = expected.indexOf(creationLines());
+        if (split < 0) {
+            QCOMPARE(report, expected);
+        } else {
+            // The creation's own lines sit between the press's lines and the re-check's.
+            QVERIFY2(report.size() > expected.size(), qPrintable(report.join(u'\n')));
+            QCOMPARE(report.mid(0, split), expected.mid(0, split));
+            QCOMPARE(report.mid(report.size() - (expected.size() - split - 1)), expected.mid(split + 1));
+            for (const QString& line : report)
+                QVERIFY2(!line.startsWith(u"Hata:"_s), qPrintable(line));
+        }
+        QCOMPARE(form.cxPage->currentIndex(), 1);
+        QCOMPARE(form.ServerName(), u"SQLHOST"_s);
+        QCOMPARE((QStringList{iniValue(u"ServerAdi"_s), iniValue(u"Firmalar"_s)}), iniValues);
+        QVERIFY(!form.dbFirma->isOpen());
+    }
+
+    void aPressAfterVisitingOtherPagesRepeatsTheStep()
+    {
+        installEngineWithServer();
+        engine::admin::createDatabase(u"SQLHOST"_s, u"FIRMAVELKA"_s);
+        writeIni("[SERVER]\r\nServerAdi=SQLHOST\r\n");
+        TFFirmaDB& form = start();
+        form.editUser->setText(u"sa"_s);
+        form.editPass->setText(u"sa-pw"_s);
+        form.btnConnect->click();
+        QCOMPARE(form.cxPage->currentIndex(), 1);
+        form.cxPage->setCurrentIndex(3);
+        form.cxPage->setCurrentIndex(0);
+        form.btnConnect->click();
+        QCOMPARE(form.cxPage->currentIndex(), 1);
+        QCOMPARE(reportOf(form).size(), 8);
+        QCOMPARE(reportOf(form).mid(4), reportOf(form).mid(0, 4));
+    }
+
+    // An ini file that cannot be written ends the press after the connection; the page stays.
+    void anUnwritableIniFileEndsThePress()
+    {
+        installEngineWithServer();
+        QVERIFY(QDir(m_site->programFolder()).mkdir(u"Karvexa.ini"_s));
+        TFFirmaDB& form = start();
+        m_site->dialogs().clear(); // the folder could not be read when the form was shown either
+        form.editServer->setText(u"SQLHOST"_s);
+        form.editUser->setText(u"sa"_s);
+        form.editPass->setText(u"sa-pw"_s);
+        form.btnConnect->click();
+        QCOMPARE(m_site->dialogs().shown().size(), 1);
+        QCOMPARE(m_site->dialogs().shown().first().kind, app::DialogKind::Error);
+        QCOMPARE(form.cxPage->currentIndex(), 0);
+        QCOMPARE(reportOf(form).mid(reportOf(form).size() - 2),
+                 (QStringList{u"BDE Versiyon: 1280"_s, u"Server a bağlantı kuruldu."_s}));
     }
 
     // An ini file that cannot be read (here a folder in its place, which no user can read as a file).
@@ -262,9 +384,11 @@ private slots:
         QTest::addColumn<QString>("again");
         QTest::addColumn<QString>("warning");
         QTest::newRow("complete") << u"SQLHOST"_s << u"pw-1"_s << u"pw-1"_s << QString();
-        QTest::newRow("blanks only as the name") << u"  "_s << u"pw-1"_s << u"pw-1"_s << u"Server adını giriniz."_s;
+        QTest::newRow("blanks only as the name")
+            << u"  "_s << u"pw-1"_s << u"pw-1"_s << u"Server adını giriniz."_s;
         QTest::newRow("no password") << u"SQLHOST"_s << QString() << QString() << u"sa şifresini giriniz."_s;
-        QTest::newRow("the two differ") << u"SQLHOST"_s << u"pw-1"_s << u"pw-2"_s << u"İki şifre aynı değil."_s;
+        QTest::newRow("the two differ")
+            << u"SQLHOST"_s << u"pw-1"_s << u"pw-2"_s << u"İki şifre aynı değil."_s;
     }
     void theServerDialogAcceptsOnlyAComplete()
     {

@@ -75,8 +75,8 @@ void createModuleTable(const QString& server, const QString& module)
 {
     engine::admin::execute(
         server, database,
-        u"CREATE TABLE IF NOT EXISTS %1 (VERSION varchar(10) primary key not null, TARIH datetime, "
-        "DATA image)"_s.arg(module));
+        u"if not exists(select * from sysobjects where name='%1') CREATE TABLE %1 (VERSION varchar(10) primary key "
+        "not null, TARIH datetime, DATA image)"_s.arg(module));
 }
 // The module's table holds exactly this row.
 void putRow(const QString& server, const QString& module, const QString& version, const QString& date,
@@ -84,7 +84,7 @@ void putRow(const QString& server, const QString& module, const QString& version
 {
     engine::admin::execute(server, database, u"DELETE FROM "_s + module);
     engine::admin::execute(server, database,
-                           u"INSERT INTO %1 (VERSION, TARIH, DATA) VALUES ('%2', '%3', X'%4')"_s.arg(
+                           u"INSERT INTO %1 (VERSION, TARIH, DATA) VALUES ('%2', '%3', 0x%4)"_s.arg(
                                module, version, date, QString::fromLatin1(data.toHex())));
 }
 // A release of the module on the central server, its archive holding a program that names the version.
@@ -313,7 +313,7 @@ private slots:
         for (const QString& module : moduleNames) {
             tables +=
                 u"CREATE TABLE %1 (VERSION varchar(10) primary key not null, TARIH datetime, DATA image); "
-                "INSERT INTO %1 VALUES ('1.0.0', '2020-01-01T12:00:00.000', X'%2'); "_s.arg(
+                "INSERT INTO %1 VALUES ('1.0.0', '2020-01-01T12:00:00.000', 0x%2); "_s.arg(
                     module, QString::fromLatin1(programArchive(module, localProgram(module)).toHex()));
             ini += module.toLatin1() + "=1.0.0\r\n";
         }

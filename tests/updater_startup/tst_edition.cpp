@@ -43,8 +43,13 @@ void createPharmacyCompanies(const QStringList& maxUserCounts)
 {
     engine::admin::createServer(u"PHARMA"_s, u"x"_s);
     engine::admin::createDatabase(u"PHARMA"_s, u"ECZ"_s);
+    // The engine keeps declared types: a count that is not a number needs a text column.
+    bool text = false;
+    for (const QString& count : maxUserCounts)
+        text = text || count.startsWith(u'\'');
     engine::admin::execute(u"PHARMA"_s, u"ECZ"_s,
-                           u"CREATE TABLE FIRMALAR (FIRMAADI varchar(40), MAXKULSAY int)"_s);
+                           u"CREATE TABLE FIRMALAR (FIRMAADI varchar(40), MAXKULSAY %1)"_s.arg(
+                               text ? u"varchar(10)"_s : u"int"_s));
     for (const QString& count : maxUserCounts)
         engine::admin::execute(u"PHARMA"_s, u"ECZ"_s, u"INSERT INTO FIRMALAR VALUES ('F', %1)"_s.arg(count));
 }

@@ -45,12 +45,6 @@ bool everyModuleExpanded(const QTreeWidget& tree)
     return true;
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestDetails : public QObject

@@ -32,11 +32,6 @@ QString rarLine(const QString& module)
 {
     return module + u" modülü doğrulanamadı(rar). Lütfen güncellemeyi tekrar çalıştırınız"_s;
 }
-QByteArray programBytes(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -49,30 +44,8 @@ class TestWebUpdate : public QObject
 
     WebSite& web() { return *m_web; }
 
-    // Drives the list form and the installation form of the terminal update; notes the overall gauge of the
-    // closed web form when the list form appears.
-    std::unique_ptr<ModalDriver> installDriver(QPair<int, int>* gaugeAtHandOver = nullptr)
-    {
-        return std::make_unique<ModalDriver>([gaugeAtHandOver](QWidget* form) {
-            if (form->objectName() == u"fModuller"_s) {
-                if (gaugeAtHandOver && fWeb)
-                    *gaugeAtHandOver = {fWeb->ggGenel->maximum(), fWeb->ggGenel->value()};
-                ModalDriver::clickLater(form, u"bbtnileri"_s);
-            } else if (form->objectName() == u"fSonuc"_s) {
-                ModalDriver::clickLater(form, u"bbtnGuncelle"_s);
-            }
-        });
-    }
-
 private slots:
-    void initTestCase()
-    {
-        // wget reads no configuration of whoever runs the tests, and no proxy comes from the environment.
-        qputenv("HOME", m_home.path().toLocal8Bit());
-        for (const char* name :
-             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "no_proxy", "WGETRC"})
-            qunsetenv(name);
-    }
+    void initTestCase() { WebSite::isolateDownloader(m_home.path()); }
     void init()
     {
         m_web = std::make_unique<WebSite>();
@@ -139,7 +112,7 @@ private slots:
             QCOMPARE(rows.first().date, m == u"FUNDEL"_s ? QDate(1899, 12, 30) : releaseDate);
             QVERIFY2(rows.first().data == archives[m], qPrintable(m));
             // Installed into the program folder, and the installed version noted.
-            QVERIFY2(!programBytes(web().site().programFile(m + u".exe"_s)).isEmpty(), qPrintable(m));
+            QVERIFY2(!fileBytes(web().site().programFile(m + u".exe"_s)).isEmpty(), qPrintable(m));
         }
         QCOMPARE(WebSite::rows(u"NUBDA"_s).first().data, QByteArray("current"));
         const QByteArray ini = web().site().readProgramFile(u"Karvexa.ini"_s);
@@ -222,7 +195,7 @@ private slots:
                               u"Güncelleme İşlemi Başarıyla Tamamlandı!"_s}));
         QCOMPARE(driver->seen, (QStringList{u"fModuller"_s, u"fSonuc"_s}));
         QCOMPARE(web().log().lines(), QStringList{firstLine(u"NUBDA"_s)});
-        QVERIFY(!programBytes(web().site().programFile(u"MORDELAN.exe"_s)).isEmpty());
+        QVERIFY(!fileBytes(web().site().programFile(u"MORDELAN.exe"_s)).isEmpty());
         QVERIFY(!QFile::exists(web().site().programFile(u"NUBDA.exe"_s)));
         QVERIFY(web().site().readProgramFile(u"Karvexa.ini"_s).contains("MORDELAN=1.0.0"));
         QVERIFY(app::application().terminated());
@@ -472,7 +445,6 @@ private slots:
         fAna->setTag(-1);
     }
 };
-
 
 QTEST_MAIN(TestWebUpdate)
 #include "tst_webupdate.moc"

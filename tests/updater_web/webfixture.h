@@ -13,6 +13,7 @@
 
 #include "engine/admin.h"
 #include "engine/session.h"
+#include "platform/registry.h"
 #include "rarwriter.h"
 #include "updateserver/updateserver.h"
 
@@ -103,6 +104,27 @@ bool withModalForm(QAbstractButton* button, const QString& formName, const std::
     return seen;
 }
 
+// Drives the list form and the installation form of the terminal update to their end; notes the overall gauge
+// of the closed web form when the list form appears.
+inline std::unique_ptr<ModalDriver> installDriver(QPair<int, int>* gaugeAtHandOver = nullptr)
+{
+    return std::make_unique<ModalDriver>([gaugeAtHandOver](QWidget* form) {
+        if (form->objectName() == QStringLiteral("fModuller")) {
+            if (gaugeAtHandOver && fWeb)
+                *gaugeAtHandOver = {fWeb->ggGenel->maximum(), fWeb->ggGenel->value()};
+            ModalDriver::clickLater(form, QStringLiteral("bbtnileri"));
+        } else if (form->objectName() == QStringLiteral("fSonuc")) {
+            ModalDriver::clickLater(form, QStringLiteral("bbtnGuncelle"));
+        }
+    });
+}
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 inline updateserver::Misbehaviour announcing(qint64 size)
 {
     updateserver::Misbehaviour m;
@@ -134,7 +156,10 @@ class WebSite
 public:
     static constexpr const char* loginPassword = "login-pw-7";
 
-    WebSite()
+    // Without the company database by hand only the server with its sa login ("sa-pw-3") stands, and the
+    // engine is installed as the setup wizard finds it: the wizard makes the database, the product login and
+    // the tables.
+    explicit WebSite(bool companyDatabaseByHand = true)
     {
         edition() = EditionRecord();
         m_site = std::make_unique<TestSite>();
@@ -148,8 +173,15 @@ public:
         engine::Session::setConfigurationFile(QString());
         engine::Session::setConfigurationFile(config);
         engine::admin::createServer(serverName, QStringLiteral("sa-pw-3"));
-        engine::admin::createDatabase(serverName, companyDatabase);
-        engine::admin::addLogin(serverName, QStringLiteral("KARVEXA"), QString::fromLatin1(loginPassword));
+        if (companyDatabaseByHand) {
+            engine::admin::createDatabase(serverName, companyDatabase);
+            engine::admin::addLogin(serverName, QStringLiteral("KARVEXA"),
+                                    QString::fromLatin1(loginPassword));
+        } else {
+            platform::Registry registry(platform::Hive::LocalMachine);
+            if (registry.openKey("\\SOFTWARE\\Borland\\Database Engine", true))
+                registry.writeString("CONFIGFILE01", config.toStdString());
+        }
 
         QDir().mkpath(editionFolder());
         m_server = std::make_unique<updateserver::UpdateServer>(m_site->path(QStringLiteral("www")));
@@ -171,6 +203,15 @@ public:
         WgetProxySwitch.clear();
     }
 
+    // wget reads no configuration of whoever runs the tests, and no proxy comes from the environment.
+    static void isolateDownloader(const QString& home)
+    {
+        qputenv("HOME", home.toLocal8Bit());
+        for (const char* name :
+             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "no_proxy", "WGETRC"})
+            qunsetenv(name);
+    }
+
     bool listening() const { return m_listening; }
     TestSite& site() { return *m_site; }
     RecordingDialogs& dialogs() { return m_dialogs; }
@@ -188,10 +229,11 @@ public:
     }
 
     // The main form after start-up, with the edition chosen from the settings written so far.
-    TfAna& start()
+    TfAna& start(const QStringList& arguments = {QStringLiteral("GuncelVelka")})
     {
+        m_startup.reset();
         m_startup = std::make_unique<UpdaterStartup>();
-        m_startup->prepare({QStringLiteral("GuncelVelka")});
+        m_startup->prepare(arguments);
         return *m_startup->mainForm();
     }
     TFormLog& log() { return *m_startup->logForm(); }
@@ -214,10 +256,9 @@ public:
     }
     static void insertRow(const QString& module, const QString& version, const QByteArray& data)
     {
-        engine::admin::execute(
-            serverName, companyDatabase,
-            QStringLiteral("INSERT INTO %1 VALUES ('%2', '2020-01-01T00:00:00.000', 0x%3)")
-                .arg(module, version, QString::fromLatin1(data.toHex())));
+        engine::admin::execute(serverName, companyDatabase,
+                               QStringLiteral("INSERT INTO %1 VALUES ('%2', '2020-01-01T00:00:00.000', 0x%3)")
+                                   .arg(module, version, QString::fromLatin1(data.toHex())));
     }
     struct Row
     {

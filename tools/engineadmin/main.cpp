@@ -2,7 +2,9 @@
 //   create-server SERVER            sa password from ENGINEADMIN_PASSWORD, else the first stdin line
 //   create-database SERVER DB
 //   add-login SERVER LOGIN          password as for create-server
-//   exec SERVER DB "SQL"            prints the last statement's rows, tab-separated, header first
+//   exec [--login NAME] [--param NAME=VALUE]... SERVER DB "SQL"
+//                                   runs one T-SQL batch as sa, or as NAME after checking its password (read as
+//                                   for create-server); prints the last statement's rows, tab-separated, header first
 // Passwords never come from the command line: other users can read it from the process list.
 
 #include "engine/admin.h"
@@ -25,7 +27,7 @@ int usage()
     std::fputs("usage: engineadmin --config FILE create-server SERVER\n"
                "       engineadmin --config FILE create-database SERVER DATABASE\n"
                "       engineadmin --config FILE add-login SERVER LOGIN\n"
-               "       engineadmin --config FILE exec SERVER DATABASE SQL\n"
+               "       engineadmin --config FILE exec [--login NAME] [--param NAME=VALUE]... SERVER DATABASE SQL\n"
                "Passwords are read from ENGINEADMIN_PASSWORD or from the first line of standard input.\n",
                stderr);
     return 2;
@@ -75,8 +77,25 @@ int main(int argc, char* argv[])
             engine::admin::createDatabase(args.at(0), args.at(1));
         } else if (command == u"add-login"_s && args.size() == 2) {
             engine::admin::addLogin(args.at(0), args.at(1), readPassword());
-        } else if (command == u"exec"_s && args.size() == 3) {
-            printRows(engine::admin::execute(args.at(0), args.at(1), args.at(2)));
+        } else if (command == u"exec"_s) {
+            engine::admin::ExecOptions options;
+            while (args.size() > 3 && args.at(0).startsWith(u"--"_s)) {
+                const QString option = args.takeFirst();
+                const QString value = args.takeFirst();
+                if (option == u"--login"_s && !value.isEmpty()) {
+                    options.login = value;
+                } else if (option == u"--param"_s && value.indexOf(u'=') > 0) {
+                    const qsizetype eq = value.indexOf(u'=');
+                    options.params.insert(value.left(eq), value.mid(eq + 1));
+                } else {
+                    return usage();
+                }
+            }
+            if (args.size() != 3)
+                return usage();
+            if (!options.login.isEmpty())
+                options.password = readPassword();
+            printRows(engine::admin::execute(args.at(0), args.at(1), args.at(2), options));
         } else {
             return usage();
         }

@@ -36,7 +36,7 @@ struct Entry
     EntryKind kind = EntryKind::Empty;
     QString iniFile;
     QList<Module> modules;
-    // Alias-probed entries: the values of the SQL Server arm.
+    // The local database and login; in alias-probed entries those of the SQL Server arm.
     Login local;
     Login central;
     QString webPath; // appended to the update server's root address

@@ -21,7 +21,7 @@ QString captionFor(DialogKind kind)
     case DialogKind::Error: return u"Hata"_s;
     case DialogKind::Plain: break;
     }
-    return QGuiApplication::applicationDisplayName();
+    return QCoreApplication::applicationName();
 }
 
 QMessageBox::Icon iconFor(DialogKind kind)

@@ -156,21 +156,46 @@ QVariant EmbeddedBackend::insertRecord(const QString& table, const QList<NewFiel
                                          : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
                                                quoteIdentifier(table), columns.join(u", "_s), values.join(u", "_s));
     qint64 rowid = 0;
+    bool inserted = false;
+    const auto insertRow = [&] {
+        Statement insert = Statement::prepare(m_context.db(), sql);
+        for (int i = 0; i < fields.size(); ++i) {
+            const NewFieldValue& field = fields.at(i);
+            insert.bind(i + 1, field.blobSource ? QVariant(field.blobSize) : field.value);
+        }
+        insert.step();
+        rowid = db().lastInsertRowid();
+        inserted = true;
+        for (const NewFieldValue& field : fields) {
+            if (field.blobSource)
+                streamIntoBlob(db(), table, field.column, rowid, *field.blobSource, field.blobSize);
+        }
+    };
     try {
-        // The row and its BLOBs are one unit, inside a caller's transaction too.
-        db().inSavepoint([&] {
-            Statement insert = Statement::prepare(m_context.db(), sql);
-            for (int i = 0; i < fields.size(); ++i) {
-                const NewFieldValue& field = fields.at(i);
-                insert.bind(i + 1, field.blobSource ? QVariant(field.blobSize) : field.value);
+        // The row and its BLOBs are one unit. No savepoint makes it one: a savepoint copies every page it reuses
+        // (those of the release deleted just before, in the same transaction) into a statement journal, and the
+        // archive would be written once more. Inside the caller's transaction a failure removes the row again;
+        // otherwise the row has a transaction of its own.
+        if (db().inTransaction()) {
+            try {
+                insertRow();
+            } catch (...) {
+                if (inserted) {
+                    try {
+                        Statement remove = Statement::prepare(
+                            m_context.db(), u"DELETE FROM %1 WHERE rowid = ?"_s.arg(quoteIdentifier(table)));
+                        remove.bind(1, rowid);
+                        remove.step();
+                    } catch (const EngineError&) {
+                        // The failure of the insert is the one the user must see; the caller's rollback removes
+                        // the rest.
+                    }
+                }
+                throw;
             }
-            insert.step();
-            rowid = db().lastInsertRowid();
-            for (const NewFieldValue& field : fields) {
-                if (field.blobSource)
-                    streamIntoBlob(db(), table, field.column, rowid, *field.blobSource, field.blobSize);
-            }
-        });
+        } else {
+            db().inTransactionOfItsOwn(insertRow);
+        }
     } catch (const EngineError& e) {
         throw EngineError(
             tsql::Catalogue(m_context.db()).serverMessage(e.message(), m_context.databaseName(), u"INSERT"_s));

@@ -221,7 +221,8 @@ bool EmbeddedServer::checkLogin(const QString& login, const QString& password) c
     stored.salt = select.column(0).toByteArray();
     stored.hash = select.column(1).toByteArray();
     stored.iterations = select.column(2).toInt();
-    return stored.matches(password);
+    // Login names compare without regard to ASCII case, as the master data does.
+    return stored.matchesRemembered(m_folder + u'\n' + asciiLower(login), password);
 }
 
 std::optional<LoginInfo> EmbeddedServer::login(const QString& login) const

@@ -2,9 +2,13 @@
 
 #include "engine/engineerror.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <mutex>
 
 namespace engine::embedded {
 
@@ -22,6 +26,42 @@ bool constantTimeEqual(const QByteArray& a, const QByteArray& b)
     for (qsizetype i = 0; i < a.size(); ++i)
         diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
     return diff == 0;
+}
+
+// A password verified against a stored record, as a keyed hash under a key drawn once per process.
+struct VerifiedPassword
+{
+    PasswordHash record;
+    QByteArray tag;
+};
+
+std::mutex verifiedMutex;
+
+QHash<QString, VerifiedPassword>& verifiedPasswords()
+{
+    static QHash<QString, VerifiedPassword> verified;
+    return verified;
+}
+
+QByteArray passwordTag(const QByteArray& salt, const QString& password)
+{
+    static const QByteArray key = [] {
+        QByteArray k(32, Qt::Uninitialized);
+        QRandomGenerator::system()->generate(k.begin(), k.end());
+        return k;
+    }();
+    const QByteArray message = salt + password.toUtf8();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!HMAC(EVP_sha256(), key.constData(), int(key.size()), reinterpret_cast<const unsigned char*>(message.constData()),
+              size_t(message.size()), digest, &length))
+        throw EngineError(QStringLiteral("The password hash could not be computed."));
+    return QByteArray(reinterpret_cast<const char*>(digest), int(length));
+}
+
+bool sameRecord(const PasswordHash& a, const PasswordHash& b)
+{
+    return a.iterations == b.iterations && a.salt == b.salt && a.hash == b.hash;
 }
 
 } // namespace
@@ -52,6 +92,23 @@ bool PasswordHash::matches(const QString& password) const
     if (iterations <= 0 || salt.isEmpty() || hash.isEmpty())
         return false;
     return constantTimeEqual(pbkdf2Sha256(password.toUtf8(), salt, iterations, int(hash.size())), hash);
+}
+
+bool PasswordHash::matchesRemembered(const QString& scope, const QString& password) const
+{
+    const QByteArray tag = passwordTag(salt, password);
+    {
+        const std::lock_guard lock(verifiedMutex);
+        const auto known = verifiedPasswords().constFind(scope);
+        if (known != verifiedPasswords().constEnd() && sameRecord(known->record, *this) &&
+            constantTimeEqual(known->tag, tag))
+            return true;
+    }
+    if (!matches(password))
+        return false;
+    const std::lock_guard lock(verifiedMutex);
+    verifiedPasswords().insert(scope, VerifiedPassword{*this, tag});
+    return true;
 }
 
 } // namespace engine::embedded

@@ -39,6 +39,9 @@ bool ServerContext::ownsCurrentDatabase() const
 
 void ServerContext::use(const QString& database)
 {
+    // Each database is a file of its own: a switch would end the transaction open on the current one.
+    if (m_db && m_db->inTransaction())
+        throw EngineError(u"USE cannot change the database inside a transaction."_s);
     const QString file = m_server.databaseFile(database);
     if (file.isEmpty())
         throw EngineError(u"Database '%1' does not exist. Make sure that the name is entered correctly."_s.arg(database));

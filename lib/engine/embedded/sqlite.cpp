@@ -74,20 +74,32 @@ void SqliteDb::raise() const
     throw EngineError(errorText());
 }
 
-void SqliteDb::inSavepoint(const std::function<void()>& work)
+void SqliteDb::asOneUnit(const QString& begin, const QString& end, const QString& undo,
+                         const std::function<void()>& work)
 {
-    exec(u"SAVEPOINT velka_unit"_s);
+    exec(begin);
     try {
         work();
-        exec(u"RELEASE velka_unit"_s);
+        exec(end);
     } catch (...) {
         try {
-            exec(u"ROLLBACK TO velka_unit; RELEASE velka_unit"_s);
+            exec(undo);
         } catch (const EngineError&) {
             // The failure of the work is the one the user must see.
         }
         throw;
     }
+}
+
+void SqliteDb::inSavepoint(const std::function<void()>& work)
+{
+    asOneUnit(u"SAVEPOINT velka_unit"_s, u"RELEASE velka_unit"_s, u"ROLLBACK TO velka_unit; RELEASE velka_unit"_s,
+              work);
+}
+
+void SqliteDb::inTransactionOfItsOwn(const std::function<void()>& work)
+{
+    asOneUnit(u"BEGIN"_s, u"COMMIT"_s, u"ROLLBACK"_s, work);
 }
 
 qint64 SqliteDb::lastInsertRowid() const

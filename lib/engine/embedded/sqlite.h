@@ -36,8 +36,12 @@ public:
     // Runs work as one unit inside a savepoint (it nests in a caller's transaction): on failure nothing of it
     // stays and the failure passes on.
     void inSavepoint(const std::function<void()>& work);
+    // Runs work in a transaction that commits when it returns and rolls back when it throws; outside any
+    // transaction only.
+    void inTransactionOfItsOwn(const std::function<void()>& work);
 
 private:
+    void asOneUnit(const QString& begin, const QString& end, const QString& undo, const std::function<void()>& work);
     SqliteDb(sqlite3* db, const QString& path) : m_db(db), m_path(path) {}
     sqlite3* m_db = nullptr;
     QString m_path;

@@ -11,7 +11,6 @@
 
 #include <QDateTime>
 #include <QIODevice>
-#include <QTimeZone>
 
 #include <algorithm>
 #include <deque>
@@ -503,8 +502,10 @@ OdbcBackend::TableShape OdbcBackend::describeTable(const QString& table)
     }
     if (shape.keyColumns.size() != keyColumns.size() || keyColumns.isEmpty()) {
         shape.keyColumns.clear();
+        // Long text cannot be compared with '=' on the server, so it identifies no row either.
         for (int i = 0; i < shape.columns.size(); ++i) {
-            if (!isBinaryType(shape.columns.at(i).type))
+            const SQLSMALLINT type = shape.columns.at(i).type;
+            if (!isBinaryType(type) && type != SQL_LONGVARCHAR && type != SQL_WLONGVARCHAR)
                 shape.keyColumns.append(i);
         }
     }

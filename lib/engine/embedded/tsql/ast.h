@@ -57,6 +57,7 @@ struct Expr
     std::shared_ptr<SelectStatement> subquery;
     bool negated = false;
     qsizetype position = 0;
+    int depth = 1; // of the tree of operators under it
 };
 
 struct SelectItem

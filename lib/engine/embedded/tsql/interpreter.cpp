@@ -26,7 +26,7 @@ struct SystemView
     const char* name;
     bool master; // read from master's data, else from the named database's catalogue
     QStringList columns;
-    QString sql; // %1: the schema it reads
+    QString sql; // {schema}: the schema it reads (the language list reads none)
 };
 
 const std::vector<SystemView>& systemViews()
@@ -39,7 +39,7 @@ const std::vector<SystemView>& systemViews()
                         u"SELECT name COLLATE NOCASE AS name, dbid, NULL AS sid, 0 AS mode, 0 AS status, 0 AS status2,"
                         " crdate, NULL AS reserved, 0 AS category, 80 AS cmptlevel, filename, 539 AS version FROM"
                         " (SELECT 'master' AS name, 1 AS dbid, NULL AS crdate, 'master.db' AS filename UNION ALL"
-                        " SELECT name, rowid + 4, crdate, file FROM %1.velka_databases)"_s});
+                        " SELECT name, rowid + 4, crdate, file FROM {schema}.velka_databases)"_s});
         list.push_back({"syslogins", true,
                         {u"name"_s, u"loginname"_s, u"dbname"_s, u"language"_s, u"createdate"_s, u"updatedate"_s,
                          u"password"_s, u"sysadmin"_s, u"securityadmin"_s, u"serveradmin"_s, u"setupadmin"_s,
@@ -51,7 +51,7 @@ const std::vector<SystemView>& systemViews()
                         " (roles & 8) <> 0 AS setupadmin, (roles & 16) <> 0 AS processadmin,"
                         " (roles & 32) <> 0 AS diskadmin, (roles & 64) <> 0 AS dbcreator,"
                         " (roles & 128) <> 0 AS bulkadmin, 0 AS isntname, 0 AS isntgroup, 0 AS isntuser,"
-                        " 1 AS hasaccess, 0 AS denylogin FROM %1.velka_logins"_s});
+                        " 1 AS hasaccess, 0 AS denylogin FROM {schema}.velka_logins"_s});
         QStringList languages;
         for (const embedded::LanguageInfo& language : embedded::serverLanguages())
             languages.append(u"(%1, '%2', '%3')"_s.arg(language.langid)
@@ -69,7 +69,7 @@ const std::vector<SystemView>& systemViews()
                         " 0 AS replinfo, parent_obj, crdate, 0 AS ftcatid, 0 AS schema_ver, 0 AS stats_schema_ver,"
                         " xtype AS type, 0 AS userstat, 0 AS sysstat, 0 AS indexdel, crdate AS refdate, 0 AS version,"
                         " 0 AS deltrig, 0 AS instrig, 0 AS updtrig, 0 AS seltrig, 0 AS category, 0 AS cache"
-                        " FROM %1.velka_objects"_s});
+                        " FROM {schema}.velka_objects"_s});
         return list;
     }();
     return views;
@@ -154,7 +154,8 @@ public:
         if (const SystemView* view = systemView(name.name)) {
             const QString schema = view->master ? m_context.masterSchema() : m_context.schemaFor(name.database);
             source.alias = from.alias.isEmpty() ? QString::fromLatin1(view->name) : from.alias;
-            source.sql = u"(%1) AS %2"_s.arg(view->sql.arg(quoteIdentifier(schema)), quoteIdentifier(source.alias));
+            const QString viewSql = QString(view->sql).replace(u"{schema}"_s, quoteIdentifier(schema));
+            source.sql = u"(%1) AS %2"_s.arg(viewSql, quoteIdentifier(source.alias));
             source.columns = view->columns;
             return source;
         }
@@ -199,7 +200,8 @@ public:
             } else {
                 text = expression(*item.expr, scope);
             }
-            items.append(name.isEmpty() ? text : text + u" AS "_s + quoteIdentifier(name));
+            // An expression without an alias has no name, as on the server.
+            items.append(text + u" AS "_s + quoteIdentifier(name));
         }
         QString sql = u"SELECT "_s + (select.distinct ? u"DISTINCT "_s : QString()) + items.join(u", "_s);
         if (!scope.sources.empty())

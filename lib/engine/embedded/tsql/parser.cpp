@@ -141,9 +141,12 @@ private:
         const Token& token = peek();
         if (token.kind == TokenKind::End) {
             // At the end SQL Server names the last token it read.
-            const QString last = m_tokens.size() > 1 ? tokenText(m_sql, m_tokens[m_tokens.size() - 2]).toString()
-                                                     : QString();
-            throw EngineError(u"Incorrect syntax near '%1'."_s.arg(last));
+            if (m_tokens.size() < 2)
+                throw EngineError(u"Incorrect syntax near ''."_s);
+            const Token& last = m_tokens[m_tokens.size() - 2];
+            if (isReserved(last))
+                throw EngineError(u"Incorrect syntax near the keyword '%1'."_s.arg(tokenText(m_sql, last)));
+            throw EngineError(u"Incorrect syntax near '%1'."_s.arg(tokenText(m_sql, last)));
         }
         const QString text = tokenText(m_sql, token).toString();
         if (isReserved(token))
@@ -214,8 +217,28 @@ private:
 
     // --- statements ---------------------------------------------------------------------------------------
 
+    // Guards the recursion of nested statements, parentheses and subqueries against a stack overflow.
+    class Nesting
+    {
+    public:
+        explicit Nesting(int& depth) : m_depth(depth)
+        {
+            if (++m_depth > maxNesting)
+                throw EngineError(u"Some part of your SQL statement is nested too deeply. Rewrite the query or break "
+                                  "it up into smaller queries."_s);
+        }
+        ~Nesting() { --m_depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        static constexpr int maxNesting = 128;
+        int& m_depth;
+    };
+
     StatementPtr statement()
     {
+        const Nesting nesting(m_depth);
         const qsizetype position = peek().begin;
         StatementPtr result = statementBody();
         result->position = position;
@@ -440,15 +463,31 @@ private:
         }
     }
 
+    // ALTER TABLE t [WITH [NO]CHECK] ADD CONSTRAINT ... [, CONSTRAINT ...]: one statement per constraint.
     StatementPtr alterTable()
     {
         expectKeyword("TABLE"_L1);
-        ObjectName table = objectName();
+        const ObjectName table = objectName();
         if (acceptKeyword("WITH"_L1)) {
             if (!acceptKeyword("NOCHECK"_L1))
                 expectKeyword("CHECK"_L1);
         }
         expectKeyword("ADD"_L1);
+        StatementPtr first = addConstraint(table);
+        if (!at(TokenKind::Comma))
+            return first;
+        auto block = std::make_unique<BlockStmt>();
+        block->body.push_back(std::move(first));
+        while (accept(TokenKind::Comma)) {
+            const qsizetype position = peek().begin;
+            block->body.push_back(addConstraint(table));
+            block->body.back()->position = position;
+        }
+        return block;
+    }
+
+    StatementPtr addConstraint(const ObjectName& table)
+    {
         expectKeyword("CONSTRAINT"_L1);
         const QString constraintName = name();
         if (acceptKeyword("DEFAULT"_L1)) {
@@ -628,7 +667,11 @@ private:
     // A search condition; IF takes one without parentheses around EXISTS.
     ExprPtr condition() { return expression(); }
 
-    ExprPtr expression() { return orExpression(); }
+    ExprPtr expression()
+    {
+        const Nesting nesting(m_depth);
+        return orExpression();
+    }
 
     ExprPtr binary(const QString& op, ExprPtr left, ExprPtr right, qsizetype position)
     {
@@ -636,6 +679,11 @@ private:
         expr->kind = ExprKind::Binary_;
         expr->text = op;
         expr->position = position;
+        // A long chain of operators is a deep tree for every later recursion over it.
+        expr->depth = std::max(left->depth, right->depth) + 1;
+        if (expr->depth > 512)
+            throw EngineError(u"Some part of your SQL statement is nested too deeply. Rewrite the query or break "
+                              "it up into smaller queries."_s);
         expr->args.push_back(std::move(left));
         expr->args.push_back(std::move(right));
         return expr;
@@ -665,6 +713,7 @@ private:
 
     ExprPtr notExpression()
     {
+        const Nesting nesting(m_depth);
         if (atKeyword("NOT"_L1)) {
             auto expr = std::make_unique<Expr>();
             expr->kind = ExprKind::Unary;
@@ -772,6 +821,7 @@ private:
 
     ExprPtr unary()
     {
+        const Nesting nesting(m_depth);
         if (atOperator(u"-") || atOperator(u"+") || atOperator(u"~")) {
             auto expr = std::make_unique<Expr>();
             expr->kind = ExprKind::Unary;
@@ -877,6 +927,7 @@ private:
     QStringView m_sql;
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
+    int m_depth = 0;
 };
 
 } // namespace

@@ -1,0 +1,609 @@
+#include "enginefixture.h"
+
+#include "engine/database.h"
+#include "engine/engineerror.h"
+#include "engine/query.h"
+#include "engine/storedproc.h"
+#include "engine/table.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using engine::Database;
+using engine::EngineError;
+using engine::Query;
+using engine::StoredProc;
+using engine::admin::ExecOptions;
+
+namespace {
+
+const QString server = u"SRV1"_s;
+const QStringList moduleNames{u"GUNCELVELKA"_s, u"VELKAMIRDUSE"_s, u"MORDELAN"_s};
+const QStringList serverRoles{u"sysadmin"_s,    u"diskadmin"_s,   u"dbcreator"_s,    u"securityadmin"_s,
+                              u"serveradmin"_s, u"setupadmin"_s,  u"processadmin"_s, u"bulkadmin"_s};
+
+template <typename F> QString errorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const EngineError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+QString sa()
+{
+    return QString::fromLatin1(EngineFixture::saPassword);
+}
+
+// The wizard's connection: no database, its two extra lines.
+std::unique_ptr<Database> wizardConnection(const QString& user, const QString& password)
+{
+    auto db = std::make_unique<Database>();
+    db->setConnectionName(u"Zorvfirmalar_xxx"_s);
+    db->setDriverName(u"MSSQL"_s);
+    db->params() << u"SERVER NAME="_s + server << u"USER NAME="_s + user << u"PASSWORD="_s + password
+                 << u"LANGDRIVER="_s << u"DATE MODE=1"_s;
+    db->open();
+    return db;
+}
+
+void execLines(Database& db, const QStringList& lines, const QVariantHash& params = {})
+{
+    Query q;
+    q.setDatabase(&db);
+    q.setSql(lines);
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        q.setParam(it.key(), it.value());
+    q.execSql();
+}
+
+QList<QVariantList> rows(const QString& database, const QString& sql)
+{
+    return engine::admin::execute(server, database, sql).rows;
+}
+
+QVariant scalar(const QString& database, const QString& sql)
+{
+    return rows(database, sql).value(0).value(0);
+}
+
+QStringList createFirmaDb(const QString& name)
+{
+    return {u"use master"_s, QString(), u"if not exists(select * from sysdatabases where name=:FirmaDB)"_s,
+            u" CREATE DATABASE "_s + name};
+}
+
+QStringList createFirmalar(const QString& name)
+{
+    QStringList lines{u"USE "_s + name, QString(), u"if not exists(select * from sysobjects where name='FIRMALAR')"_s,
+                      u"begin"_s, u"CREATE TABLE [dbo].[FIRMALAR] ("_s};
+    const QStringList columns{
+        u"[FIRMA_ADI] [varchar] (18) NULL"_s, u"[YILI] [varchar] (4) NULL"_s,       u"[UNVANI] [varchar] (254) NULL"_s,
+        u"[ALIASADI] [varchar] (22) NULL"_s,  u"[TEL_NO1] [varchar] (17) NULL"_s,   u"[TEL_NO2] [varchar] (17) NULL"_s,
+        u"[FAKS] [varchar] (17) NULL"_s,      u"[ADRES1] [varchar] (35) NULL"_s,    u"[ADRES2] [varchar] (35) NULL"_s,
+        u"[SEMT] [varchar] (35) NULL"_s,      u"[ILI] [varchar] (35) NULL"_s,       u"[SEVIYE] [varchar] (1) NULL"_s,
+        u"[MUAVIN_HANE] [smallint] NULL"_s,   u"[TALI_HANE] [smallint] NULL"_s,     u"[DETAY_HANE] [smallint] NULL"_s,
+        u"[FIS_TIP] [varchar] (1) NULL"_s,    u"[TAHSILNO] [float] NULL"_s,         u"[TEDIYENO] [float] NULL"_s,
+        u"[MAHSUPNO] [float] NULL"_s,         u"[ORTAKNO] [float] NULL"_s,          u"[OZELNO] [float] NULL"_s,
+        u"[AB7] [varchar] (1) NULL"_s,        u"[AYRAC] [varchar] (1) NULL"_s,      u"[ALFADURUM] [varchar] (1) NULL"_s,
+        u"[DATABASE_NAME] [varchar] (80) NULL"_s, u"[FIRMA_ID] [varchar] (15) NULL"_s, u"[FIRMA_NO] [char] (1) NULL"_s};
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        lines.append(u"\t"_s + columns.at(i) + (i + 1 < columns.size() ? u" ,"_s : QString()));
+    lines << u") ON [PRIMARY]"_s
+          << u" CREATE  UNIQUE  INDEX [FIRMALAR0] ON [dbo].[FIRMALAR]([FIRMA_ADI], [YILI]) ON [PRIMARY]"_s
+          << u" CREATE  INDEX [FIRMALAR1] ON [dbo].[FIRMALAR]([ALIASADI]) ON [PRIMARY]"_s << u"end"_s;
+    return lines;
+}
+
+QStringList createModulGun(const QString& database, const QString& module)
+{
+    return {u"USE "_s + database,
+            QString(),
+            u"if not exists(select * from sysobjects where name=:Modul) --2"_s,
+            u"begin"_s,
+            QString(),
+            u"CREATE TABLE"_s,
+            u"[dbo].["_s + module + u"]"_s,
+            u"("_s,
+            u"[VERSION] [varchar] (10) NOT NULL ,"_s,
+            u"[TARIH] [datetime] NULL ,"_s,
+            u"[DATA] [image] NULL"_s,
+            u") ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]"_s,
+            QString(),
+            u"ALTER TABLE"_s,
+            u"[dbo].["_s + module + u"]"_s,
+            u"WITH NOCHECK ADD CONSTRAINT"_s,
+            u"[PK_"_s + module + u"]"_s,
+            u"PRIMARY KEY  NONCLUSTERED"_s,
+            u"("_s,
+            u"[VERSION]"_s,
+            u")  ON [PRIMARY]"_s,
+            QString(),
+            u"end"_s};
+}
+
+// One batch of the edition-18 script, in the form the server's script generator writes.
+QStringList edition18Batch()
+{
+    return {u"if not exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[PEROKU]') and "
+            "OBJECTPROPERTY(id, N'IsUserTable') = 1)"_s,
+            u" BEGIN"_s,
+            u"CREATE TABLE [dbo].[PEROKU] ("_s,
+            u"\t[IENO] [char] (7) NULL ,"_s,
+            u"\t[CIHAZ_ID] [char] (15) NULL ,"_s,
+            u"\t[TARIH] [datetime] NULL ,"_s,
+            u"\t[SAAT] [datetime] NULL ,"_s,
+            u"\t[TIPKOD] [char] (1) NULL ,"_s,
+            u"\t[PORTNO] [smallint] NULL ,"_s,
+            u"\t[SIRANO] [int] IDENTITY (1, 1) NOT NULL ,"_s,
+            u"\t[DURUM] [bit] NOT NULL ,"_s,
+            u"\t[TUTAR] [numeric](9, 2) NULL ,"_s,
+            u"\t[INS_DATE] [datetime] NULL "_s,
+            u") ON [PRIMARY]"_s,
+            u"ALTER TABLE [dbo].[PEROKU] WITH NOCHECK ADD "_s,
+            u"\tCONSTRAINT [DF_PEROKU_PORTNO] DEFAULT (null) FOR [PORTNO]"_s,
+            u"ALTER TABLE [dbo].[PEROKU] ADD CONSTRAINT [DF_PEROKU_DURUM] DEFAULT (0) FOR [DURUM],"_s,
+            u"\tCONSTRAINT [DF_PEROKU_INS_DATE] DEFAULT (getdate()) FOR [INS_DATE]"_s,
+            u"ALTER TABLE [dbo].[PEROKU] ADD CONSTRAINT [IX_PEROKU] UNIQUE  NONCLUSTERED "_s,
+            u"\t([IENO], [CIHAZ_ID], [TARIH], [SAAT])  ON [PRIMARY] "_s,
+            u"INSERT INTO [dbo].[PEROKU] ([IENO], [CIHAZ_ID], [TUTAR]) VALUES ('3', :Cihaz, 12.345)"_s,
+            u"INSERT INTO [dbo].[PEROKU] ([IENO], [CIHAZ_ID]) VALUES ('4', N'YÖNETİCİ')"_s,
+            u" END"_s};
+}
+
+} // namespace
+
+class tst_Tsql : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void wizardStepRunTwiceChangesNothingTheSecondTime();
+    void productLoginConnectsAtOnceToItsDefaultDatabase();
+    void declaredTypesAreKeptAndEnforced();
+    void namesIgnoreCaseAndKeepTheirSpelling();
+    void errorTexts_data();
+    void errorTexts();
+    void permissions_data();
+    void permissions();
+    void failingStatementEndsBatchKeepingEarlierOnes();
+    void systemProceduresThroughExec();
+    void mangledBatchesEndInSuccessOrError();
+
+private:
+    std::unique_ptr<EngineFixture> m_fixture;
+};
+
+void tst_Tsql::init()
+{
+    m_fixture = std::make_unique<EngineFixture>();
+    QVERIFY(m_fixture->ready());
+}
+
+void tst_Tsql::cleanup()
+{
+    m_fixture.reset();
+}
+
+void tst_Tsql::wizardStepRunTwiceChangesNothingTheSecondTime()
+{
+    const QString loginPassword = u"site-login-pw"_s;
+    QString objectsAfterFirst;
+    for (int run = 0; run < 2; ++run) {
+        auto db = wizardConnection(u"sa"_s, sa());
+        Query firmaDb;
+        firmaDb.setDatabase(db.get());
+        firmaDb.setSql({u"select * from master..sysdatabases where name=:FirmaDB"_s});
+        firmaDb.setParam(u"FirmaDB"_s, u"FIRMAVELKA"_s);
+        firmaDb.open();
+        QCOMPARE(firmaDb.field(u"name"_s).isNull(), run == 0);
+        firmaDb.close();
+
+        execLines(*db, createFirmaDb(u"FIRMAVELKA"_s), {{u"FirmaDB"_s, u"FIRMAVELKA"_s}});
+        execLines(*db, createFirmalar(u"FIRMAVELKA"_s));
+
+        Query userBul;
+        userBul.setDatabase(db.get());
+        userBul.setSql({u"use master"_s, QString(), u"SELECT count(*) as VAR"_s, u"FROM master..syslogins"_s,
+                        u"WHERE name=:Uadi"_s});
+        userBul.setParam(u"Uadi"_s, u"KARVEXA2"_s);
+        userBul.open();
+        const bool exists = userBul.field(u"VAR"_s).asInteger() > 0;
+        QCOMPARE(exists, run == 1);
+        userBul.close();
+        Query dilBul;
+        dilBul.setDatabase(db.get());
+        dilBul.setSql({u"SELECT langid,name FROM syslanguages WHERE langid=22"_s});
+        dilBul.open();
+        QCOMPARE(dilBul.field(u"langid"_s).asInteger(), 22);
+        dilBul.close();
+        StoredProc proc;
+        proc.setDatabase(db.get());
+        if (!exists) {
+            proc.setStoredProcName(u"dbo.sp_addlogin"_s);
+            proc.setParam(u"@loginame"_s, u"KARVEXA2"_s);
+            proc.setParam(u"@passwd"_s, loginPassword);
+            proc.setParam(u"@defdb"_s, u"master"_s);
+            proc.setParam(u"@deflanguage"_s, u"Turkish"_s);
+        } else {
+            proc.setStoredProcName(u"dbo.sp_defaultlanguage"_s);
+            proc.setParam(u"@loginame"_s, u"KARVEXA2"_s);
+            proc.setParam(u"@language"_s, u"Turkish"_s);
+        }
+        proc.prepare();
+        proc.execProc();
+        for (const QString& role : serverRoles) {
+            StoredProc grant;
+            grant.setDatabase(db.get());
+            grant.setStoredProcName(u"dbo.sp_addsrvrolemember"_s);
+            grant.setParam(u"@loginame"_s, u"KARVEXA2"_s);
+            grant.setParam(u"@rolename"_s, role);
+            grant.prepare();
+            grant.execProc();
+        }
+        for (const QString& module : moduleNames)
+            execLines(*db, createModulGun(u"FIRMAVELKA"_s, module), {{u"Modul"_s, module}});
+        execLines(*db, edition18Batch(), {{u"Cihaz"_s, u"C1"_s}});
+        db->close();
+
+        QStringList objects;
+        for (const QVariantList& row : rows(u"FIRMAVELKA"_s, u"select name, xtype from sysobjects order by id"_s))
+            objects.append(row.value(0).toString() + u':' + row.value(1).toString());
+        if (run == 0)
+            objectsAfterFirst = objects.join(u' ');
+        else
+            QCOMPARE(objects.join(u' '), objectsAfterFirst);
+    }
+    QVERIFY2(objectsAfterFirst.startsWith(u"FIRMALAR:U GUNCELVELKA:U PK_GUNCELVELKA:PK VELKAMIRDUSE:U "_s),
+             qPrintable(objectsAfterFirst));
+    QVERIFY(objectsAfterFirst.contains(u"DF_PEROKU_INS_DATE:D IX_PEROKU:UQ"_s));
+    QCOMPARE(scalar(u"master"_s, u"select count(*) from sysdatabases where name='firmavelka'"_s).toInt(), 1);
+    const QList<QVariantList> login = rows(
+        u"master"_s, u"select dbname, language, sysadmin, diskadmin, dbcreator, securityadmin, serveradmin, "
+                     "setupadmin, processadmin, bulkadmin from master..syslogins where loginname = 'karvexa2'"_s);
+    QCOMPARE(login.size(), 1);
+    QCOMPARE(login.at(0).value(0).toString(), u"master"_s);
+    QCOMPARE(login.at(0).value(1).toString(), u"Türkçe"_s);
+    for (int i = 2; i < 10; ++i)
+        QCOMPARE(login.at(0).value(i).toInt(), 1);
+    QCOMPARE(rows(u"FIRMAVELKA"_s, u"select count(*) from FIRMALAR"_s).value(0).value(0).toInt(), 0);
+    // The seed rows sit inside the creation guard: one each.
+    const QList<QVariantList> peroku =
+        rows(u"FIRMAVELKA"_s, u"select IENO, SIRANO, DURUM, TUTAR, CIHAZ_ID from PEROKU order by SIRANO"_s);
+    QCOMPARE(peroku.size(), 2);
+    QCOMPARE(peroku.at(0).value(0).toString(), u"3      "_s);
+    QCOMPARE(peroku.at(0).value(1).toInt(), 1);
+    QCOMPARE(peroku.at(1).value(1).toInt(), 2);
+    QCOMPARE(peroku.at(0).value(2).toInt(), 0);
+    QCOMPARE(peroku.at(0).value(3).toDouble(), 12.35);
+    QCOMPARE(peroku.at(1).value(4).toString(), u"YÖNETİCİ       "_s);
+    QVERIFY(!scalar(u"FIRMAVELKA"_s, u"select INS_DATE from PEROKU"_s).toString().isEmpty());
+}
+
+void tst_Tsql::productLoginConnectsAtOnceToItsDefaultDatabase()
+{
+    auto db = wizardConnection(u"sa"_s, sa());
+    StoredProc add;
+    add.setDatabase(db.get());
+    add.setStoredProcName(u"dbo.sp_addlogin"_s);
+    add.setParam(u"@loginame"_s, u"NEWLOGIN"_s);
+    add.setParam(u"@passwd"_s, u"pw-1"_s);
+    add.setParam(u"@defdb"_s, u"FIRMADB"_s);
+    add.execProc();
+    add.close();
+    db.reset();
+    auto login = wizardConnection(u"newlogin"_s, u"pw-1"_s);
+    Query q;
+    q.setDatabase(login.get());
+    q.setSql({u"select db_name() as DB, suser_sname() as WHO"_s});
+    q.open();
+    QCOMPARE(q.field(u"DB"_s).asString(), u"FIRMADB"_s);
+    QCOMPARE(q.field(u"WHO"_s).asString(), u"NEWLOGIN"_s);
+    q.close();
+    login.reset();
+    auto master = wizardConnection(u"sa"_s, sa());
+    q.setDatabase(master.get());
+    q.open();
+    QCOMPARE(q.field(u"DB"_s).asString(), u"master"_s);
+    q.close();
+    // The hash is stored, never the password.
+    QCOMPARE(scalar(u"master"_s, u"select count(*) from syslogins where password is not null"_s).toInt(), 0);
+    master.reset();
+    QCOMPARE(errorOf([] { wizardConnection(u"NEWLOGIN"_s, u"pw-2"_s); }), u"Login failed for user 'NEWLOGIN'."_s);
+}
+
+void tst_Tsql::declaredTypesAreKeptAndEnforced()
+{
+    engine::admin::execute(server, u"FIRMADB"_s,
+                           u"CREATE TABLE [dbo].[T] ([C] [char] (4) NULL, [B] [bit] NULL, [S] [smallint] NULL, "
+                           "[N] [numeric] (5, 1) NULL, [D] [datetime] NULL)"_s);
+    engine::admin::execute(server, u"FIRMADB"_s, u"insert into T (C, B, S, N, D) values ('ab', 7, -32768, 1234.56, "
+                                                  "'2024-02-29 23:59:58')"_s);
+    const QList<QVariantList> row = rows(u"FIRMADB"_s, u"select * from T"_s);
+    QCOMPARE(row.value(0).value(0).toString(), u"ab  "_s);
+    QCOMPARE(row.value(0).value(1).toInt(), 1);
+    QCOMPARE(row.value(0).value(2).toInt(), -32768);
+    QCOMPARE(row.value(0).value(3).toDouble(), 1234.6);
+    const QList<QVariantList> types = rows(u"FIRMADB"_s, u"select name, xtype from sysobjects where name = 't'"_s);
+    QCOMPARE(types.value(0).value(0).toString(), u"T"_s);
+}
+
+void tst_Tsql::namesIgnoreCaseAndKeepTheirSpelling()
+{
+    auto db = std::make_unique<Database>();
+    db->setConnectionName(u"dbYerelSQL"_s);
+    db->setDriverName(u"MSSQL"_s);
+    db->params() = EngineFixture::goodParams();
+    Query q;
+    q.setDatabase(db.get());
+    q.setSql({u"insert into modul1 (version) values ('2.1.15')"_s});
+    q.execSql();
+    q.setSql({u"select * from Modul1 where Version = '2.1.15'"_s});
+    q.open();
+    QCOMPARE(q.fieldNames(), (QStringList{u"VERSION"_s, u"TARIH"_s, u"DATA"_s}));
+    QCOMPARE(q.field(u"version"_s).asString(), u"2.1.15"_s);
+    q.close();
+    q.setSql({u"select count(*) as N from firmadb.dbo.MODUL1"_s});
+    q.open();
+    QCOMPARE(q.field(u"N"_s).asInteger(), 1);
+    q.close();
+    // Each database is a file of its own: a switch inside a transaction would end it.
+    db->startTransaction();
+    q.setSql({u"delete from MODUL1 use master"_s});
+    QCOMPARE(errorOf([&] { q.execSql(); }), u"USE cannot change the database inside a transaction."_s);
+    db->rollback();
+    QCOMPARE(scalar(u"FIRMADB"_s, u"select count(*) from MODUL1"_s).toInt(), 1);
+}
+
+void tst_Tsql::errorTexts_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("NOT NULL column left out")
+        << u"insert into MODUL1 (TARIH) values (getdate())"_s
+        << u"Cannot insert the value NULL into column 'VERSION', table 'FIRMADB.dbo.MODUL1'; column does not allow "
+           "nulls. INSERT fails."_s;
+    QTest::newRow("NOT NULL column set to null")
+        << u"insert into MODUL1 (VERSION) values ('1') update MODUL1 set VERSION = NULL"_s
+        << u"Cannot insert the value NULL into column 'VERSION', table 'FIRMADB.dbo.MODUL1'; column does not allow "
+           "nulls. UPDATE fails."_s;
+    QTest::newRow("longer than varchar(10)") << u"insert into MODUL1 (VERSION) values ('12345678901')"_s
+                                             << u"String or binary data would be truncated."_s;
+    QTest::newRow("duplicate primary key")
+        << u"insert into MODUL1 (VERSION) values ('1') insert into MODUL1 (VERSION) values ('1')"_s
+        << u"Violation of PRIMARY KEY constraint 'PK__MODUL1__"_s;
+    QTest::newRow("duplicate unique key")
+        << u"create table U (A int, constraint UQ_A unique (A)) insert into U values (1) insert into U values (1)"_s
+        << u"Violation of UNIQUE KEY constraint 'UQ_A'. Cannot insert duplicate key in object 'dbo.U'."_s;
+    QTest::newRow("duplicate in a unique index")
+        << u"create table U (A varchar(3)) create unique index UX on U (A) insert into U values ('a') insert into U "
+           "values ('A')"_s
+        << u"Cannot insert duplicate key row in object 'dbo.U' with unique index 'UX'."_s;
+    QTest::newRow("table exists") << u"CREATE TABLE modul1 (A int)"_s
+                                  << u"There is already an object named 'modul1' in the database."_s;
+    QTest::newRow("constraint name taken by a table")
+        << u"ALTER TABLE MODUL1 ADD CONSTRAINT [MODUL1] DEFAULT (0) FOR [TARIH]"_s
+        << u"There is already an object named 'MODUL1' in the database."_s;
+    QTest::newRow("database exists") << u"CREATE DATABASE firmadb"_s
+                                     << u"Database 'firmadb' already exists. Choose a different database name."_s;
+    QTest::newRow("missing table") << u"delete from NOPE"_s << u"Invalid object name 'NOPE'."_s;
+    QTest::newRow("missing column") << u"select NOPE from MODUL1"_s << u"Invalid column name 'NOPE'."_s;
+    QTest::newRow("misspelt keyword") << u"select * FRM MODUL1"_s << u"Incorrect syntax near 'FRM'."_s;
+    QTest::newRow("batch ends early") << u"select * from"_s << u"Incorrect syntax near the keyword 'from'."_s;
+    QTest::newRow("GO is not a statement") << u"create table G (A int)\nGO"_s << u"Incorrect syntax near 'GO'."_s;
+    QTest::newRow("unclosed string") << u"select 'abc"_s
+                                     << u"Unclosed quotation mark after the character string 'abc' (line 1, "
+                                        "character 8)."_s;
+    QTest::newRow("illegal character") << u"select 1\n  ?"_s << u"Incorrect syntax near '?' (line 2, character 3)."_s;
+    const QString tooDeep = u"Some part of your SQL statement is nested too deeply."_s;
+    QTest::newRow("parentheses nested too deeply") << u"select "_s + QString(100000, u'(') + u'1' + QString(100000, u')')
+                                                  << tooDeep;
+    QTest::newRow("blocks nested too deeply") << QString(5000, u' ').replace(u" "_s, u"begin "_s) << tooDeep;
+    QTest::newRow("negations nested too deeply") << u"select 1 where "_s + QString(5000, u' ').replace(u" "_s, u"not "_s)
+                                                 << tooDeep;
+    QTest::newRow("operator chain too long") << u"select 1"_s + QString(100000, u' ').replace(u" "_s, u"+1"_s)
+                                             << tooDeep;
+    QTest::newRow("tinyint out of range")
+        << u"create table R (A tinyint) insert into R values (256)"_s
+        << u"Arithmetic overflow error converting expression to data type tinyint."_s;
+    QTest::newRow("text into int") << u"create table R (A int) insert into R values ('x')"_s
+                                   << u"Error converting data type varchar to int."_s;
+    QTest::newRow("explicit identity value")
+        << u"create table R (I int identity(1,1), A int) insert into R (I, A) values (5, 1)"_s
+        << u"Cannot insert explicit value for identity column in table 'R' when IDENTITY_INSERT is set to OFF."_s;
+    QTest::newRow("too many values") << u"insert into MODUL1 values ('1', null, null, 4)"_s
+                                     << u"Insert Error: Column name or number of supplied values does not match "
+                                        "table definition."_s;
+    QTest::newRow("unknown database") << u"use NODB"_s
+                                      << u"Database 'NODB' does not exist. Make sure that the name is entered "
+                                         "correctly."_s;
+    QTest::newRow("unknown procedure") << u"exec dbo.sp_nothing"_s
+                                       << u"Could not find stored procedure 'dbo.sp_nothing'."_s;
+    QTest::newRow("unknown function") << u"select nofunc(1)"_s << u"'nofunc' is not a recognized function name."_s;
+    QTest::newRow("variables are not declared") << u"select @x"_s << u"Must declare the variable '@x'."_s;
+    QTest::newRow("unknown role") << u"exec sp_addsrvrolemember @loginame = 'KARVEXA', @rolename = 'admins'"_s
+                                  << u"'admins' is not a known fixed role."_s;
+    QTest::newRow("unknown login") << u"exec sp_addsrvrolemember @loginame = 'NOBODY', @rolename = 'dbcreator'"_s
+                                   << u"'NOBODY' is not a valid login or you do not have permission."_s;
+    QTest::newRow("unknown language") << u"exec sp_defaultlanguage 'KARVEXA', 'Klingon'"_s
+                                      << u"'Klingon' is not a valid official language name."_s;
+    QTest::newRow("unknown default database")
+        << u"exec sp_addlogin @loginame = 'X', @passwd = 'p', @defdb = 'NODB'"_s
+        << u"The database 'NODB' does not exist. Use sp_helpdb to show available databases."_s;
+    QTest::newRow("login exists") << u"exec sp_addlogin 'karvexa', 'p'"_s << u"The login 'karvexa' already exists."_s;
+    QTest::newRow("parameter the procedure lacks") << u"exec sp_addlogin @login = 'X'"_s
+                                                   << u"@login is not a parameter for procedure sp_addlogin."_s;
+    QTest::newRow("required parameter missing")
+        << u"exec sp_addsrvrolemember @loginame = 'KARVEXA'"_s
+        << u"Procedure 'sp_addsrvrolemember' expects parameter '@rolename', which was not supplied."_s;
+}
+
+void tst_Tsql::errorTexts()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    const QString error = errorOf([&] { engine::admin::execute(server, u"FIRMADB"_s, sql); });
+    QVERIFY2(error.startsWith(message), qPrintable(error));
+}
+
+void tst_Tsql::permissions_data()
+{
+    QTest::addColumn<QString>("login"); // each has the password "pw"
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("message"); // empty: allowed
+    QTest::addColumn<QString>("check");   // a query on master whose first value must be 1 afterwards
+    const QString denied = u"User does not have permission to perform this action."_s;
+    QTest::newRow("plain login may not create databases")
+        << "PLAIN" << "master" << "CREATE DATABASE P1" << u"CREATE DATABASE permission denied in database 'master'."_s
+        << "select count(*) + 1 from sysdatabases where name = 'P1'";
+    QTest::newRow("dbcreator creates and owns its database")
+        << "CREATOR" << "master" << "CREATE DATABASE C1 USE C1 CREATE TABLE T (A int)" << ""
+        << "select count(*) from sysdatabases where name = 'C1'";
+    QTest::newRow("plain login may not make tables in another's database")
+        << "PLAIN" << "FIRMADB" << "CREATE TABLE T (A int)"
+        << u"CREATE TABLE permission denied in database 'FIRMADB'."_s
+        << "select count(*) + 1 from FIRMADB..sysobjects where name = 'T'";
+    QTest::newRow("plain login may not add keys") << "PLAIN" << "FIRMADB"
+                                                  << "ALTER TABLE MODUL1 ADD CONSTRAINT UQ_T UNIQUE (TARIH)"
+                                                  << u"ALTER TABLE permission denied in database 'FIRMADB'."_s
+                                                  << "select count(*) + 1 from FIRMADB..sysobjects where name = 'UQ_T'";
+    QTest::newRow("plain login reads and writes module tables")
+        << "PLAIN" << "FIRMADB" << "insert into MODUL1 (VERSION) values ('1') delete from MODUL1" << "" << "select 1";
+    QTest::newRow("plain login may not create logins")
+        << "PLAIN" << "master" << "exec sp_addlogin 'L1', 'pw'" << denied
+        << "select count(*) + 1 from syslogins where name = 'L1'";
+    QTest::newRow("securityadmin creates logins and sets their language")
+        << "SECADM" << "master" << "exec sp_addlogin 'L1', 'pw' exec sp_defaultlanguage 'L1', 'Turkish'" << ""
+        << "select count(*) from syslogins where name = 'L1' and language = 'Türkçe'";
+    QTest::newRow("plain login may not set a language")
+        << "PLAIN" << "master" << "exec sp_defaultlanguage 'PLAIN', 'Turkish'" << denied
+        << "select count(*) from syslogins where name = 'PLAIN' and language = 'us_english'";
+    QTest::newRow("a role's member adds others to it")
+        << "CREATOR" << "master" << "exec sp_addsrvrolemember 'PLAIN', 'dbcreator'" << ""
+        << "select dbcreator from syslogins where name = 'PLAIN'";
+    QTest::newRow("securityadmin may not hand out sysadmin")
+        << "SECADM" << "master" << "exec sp_addsrvrolemember 'SECADM', 'sysadmin'" << denied
+        << "select 1 - sysadmin from syslogins where name = 'SECADM'";
+    QTest::newRow("sysadmin may do all") << "BOSS" << "FIRMADB"
+                                         << "CREATE TABLE T (A int) exec sp_addsrvrolemember 'PLAIN', 'bulkadmin'" << ""
+                                         << "select bulkadmin from syslogins where name = 'PLAIN'";
+}
+
+void tst_Tsql::permissions()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, database);
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    QFETCH(QString, check);
+    for (const QString& name : {u"PLAIN"_s, u"CREATOR"_s, u"SECADM"_s, u"BOSS"_s})
+        engine::admin::execute(server, u"master"_s, u"exec sp_addlogin :n, 'pw'"_s, {{}, {}, {{u"n"_s, name}}});
+    engine::admin::execute(server, u"master"_s,
+                           u"exec sp_addsrvrolemember 'CREATOR', 'dbcreator' exec sp_addsrvrolemember 'SECADM', "
+                           "'securityadmin' exec sp_addsrvrolemember 'BOSS', 'sysadmin'"_s);
+    ExecOptions options{login, u"pw"_s, {}};
+    QCOMPARE(errorOf([&] { engine::admin::execute(server, database, sql, options); }), message);
+    QCOMPARE(scalar(u"master"_s, check).toInt(), 1);
+    options.password = u"wrong"_s;
+    QCOMPARE(errorOf([&] { engine::admin::execute(server, database, u"select 1"_s, options); }),
+             u"Login failed for user '%1'."_s.arg(login));
+}
+
+void tst_Tsql::failingStatementEndsBatchKeepingEarlierOnes()
+{
+    const QString error = errorOf([] {
+        engine::admin::execute(server, u"FIRMADB"_s,
+                               u"insert into MODUL1 (VERSION) values ('1');\n"
+                               "create table HALF (A int, B nosuchtype);\n"
+                               "insert into MODUL1 (VERSION) values ('2')"_s);
+    });
+    // A batch that does not parse runs nothing.
+    QCOMPARE(error, u"Column, parameter, or variable #1: Cannot find data type nosuchtype."_s);
+    QCOMPARE(scalar(u"FIRMADB"_s, u"select count(*) from MODUL1"_s).toInt(), 0);
+    const QString runError = errorOf([] {
+        engine::admin::execute(server, u"FIRMADB"_s,
+                               u"insert into MODUL1 (VERSION) values ('1')\n"
+                               "create table HALF (A int primary key, B text, constraint PK2 primary key (B))\n"
+                               "insert into MODUL1 (VERSION) values ('2')"_s);
+    });
+    QCOMPARE(runError, u"Cannot add multiple PRIMARY KEY constraints to table 'HALF'."_s);
+    QCOMPARE(scalar(u"FIRMADB"_s, u"select max(VERSION) from MODUL1"_s).toString(), u"1"_s);
+    // No half-made table.
+    QCOMPARE(scalar(u"FIRMADB"_s, u"select count(*) from sysobjects where name = 'HALF' or parent_obj > 1"_s).toInt(),
+             0);
+    engine::admin::execute(server, u"FIRMADB"_s, u"create table HALF (A int)"_s);
+}
+
+void tst_Tsql::systemProceduresThroughExec()
+{
+    engine::admin::execute(server, u"master"_s,
+                           u"EXEC dbo.sp_addlogin @loginame = N'KULLANICI', @passwd = :pw, @defdb = N'FIRMADB', "
+                           "@deflanguage = N'Turkish'"_s,
+                           {{}, {}, {{u"PW"_s, u"gizli"_s}}});
+    engine::admin::execute(server, u"master"_s, u"EXECUTE master.dbo.sp_addsrvrolemember 'kullanici', 'diskadmin'"_s);
+    ExecOptions asLogin{u"KULLANICI"_s, u"gizli"_s, {}};
+    const engine::admin::ResultTable table = engine::admin::execute(
+        server, u"FIRMADB"_s, u"select loginname, dbname, language, diskadmin, sysadmin from master..syslogins where "
+                              "name = suser_sname()"_s,
+        asLogin);
+    QCOMPARE(table.columns.first(), u"loginname"_s);
+    QCOMPARE(table.rows.value(0),
+             (QVariantList{u"KULLANICI"_s, u"FIRMADB"_s, u"Türkçe"_s, qlonglong(1), qlonglong(0)}));
+}
+
+void tst_Tsql::mangledBatchesEndInSuccessOrError()
+{
+    QStringList batches{createFirmaDb(u"MANGLED"_s).join(u'\n'), createFirmalar(u"FIRMADB"_s).join(u'\n'),
+                        createModulGun(u"FIRMADB"_s, u"MODULX"_s).join(u'\n'), edition18Batch().join(u'\n'),
+                        u"SELECT count(*) as VAR FROM master..syslogins WHERE name=:Uadi"_s};
+    const QString noise = u"()[]'\"-/*:;,.@ =N0x9aZ\n\t"_s;
+    QRandomGenerator random(20261215);
+    int failures = 0;
+    for (int round = 0; round < 400; ++round) {
+        QString sql = batches.at(random.bounded(int(batches.size())));
+        switch (random.bounded(3)) {
+        case 0:
+            sql = sql.left(random.bounded(int(sql.size()) + 1));
+            break;
+        case 1: {
+            const int from = random.bounded(int(sql.size()));
+            sql.insert(from, sql.mid(from, random.bounded(40)));
+            break;
+        }
+        default:
+            for (int flips = 1 + random.bounded(3); flips > 0; --flips)
+                sql[random.bounded(int(sql.size()))] = noise.at(random.bounded(int(noise.size())));
+            break;
+        }
+        try {
+            engine::admin::execute(server, u"FIRMADB"_s, sql,
+                                   {{}, {}, {{u"FirmaDB"_s, u"MANGLED"_s}, {u"Modul"_s, u"MODULX"_s},
+                                             {u"Uadi"_s, u"sa"_s}, {u"Cihaz"_s, u"C"_s}}});
+        } catch (const EngineError& e) {
+            QVERIFY(!e.message().isEmpty());
+            ++failures;
+        }
+    }
+    QVERIFY(failures > 0);
+    // Every table the catalogue knows is there with its columns, and the file is sound.
+    for (const QVariantList& table : rows(u"FIRMADB"_s, u"select name from sysobjects where xtype = 'U'"_s)) {
+        const QString name = table.value(0).toString();
+        QVERIFY2(errorOf([&] { rows(u"FIRMADB"_s, u"select * from [%1]"_s.arg(name)); }).isEmpty(), qPrintable(name));
+    }
+    QCOMPARE(scalar(u"FIRMADB"_s, u"select count(*) from sysobjects where parent_obj <> 0 and parent_obj not in "
+                                  "(select id from sysobjects where xtype = 'U')"_s)
+                 .toInt(),
+             0);
+}
+
+QTEST_GUILESS_MAIN(tst_Tsql)
+#include "tst_tsql.moc"
