@@ -11,6 +11,7 @@ packages=(
   unixodbc-dev tdsodbc libsqliteodbc libsqlite3-dev libssl-dev
   wget unar libarchive-tools
   xvfb xauth
+  desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

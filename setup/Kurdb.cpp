@@ -1,9 +1,11 @@
 #include "Kurdb.h"
 
+#include "Shortcuts.h"
 #include "Texts.h"
 #include "genel.h"
 
 #include "app/Guarded.h"
+#include "app/ProgramFolder.h"
 #include "app/gui/Cursor.h"
 #include "app/gui/FormControls.h"
 #include "app/gui/Forms.h"
@@ -176,6 +178,8 @@ void TFFirmaDB::setupControls()
     connect(BitBtn1, &QPushButton::clicked, this, [this] { app::guarded([this] { BitBtn1Click(); }); });
     connect(Btn43, &QPushButton::clicked, this, [this] { app::guarded([this] { Btn43Click(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { app::guarded([this] { Button1Click(); }); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { app::guarded([this] { BitBtn4Click(); }); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { app::guarded([this] { BitBtn3Click(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { app::guarded([this] { BitBtn2Click(); }); });
     app::centreOnDesktop(*this);
 }
@@ -284,11 +288,29 @@ void TFFirmaDB::GrantServerRole(const QString& LoginName, const QString& RoleNam
 
 void TFFirmaDB::Button1Click()
 {
-    // Filled in by the shortcuts step (shortcuts, then the updater).
+    if (cbKisayol->isChecked()) {
+        createModuleShortcuts(edition(), programFolder());
+        appendReport(texts::shortcutsCreated());
+    }
+    if (cbGuncel->isChecked())
+        BitBtn4Click();
+    cxPage->setCurrentIndex(cxPage->currentIndex() + 1);
+}
+
+void TFFirmaDB::BitBtn4Click()
+{
+    startModule(edition().ModuleNames[1], cbTerminalItemIndex() == 1 ? texts::terminalUpdateArgument() : QString());
+}
+
+void TFFirmaDB::BitBtn3Click()
+{
+    startModule(edition().ModuleNames[11], QString());
 }
 
 void TFFirmaDB::BitBtn2Click()
 {
+    if (cbFirmaAc->isChecked())
+        BitBtn3Click();
     close();
 }
 

@@ -41,9 +41,13 @@ public:
     void RunScriptBatches(engine::Query& Script);
     void SetupSqlLogin(const QString& LoginName);
     void GrantServerRole(const QString& LoginName, const QString& RoleName);
-    // Page "Güncelle": shortcuts and the updater; built with the shortcuts step.
+    // Page "Güncelle": the main modules' shortcuts, then the updater, then page "Bitir".
     void Button1Click();
-    // Page "Bitir": finishes the wizard.
+    // Starts the updater: with "1" on a terminal, without arguments on the main computer.
+    void BitBtn4Click();
+    // Starts the company set-up module.
+    void BitBtn3Click();
+    // Page "Bitir": starts the company set-up module when asked, then closes the wizard.
     void BitBtn2Click();
 
     bool GetInetFile(const QString& Url, const QString& FileName);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -312,6 +313,37 @@ bool startDetached(const std::string& commandLine, const std::string& programFol
         return false;
     waitForExit(*pid);
     return true;
+}
+
+namespace {
+
+std::mutex shellOpenMutex;
+std::function<bool(const std::string&, const std::string&)> shellOpenHook;
+
+} // namespace
+
+bool shellOpen(const std::string& file, const std::string& parameters, const std::string& programFolder)
+{
+    {
+        std::lock_guard lock(shellOpenMutex);
+        if (shellOpenHook)
+            return shellOpenHook(file, parameters);
+    }
+    // The file becomes the command line's quoted first word; a name holding a quote could not be one.
+    if (file.empty() || file.find('"') != std::string::npos)
+        return false;
+    const std::string commandLine = parameters.empty() ? "\"" + file + "\"" : "\"" + file + "\" " + parameters;
+    try {
+        return startDetached(commandLine, programFolder);
+    } catch (const ProcessError&) {
+        return false; // an over-long line starts nothing, like any other start that fails
+    }
+}
+
+void setShellOpenForTesting(std::function<bool(const std::string& file, const std::string& parameters)> hook)
+{
+    std::lock_guard lock(shellOpenMutex);
+    shellOpenHook = std::move(hook);
 }
 
 } // namespace platform

@@ -33,6 +33,10 @@ enum class ValueType
 // afresh and every change replaces it atomically, so several objects (and programs) see one registry.
 // A damaged file throws Error naming the file, and is never overwritten.
 //
+// HKEY_CURRENT_USER's "Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders" reads as
+// existing, and its values "Desktop", "Programs" and "Start Menu" read as the user's own folders (see
+// userShellFolder) while the hive holds none of its own; those defaults are never written to the hive.
+//
 // Reading a missing value: readString gives an empty text (as the Delphi object does and as the callers'
 // "a missing value reads as empty" expects); readInteger and readBinary throw Error. Callers that must
 // tell the two apart ask valueExists or valueType first. Texts are UTF-8.

@@ -3,6 +3,7 @@
 #include "platform/atomicfile.h"
 #include "platform/error.h"
 #include "platform/registry_store.h"
+#include "platform/shelllink.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -82,6 +83,31 @@ regstore::Key loadHive(Hive hive)
     if (!content)
         return regstore::Key{regstore::hiveName(hive), {}, {}};
     return regstore::parseHive(*content, hive, path);
+}
+
+// The hive as programs read it. The current user's Shell Folders key always has its folders on Windows; here a
+// value the hive does not hold reads as the user's own folder of that kind (XDG user folders), so that links land
+// where the desktop shows them. Nothing of it is written to the hive file.
+regstore::Key readHive(Hive hive)
+{
+    regstore::Key root = loadHive(hive);
+    if (hive != Hive::CurrentUser)
+        return root;
+    regstore::Key& folders =
+        root.findOrCreate({"Software", "Microsoft", "Windows", "CurrentVersion", "Explorer", "Shell Folders"});
+    for (const char* name : {"Desktop", "Programs", "Start Menu"}) {
+        if (folders.findValue(name))
+            continue;
+        if (std::optional<std::string> folder = userShellFolder(name)) {
+            regstore::Value value;
+            value.name = name;
+            value.type = ValueType::String;
+            value.kind = 1;
+            value.text = *folder;
+            folders.setValue(std::move(value));
+        }
+    }
+    return root;
 }
 
 void saveHive(Hive hive, const regstore::Key& root)
@@ -170,7 +196,8 @@ std::vector<std::string> Registry::keyForValues() const
 bool Registry::openKey(const std::string& path, bool canCreate)
 {
     std::vector<std::string> parts = resolve(path);
-    if (!loadHive(m_hive).find(parts)) {
+    // Asked to create, a key that only reads as existing (the Shell Folders) is made real in the file.
+    if (!(canCreate ? loadHive(m_hive) : readHive(m_hive)).find(parts)) {
         if (!canCreate)
             return false;
         for (const std::string& part : parts) {
@@ -195,7 +222,7 @@ std::string Registry::currentPath() const
 {
     if (!m_currentKey)
         return {};
-    const regstore::Key hive = loadHive(m_hive);
+    const regstore::Key hive = readHive(m_hive);
     std::string path;
     std::vector<std::string> prefix;
     for (const std::string& part : *m_currentKey) {
@@ -208,7 +235,7 @@ std::string Registry::currentPath() const
 
 bool Registry::keyExists(const std::string& path) const
 {
-    return loadHive(m_hive).find(resolve(path)) != nullptr;
+    return readHive(m_hive).find(resolve(path)) != nullptr;
 }
 
 bool Registry::valueExists(const std::string& name) const
@@ -218,7 +245,7 @@ bool Registry::valueExists(const std::string& name) const
 
 std::optional<ValueType> Registry::valueType(const std::string& name) const
 {
-    const regstore::Key hive = loadHive(m_hive);
+    const regstore::Key hive = readHive(m_hive);
     const regstore::Key* key = hive.find(keyForValues());
     const regstore::Value* value = key ? key->findValue(name) : nullptr;
     if (!value)
@@ -228,7 +255,7 @@ std::optional<ValueType> Registry::valueType(const std::string& name) const
 
 std::string Registry::readString(const std::string& name) const
 {
-    const regstore::Key hive = loadHive(m_hive);
+    const regstore::Key hive = readHive(m_hive);
     const regstore::Key* key = hive.find(keyForValues());
     const regstore::Value* value = key ? key->findValue(name) : nullptr;
     if (!value)
@@ -240,7 +267,7 @@ std::string Registry::readString(const std::string& name) const
 
 uint32_t Registry::readInteger(const std::string& name) const
 {
-    const regstore::Key hive = loadHive(m_hive);
+    const regstore::Key hive = readHive(m_hive);
     const regstore::Key* key = hive.find(keyForValues());
     const regstore::Value* value = key ? key->findValue(name) : nullptr;
     if (!value)
@@ -252,7 +279,7 @@ uint32_t Registry::readInteger(const std::string& name) const
 
 std::vector<uint8_t> Registry::readBinary(const std::string& name, size_t bufferSize) const
 {
-    const regstore::Key hive = loadHive(m_hive);
+    const regstore::Key hive = readHive(m_hive);
     const regstore::Key* key = hive.find(keyForValues());
     const regstore::Value* value = key ? key->findValue(name) : nullptr;
     if (!value)

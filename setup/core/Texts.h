@@ -30,6 +30,8 @@ inline QString openNewCompany() { return QStringLiteral("Yeni Firma Aç"); }
 inline QString openCompany() { return QStringLiteral("Firma Aç"); }
 inline QString finish() { return QStringLiteral("&Son"); }
 inline QString defaultUser() { return QStringLiteral("sa"); }
+// The updater's argument for the terminal update at start-up.
+inline QString terminalUpdateArgument() { return QStringLiteral("1"); }
 
 // Report lines.
 inline QString noServerParameter() { return QStringLiteral("Server Bağlantı Parametresi mevcut değil!"); }
@@ -46,6 +48,7 @@ inline QString databaseMissing(const QString& database)
 inline QString engineVersion(quint16 version) { return QStringLiteral("BDE Versiyon: ") + QString::number(version); }
 inline QString engineMissing() { return QStringLiteral("BDE Kurulu değil!"); }
 inline QString downloadFailed(const QString& fileName) { return fileName + QStringLiteral(" modülü indirilemedi"); }
+inline QString shortcutsCreated() { return QStringLiteral("Kısayollar oluşturuldu."); }
 inline QString caughtError(const QString& message) { return QStringLiteral("Hata:") + message; }
 
 // Questions.

@@ -104,6 +104,9 @@ private slots:
     void runAndWaitRefusesOverlongLines();
     void runAndWaitShowsAVisibleChildInATerminal();
 
+    void shellOpenStartsABareNameFromTheProgramFolder_data();
+    void shellOpenStartsABareNameFromTheProgramFolder();
+
     void redirectedOutputLandsInTheFile();
     void redirectedEmptiesAStaleFile();
     void redirectedFailureTexts();
@@ -115,6 +118,35 @@ private:
     std::optional<QTemporaryDir> m_dir;
     QString m_programFolder;
 };
+
+// The shell's "open" of a module by the bare name the wizard knows: found in the program folder whatever the case
+// of its file, with or without ".exe", not waited for; a name that is not there starts nothing.
+void TestPlatformProcess::shellOpenStartsABareNameFromTheProgramFolder_data()
+{
+    QTest::addColumn<QString>("fileOnDisk");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("the program file without extension, other case") << u"GuncelVelka"_s << u"GUNCELVELKA"_s << true;
+    QTest::newRow("the program file with .exe") << u"FIRMJEVVJ.exe"_s << u"firmjevvj"_s << true;
+    QTest::newRow("no such module") << u"GuncelVelka"_s << u"KURTOVRA"_s << false;
+}
+
+void TestPlatformProcess::shellOpenStartsABareNameFromTheProgramFolder()
+{
+    QFETCH(QString, fileOnDisk);
+    QFETCH(QString, asked);
+    QFETCH(bool, starts);
+    QVERIFY(!helperIn(m_programFolder, fileOnDisk).isEmpty());
+    const QString output = m_dir->filePath(u"argv.txt"_s);
+    const std::string parameters = "argv \"" + output.toStdString() + "\" 1";
+    QCOMPARE(platform::shellOpen(asked.toStdString(), parameters, m_programFolder.toStdString()), starts);
+    if (!starts)
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(output).size() > 0, 10000);
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("1\n"));
+}
 
 void TestPlatformProcess::initTestCase()
 {

@@ -3,6 +3,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QDir>
+#include <QFile>
+
+#include "platform/shelllink.h"
 #include <QTest>
 
 #include <thread>
@@ -59,6 +64,9 @@ private slots:
     void init();
     void cleanup();
 
+    void userDirsValue_data();
+    void userDirsValue();
+    void shellFoldersReadAsTheUsersOwn();
     void valuesRoundTrip_data();
     void valuesRoundTrip();
     void fileIsWindowsExportFormat();
@@ -85,6 +93,62 @@ void TestPlatformRegistry::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     Registry::setRoot(m_dir->path().toStdString());
+}
+
+void TestPlatformRegistry::userDirsValue_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("folder"); // empty: none
+    QTest::newRow("under the home folder") << u"XDG_DESKTOP_DIR=\"$HOME/Masaüstü\"\n"_s << u"/home/u/Masaüstü"_s;
+    QTest::newRow("an absolute path") << u"XDG_DESKTOP_DIR=\"/srv/desk\"\n"_s << u"/srv/desk"_s;
+    QTest::newRow("comments and other keys pass")
+        << u"# XDG_DESKTOP_DIR=\"/no\"\nXDG_DOWNLOAD_DIR=\"$HOME/İndir\"\n  XDG_DESKTOP_DIR=\"$HOME/D\"\n"_s
+        << u"/home/u/D"_s;
+    QTest::newRow("the last line of the key counts")
+        << u"XDG_DESKTOP_DIR=\"/a\"\nXDG_DESKTOP_DIR=\"/b\"\n"_s << u"/b"_s;
+    QTest::newRow("a relative value is none") << u"XDG_DESKTOP_DIR=\"Desktop\"\n"_s << QString();
+    QTest::newRow("unquoted is none") << u"XDG_DESKTOP_DIR=$HOME/Desktop\n"_s << QString();
+    QTest::newRow("a longer key is another key") << u"XDG_DESKTOP_DIRX=\"/a\"\n"_s << QString();
+}
+
+void TestPlatformRegistry::userDirsValue()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, folder);
+    const auto value = platform::userDirsValue(text.toStdString(), "XDG_DESKTOP_DIR", "/home/u");
+    QCOMPARE(value ? QString::fromStdString(*value) : QString(), folder);
+}
+
+// The current user's Shell Folders read as the XDG folders while the hive has none; a stored value wins, and
+// reading writes nothing.
+void TestPlatformRegistry::shellFoldersReadAsTheUsersOwn()
+{
+    const QString home = m_dir->filePath(u"home"_s);
+    QVERIFY(QDir().mkpath(home + u"/config"_s));
+    QFile dirs(home + u"/config/user-dirs.dirs"_s);
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DESKTOP_DIR=\"$HOME/Masa\xc3\xbcst\xc3\xbc\"\n");
+    dirs.close();
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + u"/config"_s).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home + u"/data"_s).toLocal8Bit());
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DATA_HOME");
+    });
+    Registry user(Hive::CurrentUser);
+    QVERIFY(user.openKey("\\Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", false));
+    QCOMPARE(QString::fromStdString(user.readString("Desktop")), home + u"/Masaüstü"_s);
+    QCOMPARE(QString::fromStdString(user.readString("Programs")), home + u"/data/applications"_s);
+    QCOMPARE(QString::fromStdString(user.readString("Start Menu")), home + u"/data/applications"_s);
+    QVERIFY(user.readString("SendTo").empty());
+    QVERIFY(!QFile::exists(QString::fromStdString(Registry::hiveFile(Hive::CurrentUser))));
+    user.writeString("Desktop", "/srv/desk");
+    QCOMPARE(user.readString("Desktop"), std::string("/srv/desk"));
+    Registry machine(Hive::LocalMachine);
+    QVERIFY(!machine.keyExists("\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"));
 }
 
 void TestPlatformRegistry::cleanup()

@@ -1,0 +1,100 @@
+#pragma once
+
+// Presses the buttons of the real forms as a user would: when a form of a known name is first shown, its button
+// is clicked from the form's own loop; every message box is printed and answered.
+
+#include "app/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+inline void say(const QString& line)
+{
+    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+class FormPresser : public QObject, public app::DialogService
+{
+public:
+    explicit FormPresser(QString program) : m_program(std::move(program)) { qApp->installEventFilter(this); }
+    ~FormPresser() override { qApp->removeEventFilter(this); }
+
+    // When the form `formName` is first shown, `action` runs from its loop.
+    void onShown(const QString& formName, std::function<void(QWidget&)> action) { m_actions.insert(formName, action); }
+    // Questions whose text is `text` are answered with `button`; every other question with Yes.
+    void answer(const QString& text, app::DialogButton button) { m_answers.insert(text, button); }
+
+    // `action` runs when a message box with exactly this text is shown.
+    void onMessage(const QString& text, std::function<void()> action) { m_messages.insert(text, action); }
+
+    app::DialogButton show(const app::DialogRequest& request) override
+    {
+        say(u"[%1] %2"_s.arg(m_program, request.text));
+        if (const auto found = m_messages.constFind(request.text); found != m_messages.constEnd())
+            (*found)();
+        if (request.buttons.size() <= 1)
+            return request.buttons.isEmpty() ? app::DialogButton::Ok : request.buttons.first();
+        const app::DialogButton button = m_answers.value(request.text, app::DialogButton::Yes);
+        say(u"[%1]   -> %2"_s.arg(m_program, button == app::DialogButton::Yes ? u"Evet"_s : u"Hayır"_s));
+        return button;
+    }
+    std::optional<QString> askSaveFileName(const app::SaveFileRequest&) override { return std::nullopt; }
+
+    static void clickLater(QWidget& form, const QString& buttonName)
+    {
+        if (auto* button = form.findChild<QAbstractButton*>(buttonName)) {
+            say(u"  %1: \"%2\""_s.arg(form.objectName(), button->text()));
+            QTimer::singleShot(0, button, &QAbstractButton::click);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* form = static_cast<QWidget*>(watched);
+            const auto found = m_actions.constFind(form->objectName());
+            if (found != m_actions.constEnd() && !m_done.contains(form->objectName())) {
+                m_done.insert(form->objectName());
+                QPointer<QWidget> guard(form);
+                auto action = *found;
+                QTimer::singleShot(0, form, [guard, action] {
+                    if (guard)
+                        action(*guard);
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    QString m_program;
+    QHash<QString, std::function<void(QWidget&)>> m_actions;
+    QHash<QString, app::DialogButton> m_answers;
+    QHash<QString, std::function<void()>> m_messages;
+    QSet<QString> m_done;
+};
+
+// A value the driver needs from the environment; ends the driver when it is missing.
+inline QString required(const char* name)
+{
+    const QString value = qEnvironmentVariable(name);
+    if (value.isEmpty()) {
+        std::fprintf(stderr, "%s is not set\n", name);
+        std::exit(2);
+    }
+    return value;
+}

@@ -1,0 +1,45 @@
+// The updater as GuncelVelka runs it, with its buttons pressed by the driver: the main form's "İleri" (the web
+// mode, its default), the web download form's "İleri", the module list's "İleri" and the installation's
+// "Güncelle". Every message box is printed; a restart is declined. Ends 0 once the installation reported success.
+//
+//   VELKA_PROGRAM_FOLDER=DIR driveupdater [ARGUMENTS OF THE UPDATER]
+
+#include "FormPresser.h"
+
+#include "Startup.h"
+#include "Texts.h"
+
+#include "app/SiteSettingsPath.h"
+#include "engine/installation.h"
+#include "platform/programfolder.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication qtApplication(argc, argv);
+    QApplication::setApplicationDisplayName(u"GuncelVelka"_s);
+    QApplication::setQuitOnLastWindowClosed(false);
+    platform::setProgramFolderForTesting(required("VELKA_PROGRAM_FOLDER").toStdString());
+
+    FormPresser presser(u"GuncelVelka"_s);
+    app::setDialogService(&presser);
+    presser.answer(texts::restartQuestion(), app::DialogButton::No);
+    bool installed = false;
+    for (const char* form : {"fAna", "fWeb", "fModuller"})
+        presser.onShown(QString::fromLatin1(form), [](QWidget& f) { FormPresser::clickLater(f, u"bbtnileri"_s); });
+    presser.onShown(u"fSonuc"_s, [](QWidget& f) { FormPresser::clickLater(f, u"bbtnGuncelle"_s); });
+    presser.onMessage(texts::installed(), [&installed] { installed = true; });
+
+    loadSiteSettings();
+    try {
+        engine::useConfigurationFromRegistry();
+    } catch (const std::exception& e) {
+        app::showError(QString::fromStdString(e.what()));
+    }
+    QStringList arguments = QCoreApplication::arguments();
+    UpdaterStartup startup;
+    startup.prepare(arguments, QStringLiteral(VELKA_EDITION_KEY));
+    startup.runMessageLoop();
+    return installed ? 0 : 1;
+}
