@@ -299,7 +299,8 @@ void TFFirmaDB::Button1Click()
 
 void TFFirmaDB::BitBtn4Click()
 {
-    startModule(edition().ModuleNames[1], cbTerminalItemIndex() == 1 ? texts::terminalUpdateArgument() : QString());
+    startModule(edition().ModuleNames[1],
+                cbTerminalItemIndex() == 1 ? texts::terminalUpdateArgument() : QString());
 }
 
 void TFFirmaDB::BitBtn3Click()

@@ -25,5 +25,6 @@ private slots:
 
 extern TFormLog* FormLog;
 
-// Shows the log window (not modal) and appends the line; "__clear_all" (exact case) empties and hides it instead.
+// Shows the log window (not modal) and appends the line; "__clear_all" (exact case) empties and hides it
+// instead.
 void WriteLog(const QString& Line);

@@ -1,8 +1,8 @@
 #include "uAciklama.h"
 
-#include "app/gui/FormControls.h"
 #include "Texts.h"
 #include "VersionDetails.h"
+#include "app/gui/FormControls.h"
 
 #include "app/Guarded.h"
 #include "app/gui/Forms.h"

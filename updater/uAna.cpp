@@ -1,11 +1,11 @@
 #include "uAna.h"
 
 #include "CommandLine.h"
-#include "app/CarriedResources.h"
-#include "app/gui/FormControls.h"
 #include "HttpClient.h"
-#include "app/ProgramFolder.h"
 #include "Texts.h"
+#include "app/CarriedResources.h"
+#include "app/ProgramFolder.h"
+#include "app/gui/FormControls.h"
 #include "uAyarlar.h"
 #include "uGenel.h"
 #include "uYardim.h"
@@ -103,7 +103,8 @@ void TfAna::setupControls()
     bbtnileri->setGeometry(284, 212, 90, 30);
     bbtnYardim = glyphButton(this, u"bbtnYardim"_s, texts::help(), QStyle::SP_DialogHelpButton, true);
     bbtnYardim->setGeometry(188, 212, 90, 30);
-    bbtnAyarlar = glyphButton(this, u"bbtnAyarlar"_s, texts::settings(), QStyle::SP_FileDialogDetailedView, true);
+    bbtnAyarlar =
+        glyphButton(this, u"bbtnAyarlar"_s, texts::settings(), QStyle::SP_FileDialogDetailedView, true);
     bbtnAyarlar->setGeometry(92, 212, 90, 30);
 
     Label4 = new QLabel(texts::fixedDate(), this);

@@ -3,9 +3,9 @@
 
 #include "uAna.h"
 
-#include "app/ProgramFolder.h"
 #include "Texts.h"
 #include "ULog.h"
+#include "app/ProgramFolder.h"
 #include "uGenel.h"
 #include "uModuller.h"
 #include "uUzakSQL.h"

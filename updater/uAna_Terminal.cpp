@@ -3,10 +3,10 @@
 #include "uAna.h"
 
 #include "CommandLine.h"
-#include "app/ProgramFolder.h"
 #include "Texts.h"
 #include "ULog.h"
 #include "VersionList.h"
+#include "app/ProgramFolder.h"
 #include "uGenel.h"
 #include "uModuller.h"
 

@@ -2,14 +2,14 @@
 
 #include "uAna.h"
 
-#include "app/DownloadCommand.h"
 #include "HttpClient.h"
-#include "app/ProgramFolder.h"
 #include "Proxy.h"
 #include "RegionalDate.h"
 #include "Texts.h"
 #include "ULog.h"
 #include "VersionList.h"
+#include "app/DownloadCommand.h"
+#include "app/ProgramFolder.h"
 #include "uGenel.h"
 #include "uModuller.h"
 #include "uUzakSQL.h"
@@ -70,16 +70,18 @@ void TfAna::TempToYerelSQL(engine::Query& Query, const QString& Version, const Q
         tblTempToYerelSql->open();
         tblTempToYerelSql->append();
         tblTempToYerelSql->setField(u"VERSION"_s, Version);
-        // A release without a date is stored with the zero date, 30.12.1899, as other readers of the table expect.
-        tblTempToYerelSql->setField(u"TARIH"_s, Date.isValid() ? Date : QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+        // A release without a date is stored with the zero date, 30.12.1899, as other readers of the table
+        // expect.
+        tblTempToYerelSql->setField(u"TARIH"_s,
+                                    Date.isValid() ? Date : QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
         tblTempToYerelSql->loadBlobFromFile(u"DATA"_s, archive);
         QLabel* status = ShownOnWebForm ? (fWeb ? fWeb->lblAciklama : nullptr)
                                         : (fUzakSQL ? fUzakSQL->lblAciklama : nullptr);
         if (status)
             status->setText(ModuleName + texts::moduleStoring());
         app::processMessages();
-        // A cancel confirmed while the label painted ends the program before the new row is posted: the delete
-        // goes back with the rest, so the table keeps its previous release rather than none.
+        // A cancel confirmed while the label painted ends the program before the new row is posted: the
+        // delete goes back with the rest, so the table keeps its previous release rather than none.
         if (app::application().terminated()) {
             discard();
             return;
@@ -199,7 +201,7 @@ void TfAna::WebToBayiSQL()
 
     if (fWeb)
         fWeb->closeByProgram(); // frees itself once its running handler, if any, has returned
-    fWeb = new TfWeb(); // owned by the application; frees itself when closed
+    fWeb = new TfWeb();         // owned by the application; frees itself when closed
     fWeb->cboxModuller->clear();
     for (int i = 0; i < r.ModuleCount; ++i)
         addModuleItem(fWeb->cboxModuller, r.ModuleTitles[i], r.ModuleSelected[i]);

@@ -1,9 +1,9 @@
 #include "uAyarlar.h"
 
-#include "app/gui/FormControls.h"
 #include "ModuleCleanup.h"
-#include "app/ProgramFolder.h"
 #include "Texts.h"
+#include "app/ProgramFolder.h"
+#include "app/gui/FormControls.h"
 #include "uAna.h"
 #include "uGenel.h"
 

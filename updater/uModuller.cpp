@@ -1,9 +1,9 @@
 #include "uModuller.h"
 
-#include "app/gui/FormControls.h"
-#include "app/ProgramFolder.h"
 #include "Texts.h"
 #include "ULog.h"
+#include "app/ProgramFolder.h"
+#include "app/gui/FormControls.h"
 #include "uGenel.h"
 #include "uSonuc.h"
 

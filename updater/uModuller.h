@@ -46,7 +46,8 @@ extern TfModuller* fModuller;
 
 // The disabled, borderless check list of the module forms (item height 13).
 QListWidget* moduleCheckList(QWidget* parent);
-// Builds the disabled, borderless check list of the module forms (item height 13) inside its white scroll box.
+// Builds the disabled, borderless check list of the module forms (item height 13) inside its white scroll
+// box.
 QListWidget* createModuleCheckList(QScrollArea* scrollBox);
 void fitModuleCheckList(QListWidget* list);
 // Appends a module's title as an item of the check list's fixed row height.

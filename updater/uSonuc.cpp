@@ -1,11 +1,11 @@
 #include "uSonuc.h"
 
-#include "app/gui/FormControls.h"
-#include "app/ProgramFolder.h"
 #include "SelfReplacement.h"
 #include "Texts.h"
 #include "ULog.h"
 #include "VersionList.h"
+#include "app/ProgramFolder.h"
+#include "app/gui/FormControls.h"
 #include "uAna.h"
 #include "uGenel.h"
 #include "uModuller.h"
@@ -40,9 +40,9 @@ TfSonuc* fSonuc = nullptr;
 
 namespace {
 
-// Module archives are made on Windows and carry no execute permission: the module's program file (NAME.exe, found
-// as Windows would, without regard to case) is made runnable by those who may read it.
-// The module's program file in the folder, found without regard to letter case; empty when it is not there.
+// Module archives are made on Windows and carry no execute permission: the module's program file (NAME.exe,
+// found as Windows would, without regard to case) is made runnable by those who may read it. The module's
+// program file in the folder, found without regard to letter case; empty when it is not there.
 QString moduleProgramFile(const QString& folder, const QString& moduleName)
 {
     const auto found = platform::findFileNoCase(folder.toStdString(), (moduleName + u".exe"_s).toStdString());
@@ -54,7 +54,8 @@ void makeProgramFileRunnable(const QString& path)
 {
     if (path.isEmpty())
         return;
-    QFileDevice::Permissions permissions = QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    QFileDevice::Permissions permissions =
+        QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser;
     if (permissions & QFileDevice::ReadGroup)
         permissions |= QFileDevice::ExeGroup;
     if (permissions & QFileDevice::ReadOther)
@@ -65,7 +66,8 @@ void makeProgramFileRunnable(const QString& path)
 
 } // namespace
 
-bool CreateDOSProcessRedirected(const QString& CommandLine, const QString& OutputFile, const QString& ErrorText)
+bool CreateDOSProcessRedirected(const QString& CommandLine, const QString& OutputFile,
+                                const QString& ErrorText)
 {
     const app::HourglassCursor hourglass;
     return platform::createDosProcessRedirected(CommandLine.toStdString(), OutputFile.toStdString(),
@@ -144,7 +146,8 @@ TfSonuc::~TfSonuc()
 void TfSonuc::sqlVerModul(const QString& ModuleName, QString& Version)
 {
     fAna->SorguOlustur(*fAna->qryGuncel, ModuleName);
-    Version = fAna->qryGuncel->eof() ? QString() : trimControls(fAna->qryGuncel->field(u"VERSION"_s).asString());
+    Version =
+        fAna->qryGuncel->eof() ? QString() : trimControls(fAna->qryGuncel->field(u"VERSION"_s).asString());
 }
 
 void TfSonuc::IniVersiyonYaz(const QString& ModuleName, const QString& Version)
@@ -226,8 +229,8 @@ void TfSonuc::install()
         // The new program file lands in TEMP; the running one is replaced at the next logon.
         QString newProgram = folder + u"/TEMP/"_s + r.ModuleNames[0] + u".exe"_s;
         if (TempdenCikart(r.ModuleNames[0], folder + u"/TEMP/"_s, u"x"_s)) {
-            // Only an archive that really brought the new program file counts as installed: the version recorded
-            // here would otherwise never be offered again while the old program goes on running.
+            // Only an archive that really brought the new program file counts as installed: the version
+            // recorded here would otherwise never be offered again while the old program goes on running.
             const QString found = moduleProgramFile(folder + u"/TEMP"_s, r.ModuleNames[0]);
             if (!found.isEmpty()) {
                 makeProgramFileRunnable(found);

@@ -8,7 +8,8 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
-// The installation form: lists the modules to install and installs them on "&Güncelle". Frees itself when closed.
+// The installation form: lists the modules to install and installs them on "&Güncelle". Frees itself when
+// closed.
 class TfSonuc : public QDialog
 {
     Q_OBJECT
@@ -48,7 +49,8 @@ extern TfSonuc* fSonuc;
 
 // Runs a console command hidden, its standard output into OutputFile, and waits; failures raise with the
 // texts the user sees, ErrorText appended. The hourglass shows meanwhile.
-bool CreateDOSProcessRedirected(const QString& CommandLine, const QString& OutputFile, const QString& ErrorText);
+bool CreateDOSProcessRedirected(const QString& CommandLine, const QString& OutputFile,
+                                const QString& ErrorText);
 
 // Runs the extractor on the module's archive in TEMP: "x" unpacks into TargetFolder, "t" tests it. True when
 // the extractor's last printed line holds its success word.

@@ -1,7 +1,7 @@
 #include "uUzakSQL.h"
 
-#include "app/gui/FormControls.h"
 #include "Texts.h"
+#include "app/gui/FormControls.h"
 #include "uModuller.h"
 
 #include "app/Application.h"

@@ -3,11 +3,11 @@
 #include "app/gui/FormControls.h"
 
 #include "HttpClient.h"
-#include "app/ProgramFolder.h"
 #include "Proxy.h"
 #include "Texts.h"
 #include "ULog.h"
 #include "VersionDetails.h"
+#include "app/ProgramFolder.h"
 #include "uAciklama.h"
 #include "uAna.h"
 #include "uGenel.h"
@@ -21,10 +21,10 @@
 #include "app/gui/Forms.h"
 #include "engine/database.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFrame>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -270,8 +270,8 @@ void TfWeb::closeByProgram()
 
 void TfWeb::closeEvent(QCloseEvent* event)
 {
-    // Only the update's steps end this form: closed by the window manager or Esc it would vanish while the main
-    // form is hidden, or be freed under its own running handler.
+    // Only the update's steps end this form: closed by the window manager or Esc it would vanish while the
+    // main form is hidden, or be freed under its own running handler.
     if (!m_closingByProgram) {
         event->ignore();
         return;

@@ -1,7 +1,7 @@
 #include "uYardim.h"
 
-#include "app/gui/FormControls.h"
 #include "Texts.h"
+#include "app/gui/FormControls.h"
 #include "app/gui/Forms.h"
 
 #include <QFrame>

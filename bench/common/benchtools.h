@@ -1,6 +1,7 @@
 #pragma once
 
-// What the benchmarks under bench/ share: the peak resident memory of a step, and source files of a given size.
+// What the benchmarks under bench/ share: the peak resident memory of a step, and source files of a given
+// size.
 
 #include <QByteArray>
 #include <QFile>

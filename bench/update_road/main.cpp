@@ -1,13 +1,15 @@
-// The update road end to end, unattended, through the real forms: the main form's web mode fetches the version
-// list, the web download form sizes, downloads (carried downloader), tests (carried extractor) and stores every
-// archive in its module table, the terminal update copies them to TEMP, and the installation unpacks them into
-// the program folder (carried extractor) and records their versions. In the same run and from the same loopback
-// update server, the plain tools do the same work: `wget -q`, a copy flushed to disk, and `unar`.
+// The update road end to end, unattended, through the real forms: the main form's web mode fetches the
+// version list, the web download form sizes, downloads (carried downloader), tests (carried extractor) and
+// stores every archive in its module table, the terminal update copies them to TEMP, and the installation
+// unpacks them into the program folder (carried extractor) and records their versions. In the same run and
+// from the same loopback update server, the plain tools do the same work: `wget -q`, a copy flushed to disk,
+// and `unar`.
 //
-// Each run builds a fresh site with N modules of M MiB (store-method archives: a small program file and a data
-// file), runs the plain tools and the road one after the other (alternating which goes first), and prints every
-// phase, the ratio of the road to the plain tools, and the updater's peak resident memory during the road (the
-// whole process: forms, engine, and the update server's thread). The summary gives each figure's range.
+// Each run builds a fresh site with N modules of M MiB (store-method archives: a small program file and a
+// data file), runs the plain tools and the road one after the other (alternating which goes first), and
+// prints every phase, the ratio of the road to the plain tools, and the updater's peak resident memory during
+// the road (the whole process: forms, engine, and the update server's thread). The summary gives each
+// figure's range.
 //
 //   bench_update_road [--modules N] [--mib M] [--runs R] [WORK_FOLDER]
 //
@@ -61,8 +63,8 @@ Options parseOptions(const QStringList& arguments)
             bool ok = false;
             const int value = i + 1 < arguments.size() ? arguments.at(++i).toInt(&ok) : 0;
             if (!ok || value < low || value > high)
-                throw std::runtime_error(a.toStdString() + " needs a number from " + std::to_string(low) + " to " +
-                                         std::to_string(high));
+                throw std::runtime_error(a.toStdString() + " needs a number from " + std::to_string(low) +
+                                         " to " + std::to_string(high));
             return value;
         };
         if (a == u"--modules"_s)
@@ -83,8 +85,8 @@ Options parseOptions(const QStringList& arguments)
 // updater nor starts the database-update module; the first two join only when all others are taken.
 QStringList chosenModules(int count)
 {
-    static const QStringList order{u"MORDELAN"_s, u"TULPEMIR"_s, u"FUNDEL"_s,     u"NUBDA"_s,
-                                   u"BOSTRAK"_s,  u"MUHAJEV"_s,  u"PAKTU"_s,      u"RIMSEL"_s,
+    static const QStringList order{u"MORDELAN"_s,  u"TULPEMIR"_s,   u"FUNDEL"_s,       u"NUBDA"_s,
+                                   u"BOSTRAK"_s,   u"MUHAJEV"_s,    u"PAKTU"_s,        u"RIMSEL"_s,
                                    u"FIRMJEVVJ"_s, u"DEVIRVELKA"_s, u"VELKAMIRDUSE"_s, u"GUNCELVELKA"_s};
     return order.mid(0, count);
 }
@@ -183,14 +185,16 @@ void runTool(const QString& program, const QStringList& arguments)
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
         throw std::runtime_error((program + u' ' + arguments.join(u' ') + u" failed"_s).toStdString());
 }
 
 class Run
 {
 public:
-    Run(const Options& options, const QString& payload) : m_options(options), m_modules(chosenModules(options.modules))
+    Run(const Options& options, const QString& payload)
+        : m_options(options), m_modules(chosenModules(options.modules))
     {
         QList<std::tuple<QString, QString, QDate>> versions;
         for (const QString& m : m_modules) {
@@ -266,12 +270,13 @@ private:
     void checkInstalled()
     {
         if (!m_web.log().lines().isEmpty())
-            throw std::runtime_error("the log window says: " + m_web.log().lines().join(u" | "_s).toStdString());
+            throw std::runtime_error("the log window says: " +
+                                     m_web.log().lines().join(u" | "_s).toStdString());
         const QByteArray ini = m_web.site().readProgramFile(u"Karvexa.ini"_s);
         for (const QString& m : m_modules) {
             // The updater's own module lands in TEMP, to replace the running program at the next logon.
-            const QString folder = m == u"GUNCELVELKA"_s ? m_web.site().programFile(u"TEMP"_s)
-                                                        : m_web.site().programFolder();
+            const QString folder =
+                m == u"GUNCELVELKA"_s ? m_web.site().programFile(u"TEMP"_s) : m_web.site().programFolder();
             if (QFileInfo(folder + u'/' + m + u".dat"_s).size() != qint64(m_options.mib) * bench::mib ||
                 !ini.contains((m + u"=2.0.0"_s).toUtf8()))
                 throw std::runtime_error(m.toStdString() + " was not installed");
@@ -321,7 +326,8 @@ int main(int argc, char** argv)
         // Every site folder lies in the work folder; wget reads no configuration and no proxy of the caller.
         qputenv("TMPDIR", work.path().toLocal8Bit());
         qputenv("HOME", work.path().toLocal8Bit());
-        for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "no_proxy", "WGETRC"})
+        for (const char* name :
+             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "no_proxy", "WGETRC"})
             qunsetenv(name);
         const QString payload = work.filePath(u"payload.bin"_s);
         if (!bench::writePseudoRandomFile(payload, qint64(options.mib) * bench::mib))
@@ -343,9 +349,9 @@ int main(int argc, char** argv)
                 p = run.plain();
             }
             const double peakMiB = double(r.peakKiB) / 1024.0;
-            std::printf("%4d | %8.3f %8.3f %8.3f %8.3f %8.3f | %8.3f %8.3f %8.3f %8.3f | %5.2fx | %9.1f\n", i + 1,
-                        r.startAndList, r.web, r.copy, r.install, r.total, p.download, p.copy, p.unpack, p.total,
-                        r.total / p.total, peakMiB);
+            std::printf("%4d | %8.3f %8.3f %8.3f %8.3f %8.3f | %8.3f %8.3f %8.3f %8.3f | %5.2fx | %9.1f\n",
+                        i + 1, r.startAndList, r.web, r.copy, r.install, r.total, p.download, p.copy,
+                        p.unpack, p.total, r.total / p.total, peakMiB);
             std::fflush(stdout);
             list.add(r.startAndList);
             web.add(r.web);

@@ -8,9 +8,23 @@
 
 namespace app {
 
-enum class DialogKind { Warning, Confirmation, Information, Error, Plain };
+enum class DialogKind
+{
+    Warning,
+    Confirmation,
+    Information,
+    Error,
+    Plain
+};
 
-enum class DialogButton { None, Ok, Cancel, Yes, No };
+enum class DialogButton
+{
+    None,
+    Ok,
+    Cancel,
+    Yes,
+    No
+};
 
 struct DialogRequest
 {
@@ -45,12 +59,12 @@ DialogService* dialogService();
 
 // The boxes the programs use. After an end request every box returns Cancel at once without being shown.
 DialogButton messageBox(DialogKind kind, const QString& text, const QList<DialogButton>& buttons);
-void warning(const QString& text);                      // warning with OK
-DialogButton warningYesNo(const QString& text);          // warning with Yes and No
-DialogButton confirmYesNo(const QString& text);          // confirmation with Yes and No
-void information(const QString& text);                  // information with OK
-void plainMessage(const QString& text);                 // no icon, OK
-void showError(const QString& text);                    // the application's general error box
+void warning(const QString& text);              // warning with OK
+DialogButton warningYesNo(const QString& text); // warning with Yes and No
+DialogButton confirmYesNo(const QString& text); // confirmation with Yes and No
+void information(const QString& text);          // information with OK
+void plainMessage(const QString& text);         // no icon, OK
+void showError(const QString& text);            // the application's general error box
 
 // A save dialog as the forms hold one: execute() asks for a file name and, unless cancelled, keeps it in
 // fileName. After an end request it returns false at once without asking.

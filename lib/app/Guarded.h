@@ -8,8 +8,9 @@
 
 namespace app {
 
-// Runs an event handler the way the application's message loop does: an error that escapes it ends the handler,
-// and the general error box shows the error's own message. Every layer's exception carries that text in what().
+// Runs an event handler the way the application's message loop does: an error that escapes it ends the
+// handler, and the general error box shows the error's own message. Every layer's exception carries that text
+// in what().
 template <typename Handler> void guarded(Handler&& handler)
 {
     try {

@@ -17,7 +17,12 @@ namespace {
 
 struct ParsedLine
 {
-    enum Kind { Other, Section, Key } kind = Other;
+    enum Kind
+    {
+        Other,
+        Section,
+        Key
+    } kind = Other;
     QString name;  // section or key name, trimmed
     QString value; // key value, trimmed
 };
@@ -148,7 +153,8 @@ int IniFile::readInteger(const QString& section, const QString& key, int default
 {
     const QString text = readString(section, key, QString());
     bool ok = false;
-    const int value = text.startsWith(u"0x"_s, Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16) : text.toInt(&ok);
+    const int value =
+        text.startsWith(u"0x"_s, Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16) : text.toInt(&ok);
     return ok ? value : defaultValue;
 }
 

@@ -3,10 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
-// The program folder (the folder of the running program file, no trailing separator) and its files, whose names
-// are compared without regard to case as on Windows.
+// The program folder (the folder of the running program file, no trailing separator) and its files, whose
+// names are compared without regard to case as on Windows.
 QString programFolder();
 // The path of a file in the program folder: the existing file whatever its case, else folder + "/" + name.
 QString programFolderFile(const QString& name);
-// Writes a carried program into the program folder unless a file of that name is there; raises platform::Error.
+// Writes a carried program into the program folder unless a file of that name is there; raises
+// platform::Error.
 void writeCarriedProgram(const QString& fileName, const QByteArray& bytes);

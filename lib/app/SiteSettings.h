@@ -5,9 +5,10 @@
 
 namespace app {
 
-// Values a site supplies and the programs never carry (passwords, hosts, the update server's address). They live in
-// one ini file beside the programs, section [Site], readable by its owner only: a file that its group or others may
-// read is refused, as ssh does with private keys, so a password never sits readable for everyone.
+// Values a site supplies and the programs never carry (passwords, hosts, the update server's address). They
+// live in one ini file beside the programs, section [Site], readable by its owner only: a file that its group
+// or others may read is refused, as ssh does with private keys, so a password never sits readable for
+// everyone.
 class SiteSettings
 {
 public:

@@ -5,8 +5,8 @@
 
 namespace app {
 
-// Splits a text into lines as the programs' files are read: CR LF, LF and CR each end a line, and a break at the
-// very end starts no further line.
+// Splits a text into lines as the programs' files are read: CR LF, LF and CR each end a line, and a break at
+// the very end starts no further line.
 QStringList splitLines(const QString& text);
 
 // Removes blanks and control characters at both ends.

@@ -50,7 +50,8 @@ ResultTable execute(const QString& serverName, const QString& databaseName, cons
         login = server.login(options.login)->name;
     }
     if (server.databaseFile(databaseName).isEmpty())
-        throw EngineError(u"Cannot open database \"%1\" requested by the login. The login failed."_s.arg(databaseName));
+        throw EngineError(
+            u"Cannot open database \"%1\" requested by the login. The login failed."_s.arg(databaseName));
     QVariantHash params;
     for (auto it = options.params.constBegin(); it != options.params.constEnd(); ++it)
         params.insert(asciiLower(it.key()), it.value());

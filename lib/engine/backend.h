@@ -57,7 +57,8 @@ public:
     virtual QVariant insertRecord(const QString& table, const QList<NewFieldValue>& fields) = 0;
     virtual QVariant readValue(const QString& table, const QVariant& rowKey, const QString& column) = 0;
     // Streams the value in fixed-size chunks into out.
-    virtual void readBlob(const QString& table, const QVariant& rowKey, const QString& column, QIODevice& out) = 0;
+    virtual void readBlob(const QString& table, const QVariant& rowKey, const QString& column,
+                          QIODevice& out) = 0;
     // Rewrites the table's storage without deleted records.
     virtual void pack(const QString& table) = 0;
 

@@ -14,11 +14,18 @@ namespace engine {
 
 namespace {
 
-enum class SectionKind { None, Engine, Server, Alias };
+enum class SectionKind
+{
+    None,
+    Engine,
+    Server,
+    Alias
+};
 
 [[noreturn]] void corrupt(const QString& path, int line, const QString& why)
 {
-    throw EngineError(u"Veritabanı motorunun ayar dosyası \"%1\" bozuk (satır %2: %3)."_s.arg(path).arg(line).arg(why));
+    throw EngineError(
+        u"Veritabanı motorunun ayar dosyası \"%1\" bozuk (satır %2: %3)."_s.arg(path).arg(line).arg(why));
 }
 
 int numberIn(const QString& path, int line, const QString& value, int low, int high, const QString& key)
@@ -38,9 +45,11 @@ EngineConfig EngineConfig::load(const QString& path)
         throw EngineError(u"Veritabanı motoru kurulu değil: motorun ayar dosyası belirtilmemiş."_s);
     QFile file(path);
     if (!file.exists())
-        throw EngineError(u"Veritabanı motoru kurulu değil: motorun ayar dosyası \"%1\" bulunamadı."_s.arg(path));
+        throw EngineError(
+            u"Veritabanı motoru kurulu değil: motorun ayar dosyası \"%1\" bulunamadı."_s.arg(path));
     if (!file.open(QIODevice::ReadOnly))
-        throw EngineError(u"Veritabanı motorunun ayar dosyası \"%1\" okunamıyor: %2"_s.arg(path, file.errorString()));
+        throw EngineError(
+            u"Veritabanı motorunun ayar dosyası \"%1\" okunamıyor: %2"_s.arg(path, file.errorString()));
     return parse(file.readAll(), path);
 }
 
@@ -175,7 +184,8 @@ EngineConfig EngineConfig::parse(const QByteArray& content, const QString& path)
 QString EngineConfig::dataRoot() const
 {
     if (m_dataRoot.isEmpty())
-        throw EngineError(u"Veritabanı motorunun ayar dosyası \"%1\" gömülü sunucu için DataRoot vermiyor."_s.arg(m_path));
+        throw EngineError(
+            u"Veritabanı motorunun ayar dosyası \"%1\" gömülü sunucu için DataRoot vermiyor."_s.arg(m_path));
     return QDir::cleanPath(QFileInfo(m_path).absoluteDir().absoluteFilePath(m_dataRoot));
 }
 

@@ -52,7 +52,8 @@ QStringList mergeParams(const QStringList& aliasParams, const QStringList& ownPa
     return merged;
 }
 
-std::unique_ptr<Backend> openBackend(const QString& driverName, const QString& aliasName, const QStringList& params)
+std::unique_ptr<Backend> openBackend(const QString& driverName, const QString& aliasName,
+                                     const QStringList& params)
 {
     const EngineConfig config = Session::configuration();
     ConnectRequest request;
@@ -61,7 +62,8 @@ std::unique_ptr<Backend> openBackend(const QString& driverName, const QString& a
     if (!aliasName.isEmpty()) {
         const AliasDefinition* alias = config.alias(aliasName);
         if (!alias)
-            throw EngineError(u"Alias '%1' is not defined in the database engine configuration."_s.arg(aliasName));
+            throw EngineError(
+                u"Alias '%1' is not defined in the database engine configuration."_s.arg(aliasName));
         request.driver = alias->driver;
         request.params = mergeParams(alias->params, params);
         request.serverName = alias->server;

@@ -12,8 +12,8 @@ namespace engine {
 // lines overridden by the connection's own) and the values read from them.
 struct ConnectRequest
 {
-    QString driver;       // "MSSQL", "INTRBASE" or "PARADOX"
-    QStringList params;   // every effective "NAME=value" line, in order
+    QString driver;     // "MSSQL", "INTRBASE" or "PARADOX"
+    QStringList params; // every effective "NAME=value" line, in order
     QString serverName;
     QString databaseName; // empty: the login's default database
     QString userName;

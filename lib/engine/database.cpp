@@ -10,9 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace engine {
 
-Database::Database(QObject* parent) : QObject(parent)
-{
-}
+Database::Database(QObject* parent) : QObject(parent) {}
 
 Database::~Database()
 {

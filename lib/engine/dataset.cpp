@@ -5,9 +5,7 @@
 
 namespace engine {
 
-DataSet::DataSet(QObject* parent) : QObject(parent)
-{
-}
+DataSet::DataSet(QObject* parent) : QObject(parent) {}
 
 DataSet::~DataSet()
 {

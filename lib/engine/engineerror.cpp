@@ -2,8 +2,8 @@
 
 namespace engine {
 
-EngineError::EngineError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message)
-{
-}
+EngineError::EngineError(const QString& message)
+    : std::runtime_error(message.toStdString()), m_message(message)
+{}
 
 } // namespace engine

@@ -8,9 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace engine {
 
-Field::Field(const QString& name, const QVariant& value) : m_name(name), m_value(value)
-{
-}
+Field::Field(const QString& name, const QVariant& value) : m_name(name), m_value(value) {}
 
 Field Field::deferred(const QString& name, bool isNull, std::function<QVariant()> load)
 {

@@ -4,7 +4,8 @@
 
 namespace engine {
 
-// Where an installed engine keeps the path of its configuration file: HKEY_LOCAL_MACHINE, this key, this value.
+// Where an installed engine keeps the path of its configuration file: HKEY_LOCAL_MACHINE, this key, this
+// value.
 inline QString installationKey()
 {
     return QStringLiteral("\\SOFTWARE\\Borland\\Database Engine");

@@ -9,9 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace engine {
 
-Query::Query(QObject* parent) : DataSet(parent)
-{
-}
+Query::Query(QObject* parent) : DataSet(parent) {}
 
 Query::~Query()
 {

@@ -102,7 +102,8 @@ quint16 Session::engineVersion()
     const EngineConfig config = configuration();
     if (!config.version())
         throw EngineError(
-            u"Veritabanı motoru kurulu değil: \"%1\" motorun sürümünü (Version) vermiyor."_s.arg(config.path()));
+            u"Veritabanı motoru kurulu değil: \"%1\" motorun sürümünü (Version) vermiyor."_s.arg(
+                config.path()));
     return *config.version();
 }
 

@@ -9,9 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace engine {
 
-StoredProc::StoredProc(QObject* parent) : DataSet(parent)
-{
-}
+StoredProc::StoredProc(QObject* parent) : DataSet(parent) {}
 
 StoredProc::~StoredProc()
 {

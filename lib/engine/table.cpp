@@ -18,9 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace engine {
 
-Table::Table(QObject* parent) : DataSet(parent)
-{
-}
+Table::Table(QObject* parent) : DataSet(parent) {}
 
 Table::~Table()
 {
@@ -212,7 +210,8 @@ void Table::saveBlobToFile(const QString& field, const QString& path)
     if (!file.flush())
         throw EngineError(u"Cannot write file \"%1\". %2"_s.arg(path, file.errorString()));
     if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        throw EngineError(u"Cannot write file \"%1\". %2"_s.arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        throw EngineError(
+            u"Cannot write file \"%1\". %2"_s.arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     file.setAutoRemove(false); // it is the target now
 }
 

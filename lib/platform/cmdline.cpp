@@ -13,13 +13,22 @@ namespace fs = std::filesystem;
 
 #ifdef _WIN32
 constexpr char pathListSeparator = ';';
-bool isFolderSeparator(char c) { return c == '/' || c == '\\'; }
+bool isFolderSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
 #else
 constexpr char pathListSeparator = ':';
-bool isFolderSeparator(char c) { return c == '/'; }
+bool isFolderSeparator(char c)
+{
+    return c == '/';
+}
 #endif
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // The program word: quoted, it runs to the next quote (backslashes are plain letters there);
 // otherwise it runs to the next blank.
@@ -83,12 +92,15 @@ std::string takeArgument(const std::string& line, std::size_t& pos)
     return word;
 }
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
 bool isRegularFile(const fs::path& path)
@@ -195,7 +207,8 @@ std::optional<std::string> findProgramLikeWindows(const std::string& name, const
         const std::string fileName = name.substr(fileStart);
         if (fileName.empty())
             return std::nullopt;
-        const fs::path folder = fileStart == 1 ? fs::path(name.substr(0, 1)) : fs::path(name.substr(0, fileStart - 1));
+        const fs::path folder =
+            fileStart == 1 ? fs::path(name.substr(0, 1)) : fs::path(name.substr(0, fileStart - 1));
         std::error_code error;
         const fs::path absoluteFolder = fs::absolute(folder, error);
         if (error)

@@ -33,16 +33,17 @@ bool createDosProcessRedirected(const std::string& commandLine, const std::strin
                                 const std::string& errorText, const std::string& programFolder);
 
 // Starts the command line without waiting for it (the program is looked up as runAndWait does) and returns
-// whether it could be started. The child is handed to the system, so it outlives the caller and leaves no zombie.
+// whether it could be started. The child is handed to the system, so it outlives the caller and leaves no
+// zombie.
 bool startDetached(const std::string& commandLine, const std::string& programFolder);
 
 // The shell's "open" of a program file with its parameters, without waiting: a bare name is looked up as
-// runAndWait does (programFolder first, letters without regard to case, ".exe" not needed). Returns whether the
-// program could be started.
+// runAndWait does (programFolder first, letters without regard to case, ".exe" not needed). Returns whether
+// the program could be started.
 bool shellOpen(const std::string& file, const std::string& parameters, const std::string& programFolder);
 
-// Replaces what shellOpen starts: the hook gets the file and the parameters as given and answers in its place, so
-// that a test never starts a real program. An empty function restores the real start.
+// Replaces what shellOpen starts: the hook gets the file and the parameters as given and answers in its
+// place, so that a test never starts a real program. An empty function restores the real start.
 void setShellOpenForTesting(std::function<bool(const std::string& file, const std::string& parameters)> hook);
 
 } // namespace platform

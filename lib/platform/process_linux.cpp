@@ -29,7 +29,8 @@ namespace platform {
 namespace {
 
 // Owns one file descriptor.
-class UniqueFd {
+class UniqueFd
+{
 public:
     UniqueFd() = default;
     explicit UniqueFd(int fd) : m_fd(fd) {}
@@ -82,14 +83,16 @@ UniqueFd openCloexec(const char* path, int flags, mode_t mode = 0)
 }
 
 // What the child's standard streams become; an invalid descriptor keeps the caller's stream.
-struct ChildStreams {
+struct ChildStreams
+{
     int input = -1;
     int output = -1;
     int error = -1;
 };
 
 // The program file and the argv it gets.
-struct ExecImage {
+struct ExecImage
+{
     std::string program;
     std::vector<std::string> arguments;
 };
@@ -202,8 +205,9 @@ std::optional<std::string> terminalEmulator()
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         return std::nullopt;
-    // Only xterm: its "-e" runs the command in the window and returns when it ends. Many other terminals hand the
-    // window to a running server and return at once, and the caller would judge a download still under way.
+    // Only xterm: its "-e" runs the command in the window and returns when it ends. Many other terminals hand
+    // the window to a running server and return at once, and the caller would judge a download still under
+    // way.
     return findOnPath("xterm");
 }
 
@@ -220,11 +224,12 @@ std::optional<ExecImage> imageFor(const std::string& commandLine, const std::str
     return ExecImage{*program, std::move(words)};
 }
 
-void refuseLonger(const std::string& function, const std::string& what, const std::string& value, std::size_t limit)
+void refuseLonger(const std::string& function, const std::string& what, const std::string& value,
+                  std::size_t limit)
 {
     if (value.size() > limit)
-        throw ProcessError("[function: " + function + " ]\n\nThe " + what + " is longer than " + std::to_string(limit)
-                           + " characters (" + std::to_string(value.size()) + ")");
+        throw ProcessError("[function: " + function + " ]\n\nThe " + what + " is longer than " +
+                           std::to_string(limit) + " characters (" + std::to_string(value.size()) + ")");
 }
 
 // The extractor is meant to run at high priority. Raising it needs privileges an ordinary user
@@ -276,8 +281,9 @@ bool createDosProcessRedirected(const std::string& commandLine, const std::strin
     // Never through a link someone else planted: the output file is replaced in place.
     UniqueFd output = openCloexec(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     if (!output.valid())
-        throw ProcessError("[function: " + function + " ]\n\nWinApi function CreateFile returned aninvalid handle value\n"
-                           + "for the output file * " + outputPath + " *\n\n" + errorText);
+        throw ProcessError("[function: " + function +
+                           " ]\n\nWinApi function CreateFile returned aninvalid handle value\n" +
+                           "for the output file * " + outputPath + " *\n\n" + errorText);
 
     const std::string failure = "[function: " + function + " ]\n\nFunction failure\n\n" + errorText;
     UniqueFd input = openCloexec("/dev/null", O_RDONLY);
@@ -287,7 +293,8 @@ bool createDosProcessRedirected(const std::string& commandLine, const std::strin
     const std::optional<ExecImage> image = imageFor(commandLine, programFolder);
     if (!image)
         throw ProcessError(failure);
-    const std::optional<pid_t> pid = startChild(*image, ChildStreams{input.get(), output.get(), discard.get()});
+    const std::optional<pid_t> pid =
+        startChild(*image, ChildStreams{input.get(), output.get(), discard.get()});
     if (!pid)
         throw ProcessError(failure);
     tryRaisePriority(*pid);
@@ -332,7 +339,8 @@ bool shellOpen(const std::string& file, const std::string& parameters, const std
     // The file becomes the command line's quoted first word; a name holding a quote could not be one.
     if (file.empty() || file.find('"') != std::string::npos)
         return false;
-    const std::string commandLine = parameters.empty() ? "\"" + file + "\"" : "\"" + file + "\" " + parameters;
+    const std::string commandLine =
+        parameters.empty() ? "\"" + file + "\"" : "\"" + file + "\" " + parameters;
     try {
         return startDetached(commandLine, programFolder);
     } catch (const ProcessError&) {

@@ -5,7 +5,8 @@
 namespace platform {
 
 // A child process could not be run as asked; what() is the text the user sees.
-class ProcessError : public std::runtime_error {
+class ProcessError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };

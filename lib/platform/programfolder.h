@@ -25,8 +25,8 @@ std::string systemTempFolder();
 void setSystemTempFolderForTesting(std::string folder);
 
 // A temporary folder of the current user's own inside the system one ("velka-" + user id, mode 0700), created
-// when missing: the system folder is shared by every user, the one Windows reports is not. Raises Error when the
-// folder exists but is not a folder of this user's alone. With a test override, the override itself.
+// when missing: the system folder is shared by every user, the one Windows reports is not. Raises Error when
+// the folder exists but is not a folder of this user's alone. With a test override, the override itself.
 std::string userTempFolder();
 
 // ASCII-only case folding: under a Turkish locale a general conversion would turn i/I into İ/ı.

@@ -132,7 +132,9 @@ std::string userTempFolder()
     const std::string folder = systemTempFolder() + "/velka-" + std::to_string(::getuid());
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         throw Error("Cannot create the temporary folder \"" + folder + "\". " + systemMessage(errno));
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(folder.c_str(), &info) != 0)
         throw Error("Cannot read the temporary folder \"" + folder + "\". " + systemMessage(errno));
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 077) != 0)

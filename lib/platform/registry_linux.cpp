@@ -85,16 +85,16 @@ regstore::Key loadHive(Hive hive)
     return regstore::parseHive(*content, hive, path);
 }
 
-// The hive as programs read it. The current user's Shell Folders key always has its folders on Windows; here a
-// value the hive does not hold reads as the user's own folder of that kind (XDG user folders), so that links land
-// where the desktop shows them. Nothing of it is written to the hive file.
+// The hive as programs read it. The current user's Shell Folders key always has its folders on Windows; here
+// a value the hive does not hold reads as the user's own folder of that kind (XDG user folders), so that
+// links land where the desktop shows them. Nothing of it is written to the hive file.
 regstore::Key readHive(Hive hive)
 {
     regstore::Key root = loadHive(hive);
     if (hive != Hive::CurrentUser)
         return root;
-    regstore::Key& folders =
-        root.findOrCreate({"Software", "Microsoft", "Windows", "CurrentVersion", "Explorer", "Shell Folders"});
+    regstore::Key& folders = root.findOrCreate(
+        {"Software", "Microsoft", "Windows", "CurrentVersion", "Explorer", "Shell Folders"});
     for (const char* name : {"Desktop", "Programs", "Start Menu"}) {
         if (folders.findValue(name))
             continue;

@@ -21,18 +21,27 @@ std::string escapeValue(const std::string& text)
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
 }
 
-// One word of the Exec key, always quoted: inside the quotes ", `, $ and \ take a backslash, and a % is doubled
-// so that it is no field code.
+// One word of the Exec key, always quoted: inside the quotes ", `, $ and \ take a backslash, and a % is
+// doubled so that it is no field code.
 std::string quoteExecWord(const std::string& word)
 {
     std::string out = "\"";
@@ -101,7 +110,8 @@ std::string shellLinkFileName(const std::string& name)
     return name + ".desktop";
 }
 
-std::optional<std::string> userDirsValue(const std::string& text, const std::string& key, const std::string& home)
+std::optional<std::string> userDirsValue(const std::string& text, const std::string& key,
+                                         const std::string& home)
 {
     std::istringstream lines(text);
     std::string line;

@@ -39,6 +39,7 @@ void setProcessTerminatorForTesting(std::function<void(int pid)> terminator);
 
 // Replaces the lookup that endProcessOfFirstWindow uses (findFirstWindowByClass), so that a test without an X
 // server can stand in for the windows of running programs. An empty function restores the real lookup.
-void setWindowFinderForTesting(std::function<std::optional<WindowOwner>(const std::string& className)> finder);
+void setWindowFinderForTesting(
+    std::function<std::optional<WindowOwner>(const std::string& className)> finder);
 
 } // namespace platform

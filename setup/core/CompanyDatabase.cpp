@@ -170,8 +170,8 @@ void CompanyDatabase::RunScriptBatches(engine::Query& script)
     }
 }
 
-// The language the login gets: Turkish, the server's language 22. A server that has no language 22 gives the login
-// its default language instead of refusing the login.
+// The language the login gets: Turkish, the server's language 22. A server that has no language 22 gives the
+// login its default language instead of refusing the login.
 QString CompanyDatabase::serverLanguage()
 {
     QDilBul->open();

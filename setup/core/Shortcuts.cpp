@@ -30,12 +30,19 @@ QString userFolder(const std::string& key, const std::string& subKey, const std:
 QString folderOfKind(uint8_t kind, const QString& subFolder)
 {
     switch (kind) {
-    case 0: return userFolder(explorerKey, "Shell Folders", "Desktop");
-    case 1: return userFolder("\\Software\\MicroSoft\\Windows\\CurrentVersion\\GrpConv", "MapGroups", "Quick Launch");
-    case 2: return userFolder(explorerKey, "Shell Folders", "SendTo");
-    case 3: return userFolder(explorerKey, "Shell Folders", "Start Menu");
-    case 4: return subFolder;
-    default: return {};
+    case 0:
+        return userFolder(explorerKey, "Shell Folders", "Desktop");
+    case 1:
+        return userFolder("\\Software\\MicroSoft\\Windows\\CurrentVersion\\GrpConv", "MapGroups",
+                          "Quick Launch");
+    case 2:
+        return userFolder(explorerKey, "Shell Folders", "SendTo");
+    case 3:
+        return userFolder(explorerKey, "Shell Folders", "Start Menu");
+    case 4:
+        return subFolder;
+    default:
+        return {};
     }
 }
 
@@ -75,8 +82,9 @@ void CreateShortcut(const QString& Target, uint8_t LocationKind, const QString& 
     const QString folder = folderOfKind(LocationKind, SubFolder);
     if (folder.isEmpty())
         return;
-    const QString linkPath = !SubFolder.isEmpty() && LocationKind != 4 ? joined(joined(folder, SubFolder), linkName)
-                                                                       : joined(folder, linkName);
+    const QString linkPath = !SubFolder.isEmpty() && LocationKind != 4
+                                 ? joined(joined(folder, SubFolder), linkName)
+                                 : joined(folder, linkName);
     QString workingFolder = WorkingFolder;
     if (workingFolder.isEmpty())
         workingFolder = Target.left(Target.lastIndexOf(u'/') + 1);
@@ -92,15 +100,16 @@ void CreateShortcut(const QString& Target, uint8_t LocationKind, const QString& 
 
 QString GetProgramsFolder()
 {
-    return userFolder("\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer", "Shell Folders", "Programs");
+    return userFolder("\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer", "Shell Folders",
+                      "Programs");
 }
 
 QString startMenuSubFolder(const EditionRecord& Edition)
 {
     if (Edition.EditionIndex == 18)
         return u"Zorvalin/Tovra"_s;
-    return u"Zorvalin/Karvexa "_s + Edition.EditionBrand.left(1) + lowerAsciiLetters(Edition.EditionBrand.mid(1, 30)) +
-           u'/';
+    return u"Zorvalin/Karvexa "_s + Edition.EditionBrand.left(1) +
+           lowerAsciiLetters(Edition.EditionBrand.mid(1, 30)) + u'/';
 }
 
 void createModuleShortcuts(const EditionRecord& Edition, const QString& ProgramFolder)
@@ -118,17 +127,20 @@ void createModuleShortcuts(const EditionRecord& Edition, const QString& ProgramF
     if (programs.isEmpty())
         return;
     const QString startMenu = joined(programs, startMenuSubFolder(Edition));
-    // A folder that cannot be created is passed over: its links are then skipped as links that cannot be written.
+    // A folder that cannot be created is passed over: its links are then skipped as links that cannot be
+    // written.
     (void)QDir().mkpath(startMenu);
     for (const ModuleLink& link : startMenuLinks) {
         const QString& module = Edition.ModuleNames[std::size_t(link.module)];
         if (!module.isEmpty())
-            CreateShortcut(folder + module + u".exe"_s, 4, startMenu, {}, {}, QString::fromUtf16(link.name), unused);
+            CreateShortcut(folder + module + u".exe"_s, 4, startMenu, {}, {}, QString::fromUtf16(link.name),
+                           unused);
     }
 }
 
 void startModule(const QString& ModuleName, const QString& Arguments)
 {
     // Nothing is reported when the module cannot be started.
-    (void)platform::shellOpen(ModuleName.toStdString(), Arguments.toStdString(), programFolder().toStdString());
+    (void)platform::shellOpen(ModuleName.toStdString(), Arguments.toStdString(),
+                              programFolder().toStdString());
 }

@@ -27,9 +27,11 @@ private slots:
     void questionsTakeQueuedAnswers()
     {
         m_dialogs.answer(app::DialogButton::No);
-        QCOMPARE(app::confirmYesNo(u"Programdan Çıkmak İstediğinizden Emin misiniz?"_s), app::DialogButton::No);
+        QCOMPARE(app::confirmYesNo(u"Programdan Çıkmak İstediğinizden Emin misiniz?"_s),
+                 app::DialogButton::No);
         app::warning(u"tek düğme"_s);
-        QCOMPARE(m_dialogs.shownTexts(), (QStringList{u"Programdan Çıkmak İstediğinizden Emin misiniz?"_s, u"tek düğme"_s}));
+        QCOMPARE(m_dialogs.shownTexts(),
+                 (QStringList{u"Programdan Çıkmak İstediğinizden Emin misiniz?"_s, u"tek düğme"_s}));
         QVERIFY(m_dialogs.unanswered().isEmpty());
     }
 

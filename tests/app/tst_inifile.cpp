@@ -37,10 +37,11 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("Turkish letters take the Latin-1 places of Ð Ý Þ ð ý þ")
             << u"ĞİŞğış"_s << QByteArray("\xD0\xDD\xDE\xF0\xFD\xFE");
-        QTest::newRow("letters shared with Latin-1") << u"çöüÇÖÜâ"_s << QByteArray("\xE7\xF6\xFC\xC7\xD6\xDC\xE2");
+        QTest::newRow("letters shared with Latin-1")
+            << u"çöüÇÖÜâ"_s << QByteArray("\xE7\xF6\xFC\xC7\xD6\xDC\xE2");
         QTest::newRow("the 0x80 block") << u"€‰Œ"_s << QByteArray("\x80\x89\x8C");
-        QTest::newRow("unassigned bytes survive a read and a write") << QString(QChar(0x81)) + QChar(0x9D)
-                                                                       << QByteArray("\x81\x9D");
+        QTest::newRow("unassigned bytes survive a read and a write")
+            << QString(QChar(0x81)) + QChar(0x9D) << QByteArray("\x81\x9D");
         QTest::newRow("plain ASCII") << u"ServerAdi=SQL1"_s << QByteArray("ServerAdi=SQL1");
     }
     void codePageRoundTrip()
@@ -62,8 +63,10 @@ private slots:
         app::IniFile ini(path(u"tr.ini"_s));
         ini.writeString(u"SERVER"_s, u"ServerAdi"_s, u"ŞİRKET-Ğ"_s);
         ini.writeString(u"SERVER"_s, u"MORDELAN"_s, u"2.1.15"_s);
-        QCOMPARE(readBytes(path(u"tr.ini"_s)), QByteArray("[SERVER]\r\nServerAdi=\xDE\xDDRKET-\xD0\r\nMORDELAN=2.1.15\r\n"));
-        QCOMPARE(app::IniFile(path(u"tr.ini"_s)).readString(u"server"_s, u"SERVERADI"_s, QString()), u"ŞİRKET-Ğ"_s);
+        QCOMPARE(readBytes(path(u"tr.ini"_s)),
+                 QByteArray("[SERVER]\r\nServerAdi=\xDE\xDDRKET-\xD0\r\nMORDELAN=2.1.15\r\n"));
+        QCOMPARE(app::IniFile(path(u"tr.ini"_s)).readString(u"server"_s, u"SERVERADI"_s, QString()),
+                 u"ŞİRKET-Ğ"_s);
     }
 
     void readsLikeTheProfileApi_data()
@@ -72,15 +75,22 @@ private slots:
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        const QByteArray file = "; comment\n[Server]\n  ServerAdi =  HOST1  \nQuoted=\"  q  \"\n[Other]\nServerAdi=OTHER\n";
+        const QByteArray file =
+            "; comment\n[Server]\n  ServerAdi =  HOST1  \nQuoted=\"  q  \"\n[Other]\nServerAdi=OTHER\n";
         QTest::newRow("section and key without regard to case, value trimmed")
             << file << u"SERVER"_s << u"serveradi"_s << u"HOST1"_s;
-        QTest::newRow("enclosing quotes removed, inner blanks kept") << file << u"server"_s << u"Quoted"_s << u"  q  "_s;
-        QTest::newRow("a key of another section is not seen") << file << u"Other"_s << u"Quoted"_s << u"dflt"_s;
-        QTest::newRow("missing section gives the default") << file << u"NONE"_s << u"ServerAdi"_s << u"dflt"_s;
-        QTest::newRow("LF, CR LF and CR all end lines") << QByteArray("[A]\rk=1\r\n[B]\nk=2") << u"B"_s << u"k"_s << u"2"_s;
-        QTest::newRow("an empty value is not the default") << QByteArray("[A]\nk=\n") << u"A"_s << u"k"_s << QString();
-        QTest::newRow("lines without = are ignored") << QByteArray("[A]\ngarbage\x01\xFF\nk=v\n") << u"A"_s << u"k"_s << u"v"_s;
+        QTest::newRow("enclosing quotes removed, inner blanks kept")
+            << file << u"server"_s << u"Quoted"_s << u"  q  "_s;
+        QTest::newRow("a key of another section is not seen")
+            << file << u"Other"_s << u"Quoted"_s << u"dflt"_s;
+        QTest::newRow("missing section gives the default")
+            << file << u"NONE"_s << u"ServerAdi"_s << u"dflt"_s;
+        QTest::newRow("LF, CR LF and CR all end lines")
+            << QByteArray("[A]\rk=1\r\n[B]\nk=2") << u"B"_s << u"k"_s << u"2"_s;
+        QTest::newRow("an empty value is not the default")
+            << QByteArray("[A]\nk=\n") << u"A"_s << u"k"_s << QString();
+        QTest::newRow("lines without = are ignored")
+            << QByteArray("[A]\ngarbage\x01\xFF\nk=v\n") << u"A"_s << u"k"_s << u"v"_s;
     }
     void readsLikeTheProfileApi()
     {
@@ -95,20 +105,24 @@ private slots:
 
     void missingFileReadsAsDefault()
     {
-        QCOMPARE(app::IniFile(path(u"none.ini"_s)).readString(u"SERVER"_s, u"ServerAdi"_s, QString()), QString());
+        QCOMPARE(app::IniFile(path(u"none.ini"_s)).readString(u"SERVER"_s, u"ServerAdi"_s, QString()),
+                 QString());
         QVERIFY(!QFile::exists(path(u"none.ini"_s)));
     }
 
     void writingKeepsEverythingElse()
     {
-        const QByteArray before = "; kept comment\n[Other]\nX = 1\n\n[SERVER]\nServerAdi=HOST\nMORDELAN=1.0.0\n\n[Tail]\nY=2\n";
+        const QByteArray before =
+            "; kept comment\n[Other]\nX = 1\n\n[SERVER]\nServerAdi=HOST\nMORDELAN=1.0.0\n\n[Tail]\nY=2\n";
         writeBytes(path(u"keep.ini"_s), before);
         app::IniFile ini(path(u"keep.ini"_s));
         ini.writeString(u"server"_s, u"mordelan"_s, u"1.0.1"_s);
         ini.writeString(u"SERVER"_s, u"TULPEMIR"_s, u"3.0.0"_s);
-        QCOMPARE(readBytes(path(u"keep.ini"_s)),
-                 QByteArray("; kept comment\r\n[Other]\r\nX = 1\r\n\r\n[SERVER]\r\nServerAdi=HOST\r\nmordelan=1.0.1\r\n"
-                            "TULPEMIR=3.0.0\r\n\r\n[Tail]\r\nY=2\r\n"));
+        QCOMPARE(
+            readBytes(path(u"keep.ini"_s)),
+            QByteArray(
+                "; kept comment\r\n[Other]\r\nX = 1\r\n\r\n[SERVER]\r\nServerAdi=HOST\r\nmordelan=1.0.1\r\n"
+                "TULPEMIR=3.0.0\r\n\r\n[Tail]\r\nY=2\r\n"));
         ini.writeString(u"New"_s, u"K"_s, u"V"_s);
         QVERIFY(readBytes(path(u"keep.ini"_s)).endsWith("[Tail]\r\nY=2\r\n[New]\r\nK=V\r\n"));
     }

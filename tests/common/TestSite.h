@@ -17,9 +17,9 @@
 #include <QTemporaryDir>
 
 // A fresh site for one test: its own program folder, registry root, system temporary folder and configuration
-// folder (next-logon entries), and dialogs answered by the test. Nothing on the machine is ever ended or restarted:
-// the window lookup, the process terminator and the system actions only record what was asked. Restores
-// everything when it goes.
+// folder (next-logon entries), and dialogs answered by the test. Nothing on the machine is ever ended or
+// restarted: the window lookup, the process terminator and the system actions only record what was asked.
+// Restores everything when it goes.
 class TestSite
 {
 public:

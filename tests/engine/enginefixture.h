@@ -22,10 +22,12 @@ public:
         engine::admin::createServer(QStringLiteral("SRV1"), QString::fromLatin1(saPassword));
         engine::admin::createDatabase(QStringLiteral("SRV1"), QStringLiteral("FIRMADB"));
         engine::admin::createDatabase(QStringLiteral("SRV1"), QStringLiteral("ECZDB"));
-        engine::admin::addLogin(QStringLiteral("SRV1"), QStringLiteral("KARVEXA"), QString::fromLatin1(loginPassword));
-        engine::admin::execute(QStringLiteral("SRV1"), QStringLiteral("FIRMADB"),
-                               QStringLiteral("CREATE TABLE MODUL1 (VERSION varchar(10) primary key not null, "
-                                              "TARIH datetime, DATA image)"));
+        engine::admin::addLogin(QStringLiteral("SRV1"), QStringLiteral("KARVEXA"),
+                                QString::fromLatin1(loginPassword));
+        engine::admin::execute(
+            QStringLiteral("SRV1"), QStringLiteral("FIRMADB"),
+            QStringLiteral("CREATE TABLE MODUL1 (VERSION varchar(10) primary key not null, "
+                           "TARIH datetime, DATA image)"));
         m_ready = true;
     }
     ~EngineFixture() { engine::Session::setConfigurationFile(QString()); }

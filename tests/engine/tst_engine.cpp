@@ -123,24 +123,45 @@ void tst_Engine::connectRefused_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("message");
     const QString good = QString::fromLatin1(EngineFixture::loginPassword);
-    const QString noServer = u"[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied."_s;
-    QTest::newRow("wrong password") << "SRV1" << "FIRMADB" << "KARVEXA" << "nope"
-                                    << u"Login failed for user 'KARVEXA'."_s;
-    QTest::newRow("password differs only in case") << "SRV1" << "FIRMADB" << "KARVEXA" << good.toUpper()
-                                                   << u"Login failed for user 'KARVEXA'."_s;
-    QTest::newRow("unknown login") << "SRV1" << "FIRMADB" << "NOBODY" << good << u"Login failed for user 'NOBODY'."_s;
-    QTest::newRow("empty login") << "SRV1" << "FIRMADB" << "" << "" << u"Login failed for user ''."_s;
-    QTest::newRow("unknown server") << "OTHER" << "FIRMADB" << "KARVEXA" << good << noServer;
-    QTest::newRow("empty server") << "" << "FIRMADB" << "KARVEXA" << good << noServer;
-    QTest::newRow("server name may not leave the data root") << "../data/SRV1" << "FIRMADB" << "KARVEXA" << good
-                                                             << noServer;
-    QTest::newRow("unknown database") << "SRV1" << "NODB" << "KARVEXA" << good
-                                      << u"Cannot open database \"NODB\" requested by the login. The login failed."_s;
+    const QString noServer =
+        u"[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied."_s;
+    QTest::newRow("wrong password") << "SRV1"
+                                    << "FIRMADB"
+                                    << "KARVEXA"
+                                    << "nope" << u"Login failed for user 'KARVEXA'."_s;
+    QTest::newRow("password differs only in case")
+        << "SRV1"
+        << "FIRMADB"
+        << "KARVEXA" << good.toUpper() << u"Login failed for user 'KARVEXA'."_s;
+    QTest::newRow("unknown login") << "SRV1"
+                                   << "FIRMADB"
+                                   << "NOBODY" << good << u"Login failed for user 'NOBODY'."_s;
+    QTest::newRow("empty login") << "SRV1"
+                                 << "FIRMADB"
+                                 << ""
+                                 << "" << u"Login failed for user ''."_s;
+    QTest::newRow("unknown server") << "OTHER"
+                                    << "FIRMADB"
+                                    << "KARVEXA" << good << noServer;
+    QTest::newRow("empty server") << ""
+                                  << "FIRMADB"
+                                  << "KARVEXA" << good << noServer;
+    QTest::newRow("server name may not leave the data root") << "../data/SRV1"
+                                                             << "FIRMADB"
+                                                             << "KARVEXA" << good << noServer;
+    QTest::newRow("unknown database")
+        << "SRV1"
+        << "NODB"
+        << "KARVEXA" << good << u"Cannot open database \"NODB\" requested by the login. The login failed."_s;
     QTest::newRow("database name may not name a path")
-        << "SRV1" << "../SRV1/firmadb" << "KARVEXA" << good
+        << "SRV1"
+        << "../SRV1/firmadb"
+        << "KARVEXA" << good
         << u"Cannot open database \"../SRV1/firmadb\" requested by the login. The login failed."_s;
     QTest::newRow("odbc server reached through the driver manager")
-        << "REMOTE" << "FIRMADB" << "KARVEXA" << good << u"Can't open lib 'VelkaNoSuchDriver' : file not found"_s;
+        << "REMOTE"
+        << "FIRMADB"
+        << "KARVEXA" << good << u"Can't open lib 'VelkaNoSuchDriver' : file not found"_s;
 }
 
 void tst_Engine::connectRefused()
@@ -178,13 +199,18 @@ void tst_Engine::rememberedLoginIsCheckedAgain_data()
     QTest::addColumn<QString>("message");
     const QString good = QString::fromLatin1(EngineFixture::loginPassword);
     const QString refused = u"Login failed for user 'KARVEXA'."_s;
-    QTest::newRow("the same password connects again") << "" << "SRV1" << good << u"(no error)"_s;
-    QTest::newRow("the same login with another password is refused") << "" << "SRV1" << "nope" << refused;
-    QTest::newRow("a login made anew with another password refuses the old one")
-        << "new password" << "SRV1" << good << refused;
-    QTest::newRow("a dropped login is refused") << "drop" << "SRV1" << good << refused;
+    QTest::newRow("the same password connects again") << ""
+                                                      << "SRV1" << good << u"(no error)"_s;
+    QTest::newRow("the same login with another password is refused") << ""
+                                                                     << "SRV1"
+                                                                     << "nope" << refused;
+    QTest::newRow("a login made anew with another password refuses the old one") << "new password"
+                                                                                 << "SRV1" << good << refused;
+    QTest::newRow("a dropped login is refused") << "drop"
+                                                << "SRV1" << good << refused;
     QTest::newRow("the login of that name on another server has its own password")
-        << "second server" << "SRV2" << good << refused;
+        << "second server"
+        << "SRV2" << good << refused;
 }
 
 void tst_Engine::rememberedLoginIsCheckedAgain()
@@ -255,7 +281,8 @@ void tst_Engine::passwordsAreNotStoredInClear()
 
 void tst_Engine::freshServerFromConfiguration()
 {
-    auto db = localDatabase(u"dbFirma"_s, EngineFixture::localParams(u"fresh"_s, QString(), u"sa"_s, u"wrong"_s));
+    auto db =
+        localDatabase(u"dbFirma"_s, EngineFixture::localParams(u"fresh"_s, QString(), u"sa"_s, u"wrong"_s));
     QCOMPARE(errorOf([&] { db->open(); }), u"Login failed for user 'sa'."_s);
     db->params() = EngineFixture::localParams(u"FRESH"_s, QString(), u"sa"_s, u"fresh-sa-pw"_s);
     db->open();
@@ -302,7 +329,8 @@ void tst_Engine::queryOpensClosedConnection()
 
 void tst_Engine::queryOnUnreachableConnectionRaises()
 {
-    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::localParams(u"SRV1"_s, u"FIRMADB"_s, u"KARVEXA"_s, u"x"_s));
+    auto db = localDatabase(u"dbYerelSQL"_s,
+                            EngineFixture::localParams(u"SRV1"_s, u"FIRMADB"_s, u"KARVEXA"_s, u"x"_s));
     Query q;
     q.setDatabase(db.get());
     q.setSql({u"Select VERSION from  MODUL1"_s});
@@ -405,7 +433,8 @@ void tst_Engine::fieldsAsTextIntegerDateTime()
     QCOMPARE(q.field(u"D2"_s).asDateTime(), QDateTime(QDate(2024, 3, 1), QTime(1, 2, 3, 4)));
     QVERIFY(q.field(u"N"_s).isNull());
     QCOMPARE(q.field(u"N"_s).asInteger(), 0);
-    QCOMPARE(errorOf([&] { q.field(u"BAD"_s).asInteger(); }), u"'abc' is not a valid integer value for field 'BAD'."_s);
+    QCOMPARE(errorOf([&] { q.field(u"BAD"_s).asInteger(); }),
+             u"'abc' is not a valid integer value for field 'BAD'."_s);
     QCOMPARE(errorOf([&] { q.field(u"NOPE"_s); }), u"Field 'NOPE' not found."_s);
 }
 
@@ -414,7 +443,8 @@ void tst_Engine::batchRunsEveryStatement()
     auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
     Query q;
     q.setDatabase(db.get());
-    q.setSql({u"insert into MODUL1 (VERSION) values ('1');"_s, u"insert into MODUL1 (VERSION) values ('2');"_s,
+    q.setSql({u"insert into MODUL1 (VERSION) values ('1');"_s,
+              u"insert into MODUL1 (VERSION) values ('2');"_s,
               u"select count(*) as N from MODUL1 -- both rows"_s});
     q.open();
     QCOMPARE(q.field(u"N"_s).asInteger(), 2);
@@ -451,8 +481,9 @@ void tst_Engine::connectThroughAlias_data()
     QTest::newRow("InterBase alias still checks the password")
         << "IBALIAS" << QStringList{u"PASSWORD=bad"_s} << u"Login failed for user 'KARVEXA'."_s;
     QTest::newRow("Paradox alias has no login") << "ECZ" << QStringList{} << "";
-    QTest::newRow("unknown alias") << "NOSUCH" << QStringList{}
-                                   << u"Alias 'NOSUCH' is not defined in the database engine configuration."_s;
+    QTest::newRow("unknown alias")
+        << "NOSUCH" << QStringList{}
+        << u"Alias 'NOSUCH' is not defined in the database engine configuration."_s;
 }
 
 void tst_Engine::connectThroughAlias()
@@ -487,13 +518,15 @@ void tst_Engine::missingOrBadConfiguration_data()
     const QString corrupt = u"Veritabanı motorunun ayar dosyası"_s;
     QTest::newRow("no configuration file set") << QByteArray() << false << true << notInstalled;
     QTest::newRow("configuration file missing") << QByteArray() << true << true << notInstalled;
-    QTest::newRow("no Version in it") << QByteArray("[Engine]\nDataRoot=d\n") << true << false << notInstalled;
-    QTest::newRow("Version out of range") << QByteArray("[Engine]\nVersion=70000\n") << true << true << corrupt;
+    QTest::newRow("no Version in it")
+        << QByteArray("[Engine]\nDataRoot=d\n") << true << false << notInstalled;
+    QTest::newRow("Version out of range")
+        << QByteArray("[Engine]\nVersion=70000\n") << true << true << corrupt;
     QTest::newRow("line without '='") << QByteArray("[Engine]\nVersion\n") << true << true << corrupt;
     QTest::newRow("unclosed section") << QByteArray("[Engine\nVersion=1\n") << true << true << corrupt;
     QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe garbage", 12) << true << true << corrupt;
-    QTest::newRow("alias without driver") << QByteArray("[Engine]\nVersion=1\n[Alias:A]\nParam=X=1\n") << true
-                                          << true << corrupt;
+    QTest::newRow("alias without driver")
+        << QByteArray("[Engine]\nVersion=1\n[Alias:A]\nParam=X=1\n") << true << true << corrupt;
 }
 
 void tst_Engine::missingOrBadConfiguration()
@@ -597,7 +630,7 @@ void tst_Engine::storeFailingMidwayLeavesNoPart()
     QBuffer whole(&shortArchive);
     QVERIFY(whole.open(QIODevice::ReadOnly));
     db->backend().insertRecord(u"MODUL1"_s, {{u"VERSION"_s, u"2.0.0"_s, nullptr, 0},
-                                              {u"DATA"_s, QVariant(), &whole, shortArchive.size()}});
+                                             {u"DATA"_s, QVariant(), &whole, shortArchive.size()}});
     if (callersTransaction)
         db->commit();
     Query check;
@@ -676,8 +709,8 @@ void tst_Engine::committedReplacementHoldsOneRow()
     QCOMPARE(qryGuncel.field(u"VERSION"_s).asString(), u"1.1.0"_s);
     QCOMPARE(rowCount(*reader, u"MODUL1"_s), 1);
 
-    // The writer's table stays open on its posted row; the reader commits a change in between. The writer's next
-    // store must still go through: an open cursor on a last row holds no stale snapshot.
+    // The writer's table stays open on its posted row; the reader commits a change in between. The writer's
+    // next store must still go through: an open cursor on a last row holds no stale snapshot.
     Query readerWrite;
     readerWrite.setDatabase(reader.get());
     readerWrite.setSql({u"update MODUL1 set VERSION = '1.1.1'"_s});

@@ -116,7 +116,8 @@ void tst_EngineBlob::largeBlobRoundTripsWithBoundedMemory()
         tblSQLToTemp.saveBlobToFile(u"DATA"_s, target);
     }
     const qint64 growthKiB = peakResidentKiB() - peakBefore;
-    qInfo("64 MiB stored and saved back in %lld ms; peak memory grew by %lld KiB", timer.elapsed(), growthKiB);
+    qInfo("64 MiB stored and saved back in %lld ms; peak memory grew by %lld KiB", timer.elapsed(),
+          growthKiB);
 
     QCOMPARE(QFileInfo(target).size(), blobSize);
     QCOMPARE(sha256Of(target), expected);

@@ -22,8 +22,8 @@ namespace {
 
 const QString server = u"SRV1"_s;
 const QStringList moduleNames{u"GUNCELVELKA"_s, u"VELKAMIRDUSE"_s, u"MORDELAN"_s};
-const QStringList serverRoles{u"sysadmin"_s,    u"diskadmin"_s,   u"dbcreator"_s,    u"securityadmin"_s,
-                              u"serveradmin"_s, u"setupadmin"_s,  u"processadmin"_s, u"bulkadmin"_s};
+const QStringList serverRoles{u"sysadmin"_s,    u"diskadmin"_s,  u"dbcreator"_s,    u"securityadmin"_s,
+                              u"serveradmin"_s, u"setupadmin"_s, u"processadmin"_s, u"bulkadmin"_s};
 
 template <typename F> QString errorOf(F&& f)
 {
@@ -80,18 +80,36 @@ QStringList createFirmaDb(const QString& name)
 
 QStringList createFirmalar(const QString& name)
 {
-    QStringList lines{u"USE "_s + name, QString(), u"if not exists(select * from sysobjects where name='FIRMALAR')"_s,
-                      u"begin"_s, u"CREATE TABLE [dbo].[FIRMALAR] ("_s};
-    const QStringList columns{
-        u"[FIRMA_ADI] [varchar] (18) NULL"_s, u"[YILI] [varchar] (4) NULL"_s,       u"[UNVANI] [varchar] (254) NULL"_s,
-        u"[ALIASADI] [varchar] (22) NULL"_s,  u"[TEL_NO1] [varchar] (17) NULL"_s,   u"[TEL_NO2] [varchar] (17) NULL"_s,
-        u"[FAKS] [varchar] (17) NULL"_s,      u"[ADRES1] [varchar] (35) NULL"_s,    u"[ADRES2] [varchar] (35) NULL"_s,
-        u"[SEMT] [varchar] (35) NULL"_s,      u"[ILI] [varchar] (35) NULL"_s,       u"[SEVIYE] [varchar] (1) NULL"_s,
-        u"[MUAVIN_HANE] [smallint] NULL"_s,   u"[TALI_HANE] [smallint] NULL"_s,     u"[DETAY_HANE] [smallint] NULL"_s,
-        u"[FIS_TIP] [varchar] (1) NULL"_s,    u"[TAHSILNO] [float] NULL"_s,         u"[TEDIYENO] [float] NULL"_s,
-        u"[MAHSUPNO] [float] NULL"_s,         u"[ORTAKNO] [float] NULL"_s,          u"[OZELNO] [float] NULL"_s,
-        u"[AB7] [varchar] (1) NULL"_s,        u"[AYRAC] [varchar] (1) NULL"_s,      u"[ALFADURUM] [varchar] (1) NULL"_s,
-        u"[DATABASE_NAME] [varchar] (80) NULL"_s, u"[FIRMA_ID] [varchar] (15) NULL"_s, u"[FIRMA_NO] [char] (1) NULL"_s};
+    QStringList lines{u"USE "_s + name, QString(),
+                      u"if not exists(select * from sysobjects where name='FIRMALAR')"_s, u"begin"_s,
+                      u"CREATE TABLE [dbo].[FIRMALAR] ("_s};
+    const QStringList columns{u"[FIRMA_ADI] [varchar] (18) NULL"_s,
+                              u"[YILI] [varchar] (4) NULL"_s,
+                              u"[UNVANI] [varchar] (254) NULL"_s,
+                              u"[ALIASADI] [varchar] (22) NULL"_s,
+                              u"[TEL_NO1] [varchar] (17) NULL"_s,
+                              u"[TEL_NO2] [varchar] (17) NULL"_s,
+                              u"[FAKS] [varchar] (17) NULL"_s,
+                              u"[ADRES1] [varchar] (35) NULL"_s,
+                              u"[ADRES2] [varchar] (35) NULL"_s,
+                              u"[SEMT] [varchar] (35) NULL"_s,
+                              u"[ILI] [varchar] (35) NULL"_s,
+                              u"[SEVIYE] [varchar] (1) NULL"_s,
+                              u"[MUAVIN_HANE] [smallint] NULL"_s,
+                              u"[TALI_HANE] [smallint] NULL"_s,
+                              u"[DETAY_HANE] [smallint] NULL"_s,
+                              u"[FIS_TIP] [varchar] (1) NULL"_s,
+                              u"[TAHSILNO] [float] NULL"_s,
+                              u"[TEDIYENO] [float] NULL"_s,
+                              u"[MAHSUPNO] [float] NULL"_s,
+                              u"[ORTAKNO] [float] NULL"_s,
+                              u"[OZELNO] [float] NULL"_s,
+                              u"[AB7] [varchar] (1) NULL"_s,
+                              u"[AYRAC] [varchar] (1) NULL"_s,
+                              u"[ALFADURUM] [varchar] (1) NULL"_s,
+                              u"[DATABASE_NAME] [varchar] (80) NULL"_s,
+                              u"[FIRMA_ID] [varchar] (15) NULL"_s,
+                              u"[FIRMA_NO] [char] (1) NULL"_s};
     for (qsizetype i = 0; i < columns.size(); ++i)
         lines.append(u"\t"_s + columns.at(i) + (i + 1 < columns.size() ? u" ,"_s : QString()));
     lines << u") ON [PRIMARY]"_s
@@ -255,7 +273,8 @@ void tst_Tsql::wizardStepRunTwiceChangesNothingTheSecondTime()
         db->close();
 
         QStringList objects;
-        for (const QVariantList& row : rows(u"FIRMAVELKA"_s, u"select name, xtype from sysobjects order by id"_s))
+        for (const QVariantList& row :
+             rows(u"FIRMAVELKA"_s, u"select name, xtype from sysobjects order by id"_s))
             objects.append(row.value(0).toString() + u':' + row.value(1).toString());
         if (run == 0)
             objectsAfterFirst = objects.join(u' ');
@@ -266,9 +285,10 @@ void tst_Tsql::wizardStepRunTwiceChangesNothingTheSecondTime()
              qPrintable(objectsAfterFirst));
     QVERIFY(objectsAfterFirst.contains(u"DF_PEROKU_INS_DATE:D IX_PEROKU:UQ"_s));
     QCOMPARE(scalar(u"master"_s, u"select count(*) from sysdatabases where name='firmavelka'"_s).toInt(), 1);
-    const QList<QVariantList> login = rows(
-        u"master"_s, u"select dbname, language, sysadmin, diskadmin, dbcreator, securityadmin, serveradmin, "
-                     "setupadmin, processadmin, bulkadmin from master..syslogins where loginname = 'karvexa2'"_s);
+    const QList<QVariantList> login =
+        rows(u"master"_s,
+             u"select dbname, language, sysadmin, diskadmin, dbcreator, securityadmin, serveradmin, "
+             "setupadmin, processadmin, bulkadmin from master..syslogins where loginname = 'karvexa2'"_s);
     QCOMPARE(login.size(), 1);
     QCOMPARE(login.at(0).value(0).toString(), u"master"_s);
     QCOMPARE(login.at(0).value(1).toString(), u"Türkçe"_s);
@@ -317,22 +337,26 @@ void tst_Tsql::productLoginConnectsAtOnceToItsDefaultDatabase()
     // The hash is stored, never the password.
     QCOMPARE(scalar(u"master"_s, u"select count(*) from syslogins where password is not null"_s).toInt(), 0);
     master.reset();
-    QCOMPARE(errorOf([] { wizardConnection(u"NEWLOGIN"_s, u"pw-2"_s); }), u"Login failed for user 'NEWLOGIN'."_s);
+    QCOMPARE(errorOf([] { wizardConnection(u"NEWLOGIN"_s, u"pw-2"_s); }),
+             u"Login failed for user 'NEWLOGIN'."_s);
 }
 
 void tst_Tsql::declaredTypesAreKeptAndEnforced()
 {
+    engine::admin::execute(
+        server, u"FIRMADB"_s,
+        u"CREATE TABLE [dbo].[T] ([C] [char] (4) NULL, [B] [bit] NULL, [S] [smallint] NULL, "
+        "[N] [numeric] (5, 1) NULL, [D] [datetime] NULL)"_s);
     engine::admin::execute(server, u"FIRMADB"_s,
-                           u"CREATE TABLE [dbo].[T] ([C] [char] (4) NULL, [B] [bit] NULL, [S] [smallint] NULL, "
-                           "[N] [numeric] (5, 1) NULL, [D] [datetime] NULL)"_s);
-    engine::admin::execute(server, u"FIRMADB"_s, u"insert into T (C, B, S, N, D) values ('ab', 7, -32768, 1234.56, "
-                                                  "'2024-02-29 23:59:58')"_s);
+                           u"insert into T (C, B, S, N, D) values ('ab', 7, -32768, 1234.56, "
+                           "'2024-02-29 23:59:58')"_s);
     const QList<QVariantList> row = rows(u"FIRMADB"_s, u"select * from T"_s);
     QCOMPARE(row.value(0).value(0).toString(), u"ab  "_s);
     QCOMPARE(row.value(0).value(1).toInt(), 1);
     QCOMPARE(row.value(0).value(2).toInt(), -32768);
     QCOMPARE(row.value(0).value(3).toDouble(), 1234.6);
-    const QList<QVariantList> types = rows(u"FIRMADB"_s, u"select name, xtype from sysobjects where name = 't'"_s);
+    const QList<QVariantList> types =
+        rows(u"FIRMADB"_s, u"select name, xtype from sysobjects where name = 't'"_s);
     QCOMPARE(types.value(0).value(0).toString(), u"T"_s);
 }
 
@@ -367,13 +391,14 @@ void tst_Tsql::errorTexts_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("message");
-    QTest::newRow("NOT NULL column left out")
-        << u"insert into MODUL1 (TARIH) values (getdate())"_s
-        << u"Cannot insert the value NULL into column 'VERSION', table 'FIRMADB.dbo.MODUL1'; column does not allow "
-           "nulls. INSERT fails."_s;
+    QTest::newRow("NOT NULL column left out") << u"insert into MODUL1 (TARIH) values (getdate())"_s
+                                              << u"Cannot insert the value NULL into column 'VERSION', table "
+                                                 u"'FIRMADB.dbo.MODUL1'; column does not allow "
+                                                 "nulls. INSERT fails."_s;
     QTest::newRow("NOT NULL column set to null")
         << u"insert into MODUL1 (VERSION) values ('1') update MODUL1 set VERSION = NULL"_s
-        << u"Cannot insert the value NULL into column 'VERSION', table 'FIRMADB.dbo.MODUL1'; column does not allow "
+        << u"Cannot insert the value NULL into column 'VERSION', table 'FIRMADB.dbo.MODUL1'; column does not "
+           u"allow "
            "nulls. UPDATE fails."_s;
     QTest::newRow("longer than varchar(10)") << u"insert into MODUL1 (VERSION) values ('12345678901')"_s
                                              << u"String or binary data would be truncated."_s;
@@ -384,7 +409,8 @@ void tst_Tsql::errorTexts_data()
         << u"create table U (A int, constraint UQ_A unique (A)) insert into U values (1) insert into U values (1)"_s
         << u"Violation of UNIQUE KEY constraint 'UQ_A'. Cannot insert duplicate key in object 'dbo.U'."_s;
     QTest::newRow("duplicate in a unique index")
-        << u"create table U (A varchar(3)) create unique index UX on U (A) insert into U values ('a') insert into U "
+        << u"create table U (A varchar(3)) create unique index UX on U (A) insert into U values ('a') insert "
+           u"into U "
            "values ('A')"_s
         << u"Cannot insert duplicate key row in object 'dbo.U' with unique index 'UX'."_s;
     QTest::newRow("table exists") << u"CREATE TABLE modul1 (A int)"_s
@@ -392,25 +418,28 @@ void tst_Tsql::errorTexts_data()
     QTest::newRow("constraint name taken by a table")
         << u"ALTER TABLE MODUL1 ADD CONSTRAINT [MODUL1] DEFAULT (0) FOR [TARIH]"_s
         << u"There is already an object named 'MODUL1' in the database."_s;
-    QTest::newRow("database exists") << u"CREATE DATABASE firmadb"_s
-                                     << u"Database 'firmadb' already exists. Choose a different database name."_s;
+    QTest::newRow("database exists")
+        << u"CREATE DATABASE firmadb"_s
+        << u"Database 'firmadb' already exists. Choose a different database name."_s;
     QTest::newRow("missing table") << u"delete from NOPE"_s << u"Invalid object name 'NOPE'."_s;
     QTest::newRow("missing column") << u"select NOPE from MODUL1"_s << u"Invalid column name 'NOPE'."_s;
     QTest::newRow("misspelt keyword") << u"select * FRM MODUL1"_s << u"Incorrect syntax near 'FRM'."_s;
     QTest::newRow("batch ends early") << u"select * from"_s << u"Incorrect syntax near the keyword 'from'."_s;
-    QTest::newRow("GO is not a statement") << u"create table G (A int)\nGO"_s << u"Incorrect syntax near 'GO'."_s;
+    QTest::newRow("GO is not a statement")
+        << u"create table G (A int)\nGO"_s << u"Incorrect syntax near 'GO'."_s;
     QTest::newRow("unclosed string") << u"select 'abc"_s
                                      << u"Unclosed quotation mark after the character string 'abc' (line 1, "
                                         "character 8)."_s;
-    QTest::newRow("illegal character") << u"select 1\n  ?"_s << u"Incorrect syntax near '?' (line 2, character 3)."_s;
+    QTest::newRow("illegal character")
+        << u"select 1\n  ?"_s << u"Incorrect syntax near '?' (line 2, character 3)."_s;
     const QString tooDeep = u"Some part of your SQL statement is nested too deeply."_s;
-    QTest::newRow("parentheses nested too deeply") << u"select "_s + QString(100000, u'(') + u'1' + QString(100000, u')')
-                                                  << tooDeep;
+    QTest::newRow("parentheses nested too deeply")
+        << u"select "_s + QString(100000, u'(') + u'1' + QString(100000, u')') << tooDeep;
     QTest::newRow("blocks nested too deeply") << QString(5000, u' ').replace(u" "_s, u"begin "_s) << tooDeep;
-    QTest::newRow("negations nested too deeply") << u"select 1 where "_s + QString(5000, u' ').replace(u" "_s, u"not "_s)
-                                                 << tooDeep;
-    QTest::newRow("operator chain too long") << u"select 1"_s + QString(100000, u' ').replace(u" "_s, u"+1"_s)
-                                             << tooDeep;
+    QTest::newRow("negations nested too deeply")
+        << u"select 1 where "_s + QString(5000, u' ').replace(u" "_s, u"not "_s) << tooDeep;
+    QTest::newRow("operator chain too long")
+        << u"select 1"_s + QString(100000, u' ').replace(u" "_s, u"+1"_s) << tooDeep;
     QTest::newRow("tinyint out of range")
         << u"create table R (A tinyint) insert into R values (256)"_s
         << u"Arithmetic overflow error converting expression to data type tinyint."_s;
@@ -419,28 +448,33 @@ void tst_Tsql::errorTexts_data()
     QTest::newRow("explicit identity value")
         << u"create table R (I int identity(1,1), A int) insert into R (I, A) values (5, 1)"_s
         << u"Cannot insert explicit value for identity column in table 'R' when IDENTITY_INSERT is set to OFF."_s;
-    QTest::newRow("too many values") << u"insert into MODUL1 values ('1', null, null, 4)"_s
-                                     << u"Insert Error: Column name or number of supplied values does not match "
-                                        "table definition."_s;
-    QTest::newRow("unknown database") << u"use NODB"_s
-                                      << u"Database 'NODB' does not exist. Make sure that the name is entered "
-                                         "correctly."_s;
-    QTest::newRow("unknown procedure") << u"exec dbo.sp_nothing"_s
-                                       << u"Could not find stored procedure 'dbo.sp_nothing'."_s;
-    QTest::newRow("unknown function") << u"select nofunc(1)"_s << u"'nofunc' is not a recognized function name."_s;
+    QTest::newRow("too many values")
+        << u"insert into MODUL1 values ('1', null, null, 4)"_s
+        << u"Insert Error: Column name or number of supplied values does not match "
+           "table definition."_s;
+    QTest::newRow("unknown database")
+        << u"use NODB"_s
+        << u"Database 'NODB' does not exist. Make sure that the name is entered "
+           "correctly."_s;
+    QTest::newRow("unknown procedure")
+        << u"exec dbo.sp_nothing"_s << u"Could not find stored procedure 'dbo.sp_nothing'."_s;
+    QTest::newRow("unknown function")
+        << u"select nofunc(1)"_s << u"'nofunc' is not a recognized function name."_s;
     QTest::newRow("variables are not declared") << u"select @x"_s << u"Must declare the variable '@x'."_s;
     QTest::newRow("unknown role") << u"exec sp_addsrvrolemember @loginame = 'KARVEXA', @rolename = 'admins'"_s
                                   << u"'admins' is not a known fixed role."_s;
-    QTest::newRow("unknown login") << u"exec sp_addsrvrolemember @loginame = 'NOBODY', @rolename = 'dbcreator'"_s
-                                   << u"'NOBODY' is not a valid login or you do not have permission."_s;
+    QTest::newRow("unknown login")
+        << u"exec sp_addsrvrolemember @loginame = 'NOBODY', @rolename = 'dbcreator'"_s
+        << u"'NOBODY' is not a valid login or you do not have permission."_s;
     QTest::newRow("unknown language") << u"exec sp_defaultlanguage 'KARVEXA', 'Klingon'"_s
                                       << u"'Klingon' is not a valid official language name."_s;
     QTest::newRow("unknown default database")
         << u"exec sp_addlogin @loginame = 'X', @passwd = 'p', @defdb = 'NODB'"_s
         << u"The database 'NODB' does not exist. Use sp_helpdb to show available databases."_s;
-    QTest::newRow("login exists") << u"exec sp_addlogin 'karvexa', 'p'"_s << u"The login 'karvexa' already exists."_s;
-    QTest::newRow("parameter the procedure lacks") << u"exec sp_addlogin @login = 'X'"_s
-                                                   << u"@login is not a parameter for procedure sp_addlogin."_s;
+    QTest::newRow("login exists") << u"exec sp_addlogin 'karvexa', 'p'"_s
+                                  << u"The login 'karvexa' already exists."_s;
+    QTest::newRow("parameter the procedure lacks")
+        << u"exec sp_addlogin @login = 'X'"_s << u"@login is not a parameter for procedure sp_addlogin."_s;
     QTest::newRow("required parameter missing")
         << u"exec sp_addsrvrolemember @loginame = 'KARVEXA'"_s
         << u"Procedure 'sp_addsrvrolemember' expects parameter '@rolename', which was not supplied."_s;
@@ -463,39 +497,65 @@ void tst_Tsql::permissions_data()
     QTest::addColumn<QString>("check");   // a query on master whose first value must be 1 afterwards
     const QString denied = u"User does not have permission to perform this action."_s;
     QTest::newRow("plain login may not create databases")
-        << "PLAIN" << "master" << "CREATE DATABASE P1" << u"CREATE DATABASE permission denied in database 'master'."_s
+        << "PLAIN"
+        << "master"
+        << "CREATE DATABASE P1" << u"CREATE DATABASE permission denied in database 'master'."_s
         << "select count(*) + 1 from sysdatabases where name = 'P1'";
     QTest::newRow("dbcreator creates and owns its database")
-        << "CREATOR" << "master" << "CREATE DATABASE C1 USE C1 CREATE TABLE T (A int)" << ""
+        << "CREATOR"
+        << "master"
+        << "CREATE DATABASE C1 USE C1 CREATE TABLE T (A int)"
+        << ""
         << "select count(*) from sysdatabases where name = 'C1'";
     QTest::newRow("plain login may not make tables in another's database")
-        << "PLAIN" << "FIRMADB" << "CREATE TABLE T (A int)"
-        << u"CREATE TABLE permission denied in database 'FIRMADB'."_s
+        << "PLAIN"
+        << "FIRMADB"
+        << "CREATE TABLE T (A int)" << u"CREATE TABLE permission denied in database 'FIRMADB'."_s
         << "select count(*) + 1 from FIRMADB..sysobjects where name = 'T'";
-    QTest::newRow("plain login may not add keys") << "PLAIN" << "FIRMADB"
-                                                  << "ALTER TABLE MODUL1 ADD CONSTRAINT UQ_T UNIQUE (TARIH)"
-                                                  << u"ALTER TABLE permission denied in database 'FIRMADB'."_s
-                                                  << "select count(*) + 1 from FIRMADB..sysobjects where name = 'UQ_T'";
+    QTest::newRow("plain login may not add keys")
+        << "PLAIN"
+        << "FIRMADB"
+        << "ALTER TABLE MODUL1 ADD CONSTRAINT UQ_T UNIQUE (TARIH)"
+        << u"ALTER TABLE permission denied in database 'FIRMADB'."_s
+        << "select count(*) + 1 from FIRMADB..sysobjects where name = 'UQ_T'";
     QTest::newRow("plain login reads and writes module tables")
-        << "PLAIN" << "FIRMADB" << "insert into MODUL1 (VERSION) values ('1') delete from MODUL1" << "" << "select 1";
+        << "PLAIN"
+        << "FIRMADB"
+        << "insert into MODUL1 (VERSION) values ('1') delete from MODUL1"
+        << ""
+        << "select 1";
     QTest::newRow("plain login may not create logins")
-        << "PLAIN" << "master" << "exec sp_addlogin 'L1', 'pw'" << denied
-        << "select count(*) + 1 from syslogins where name = 'L1'";
+        << "PLAIN"
+        << "master"
+        << "exec sp_addlogin 'L1', 'pw'" << denied << "select count(*) + 1 from syslogins where name = 'L1'";
     QTest::newRow("securityadmin creates logins and sets their language")
-        << "SECADM" << "master" << "exec sp_addlogin 'L1', 'pw' exec sp_defaultlanguage 'L1', 'Turkish'" << ""
+        << "SECADM"
+        << "master"
+        << "exec sp_addlogin 'L1', 'pw' exec sp_defaultlanguage 'L1', 'Turkish'"
+        << ""
         << "select count(*) from syslogins where name = 'L1' and language = 'Türkçe'";
     QTest::newRow("plain login may not set a language")
-        << "PLAIN" << "master" << "exec sp_defaultlanguage 'PLAIN', 'Turkish'" << denied
+        << "PLAIN"
+        << "master"
+        << "exec sp_defaultlanguage 'PLAIN', 'Turkish'" << denied
         << "select count(*) from syslogins where name = 'PLAIN' and language = 'us_english'";
     QTest::newRow("a role's member adds others to it")
-        << "CREATOR" << "master" << "exec sp_addsrvrolemember 'PLAIN', 'dbcreator'" << ""
+        << "CREATOR"
+        << "master"
+        << "exec sp_addsrvrolemember 'PLAIN', 'dbcreator'"
+        << ""
         << "select dbcreator from syslogins where name = 'PLAIN'";
     QTest::newRow("securityadmin may not hand out sysadmin")
-        << "SECADM" << "master" << "exec sp_addsrvrolemember 'SECADM', 'sysadmin'" << denied
+        << "SECADM"
+        << "master"
+        << "exec sp_addsrvrolemember 'SECADM', 'sysadmin'" << denied
         << "select 1 - sysadmin from syslogins where name = 'SECADM'";
-    QTest::newRow("sysadmin may do all") << "BOSS" << "FIRMADB"
-                                         << "CREATE TABLE T (A int) exec sp_addsrvrolemember 'PLAIN', 'bulkadmin'" << ""
-                                         << "select bulkadmin from syslogins where name = 'PLAIN'";
+    QTest::newRow("sysadmin may do all")
+        << "BOSS"
+        << "FIRMADB"
+        << "CREATE TABLE T (A int) exec sp_addsrvrolemember 'PLAIN', 'bulkadmin'"
+        << ""
+        << "select bulkadmin from syslogins where name = 'PLAIN'";
 }
 
 void tst_Tsql::permissions()
@@ -506,10 +566,12 @@ void tst_Tsql::permissions()
     QFETCH(QString, message);
     QFETCH(QString, check);
     for (const QString& name : {u"PLAIN"_s, u"CREATOR"_s, u"SECADM"_s, u"BOSS"_s})
-        engine::admin::execute(server, u"master"_s, u"exec sp_addlogin :n, 'pw'"_s, {{}, {}, {{u"n"_s, name}}});
-    engine::admin::execute(server, u"master"_s,
-                           u"exec sp_addsrvrolemember 'CREATOR', 'dbcreator' exec sp_addsrvrolemember 'SECADM', "
-                           "'securityadmin' exec sp_addsrvrolemember 'BOSS', 'sysadmin'"_s);
+        engine::admin::execute(server, u"master"_s, u"exec sp_addlogin :n, 'pw'"_s,
+                               {{}, {}, {{u"n"_s, name}}});
+    engine::admin::execute(
+        server, u"master"_s,
+        u"exec sp_addsrvrolemember 'CREATOR', 'dbcreator' exec sp_addsrvrolemember 'SECADM', "
+        "'securityadmin' exec sp_addsrvrolemember 'BOSS', 'sysadmin'"_s);
     ExecOptions options{login, u"pw"_s, {}};
     QCOMPARE(errorOf([&] { engine::admin::execute(server, database, sql, options); }), message);
     QCOMPARE(scalar(u"master"_s, check).toInt(), 1);
@@ -530,30 +592,35 @@ void tst_Tsql::failingStatementEndsBatchKeepingEarlierOnes()
     QCOMPARE(error, u"Column, parameter, or variable #1: Cannot find data type nosuchtype."_s);
     QCOMPARE(scalar(u"FIRMADB"_s, u"select count(*) from MODUL1"_s).toInt(), 0);
     const QString runError = errorOf([] {
-        engine::admin::execute(server, u"FIRMADB"_s,
-                               u"insert into MODUL1 (VERSION) values ('1')\n"
-                               "create table HALF (A int primary key, B text, constraint PK2 primary key (B))\n"
-                               "insert into MODUL1 (VERSION) values ('2')"_s);
+        engine::admin::execute(
+            server, u"FIRMADB"_s,
+            u"insert into MODUL1 (VERSION) values ('1')\n"
+            "create table HALF (A int primary key, B text, constraint PK2 primary key (B))\n"
+            "insert into MODUL1 (VERSION) values ('2')"_s);
     });
     QCOMPARE(runError, u"Cannot add multiple PRIMARY KEY constraints to table 'HALF'."_s);
     QCOMPARE(scalar(u"FIRMADB"_s, u"select max(VERSION) from MODUL1"_s).toString(), u"1"_s);
     // No half-made table.
-    QCOMPARE(scalar(u"FIRMADB"_s, u"select count(*) from sysobjects where name = 'HALF' or parent_obj > 1"_s).toInt(),
+    QCOMPARE(scalar(u"FIRMADB"_s, u"select count(*) from sysobjects where name = 'HALF' or parent_obj > 1"_s)
+                 .toInt(),
              0);
     engine::admin::execute(server, u"FIRMADB"_s, u"create table HALF (A int)"_s);
 }
 
 void tst_Tsql::systemProceduresThroughExec()
 {
+    engine::admin::execute(
+        server, u"master"_s,
+        u"EXEC dbo.sp_addlogin @loginame = N'KULLANICI', @passwd = :pw, @defdb = N'FIRMADB', "
+        "@deflanguage = N'Turkish'"_s,
+        {{}, {}, {{u"PW"_s, u"gizli"_s}}});
     engine::admin::execute(server, u"master"_s,
-                           u"EXEC dbo.sp_addlogin @loginame = N'KULLANICI', @passwd = :pw, @defdb = N'FIRMADB', "
-                           "@deflanguage = N'Turkish'"_s,
-                           {{}, {}, {{u"PW"_s, u"gizli"_s}}});
-    engine::admin::execute(server, u"master"_s, u"EXECUTE master.dbo.sp_addsrvrolemember 'kullanici', 'diskadmin'"_s);
+                           u"EXECUTE master.dbo.sp_addsrvrolemember 'kullanici', 'diskadmin'"_s);
     ExecOptions asLogin{u"KULLANICI"_s, u"gizli"_s, {}};
     const engine::admin::ResultTable table = engine::admin::execute(
-        server, u"FIRMADB"_s, u"select loginname, dbname, language, diskadmin, sysadmin from master..syslogins where "
-                              "name = suser_sname()"_s,
+        server, u"FIRMADB"_s,
+        u"select loginname, dbname, language, diskadmin, sysadmin from master..syslogins where "
+        "name = suser_sname()"_s,
         asLogin);
     QCOMPARE(table.columns.first(), u"loginname"_s);
     QCOMPARE(table.rows.value(0),
@@ -586,8 +653,12 @@ void tst_Tsql::mangledBatchesEndInSuccessOrError()
         }
         try {
             engine::admin::execute(server, u"FIRMADB"_s, sql,
-                                   {{}, {}, {{u"FirmaDB"_s, u"MANGLED"_s}, {u"Modul"_s, u"MODULX"_s},
-                                             {u"Uadi"_s, u"sa"_s}, {u"Cihaz"_s, u"C"_s}}});
+                                   {{},
+                                    {},
+                                    {{u"FirmaDB"_s, u"MANGLED"_s},
+                                     {u"Modul"_s, u"MODULX"_s},
+                                     {u"Uadi"_s, u"sa"_s},
+                                     {u"Cihaz"_s, u"C"_s}}});
         } catch (const EngineError& e) {
             QVERIFY(!e.message().isEmpty());
             ++failures;
@@ -597,10 +668,12 @@ void tst_Tsql::mangledBatchesEndInSuccessOrError()
     // Every table the catalogue knows is there with its columns, and the file is sound.
     for (const QVariantList& table : rows(u"FIRMADB"_s, u"select name from sysobjects where xtype = 'U'"_s)) {
         const QString name = table.value(0).toString();
-        QVERIFY2(errorOf([&] { rows(u"FIRMADB"_s, u"select * from [%1]"_s.arg(name)); }).isEmpty(), qPrintable(name));
+        QVERIFY2(errorOf([&] { rows(u"FIRMADB"_s, u"select * from [%1]"_s.arg(name)); }).isEmpty(),
+                 qPrintable(name));
     }
-    QCOMPARE(scalar(u"FIRMADB"_s, u"select count(*) from sysobjects where parent_obj <> 0 and parent_obj not in "
-                                  "(select id from sysobjects where xtype = 'U')"_s)
+    QCOMPARE(scalar(u"FIRMADB"_s,
+                    u"select count(*) from sysobjects where parent_obj <> 0 and parent_obj not in "
+                    "(select id from sysobjects where xtype = 'U')"_s)
                  .toInt(),
              0);
 }

@@ -11,23 +11,40 @@ namespace {
 QString kindName(TokenKind kind)
 {
     switch (kind) {
-    case TokenKind::Space: return u"space"_s;
-    case TokenKind::Comment: return u"comment"_s;
-    case TokenKind::String: return u"string"_s;
-    case TokenKind::Number: return u"number"_s;
-    case TokenKind::Binary: return u"binary"_s;
-    case TokenKind::Identifier: return u"id"_s;
-    case TokenKind::QuotedIdentifier: return u"qid"_s;
-    case TokenKind::Variable: return u"var"_s;
-    case TokenKind::Parameter: return u"param"_s;
-    case TokenKind::Operator: return u"op"_s;
-    case TokenKind::Dot: return u"dot"_s;
-    case TokenKind::Comma: return u"comma"_s;
-    case TokenKind::LeftParen: return u"("_s;
-    case TokenKind::RightParen: return u")"_s;
-    case TokenKind::Semicolon: return u";"_s;
-    case TokenKind::Illegal: return u"illegal"_s;
-    case TokenKind::End: return u"end"_s;
+    case TokenKind::Space:
+        return u"space"_s;
+    case TokenKind::Comment:
+        return u"comment"_s;
+    case TokenKind::String:
+        return u"string"_s;
+    case TokenKind::Number:
+        return u"number"_s;
+    case TokenKind::Binary:
+        return u"binary"_s;
+    case TokenKind::Identifier:
+        return u"id"_s;
+    case TokenKind::QuotedIdentifier:
+        return u"qid"_s;
+    case TokenKind::Variable:
+        return u"var"_s;
+    case TokenKind::Parameter:
+        return u"param"_s;
+    case TokenKind::Operator:
+        return u"op"_s;
+    case TokenKind::Dot:
+        return u"dot"_s;
+    case TokenKind::Comma:
+        return u"comma"_s;
+    case TokenKind::LeftParen:
+        return u"("_s;
+    case TokenKind::RightParen:
+        return u")"_s;
+    case TokenKind::Semicolon:
+        return u";"_s;
+    case TokenKind::Illegal:
+        return u"illegal"_s;
+    case TokenKind::End:
+        return u"end"_s;
     }
     return u"?"_s;
 }
@@ -63,18 +80,21 @@ void tst_TsqlTokenizer::tokens_data()
     QTest::newRow("line comment hides a parameter")
         << u"if not exists(select 1) --2 :p\nbegin"_s
         << u"id:if|id:not|id:exists|(:(|id:select|number:1|):)|comment:--2 :p|id:begin"_s;
-    QTest::newRow("nested block comment") << u"a /* x /* :y */ z */ b"_s << u"id:a|comment:/* x /* :y */ z */|id:b"_s;
+    QTest::newRow("nested block comment")
+        << u"a /* x /* :y */ z */ b"_s << u"id:a|comment:/* x /* :y */ z */|id:b"_s;
     QTest::newRow("numbers, binaries, operators")
         << u"1.5e3 .5 0x0A1b <> != >= !< -1"_s
         << u"number:1.5e3|number:.5|binary:0x0A1b|op:<>|op:!=|op:>=|op:!<|op:-|number:1"_s;
-    QTest::newRow("variables and temporary names") << u"@loginame = @@ERROR, #t"_s
-                                                  << u"var:@loginame|op:=|var:@@ERROR|comma:,|id:#t"_s;
-    QTest::newRow("identifier that starts like a Unicode string") << u"Name N'x'"_s << u"id:Name|string:N'x'"_s;
+    QTest::newRow("variables and temporary names")
+        << u"@loginame = @@ERROR, #t"_s << u"var:@loginame|op:=|var:@@ERROR|comma:,|id:#t"_s;
+    QTest::newRow("identifier that starts like a Unicode string")
+        << u"Name N'x'"_s << u"id:Name|string:N'x'"_s;
     QTest::newRow("letters beyond ASCII in names") << u"YÖNETİCİ"_s << u"id:YÖNETİCİ"_s;
     QTest::newRow("unterminated string") << u"select 'abc"_s << u"id:select|illegal:'abc"_s;
     QTest::newRow("unterminated bracket") << u"select [abc"_s << u"id:select|illegal:[abc"_s;
     QTest::newRow("unterminated comment") << u"a /* /* */"_s << u"id:a|illegal:/* /* */"_s;
-    QTest::newRow("characters without a use") << u"a ? `b` \\"_s << u"id:a|illegal:?|illegal:`|id:b|illegal:`|illegal:\\"_s;
+    QTest::newRow("characters without a use")
+        << u"a ? `b` \\"_s << u"id:a|illegal:?|illegal:`|id:b|illegal:`|illegal:\\"_s;
     QTest::newRow("lone colon and at sign") << u": @"_s << u"illegal::|illegal:@"_s;
     QTest::newRow("statement separators") << u"use x;go"_s << u"id:use|id:x|;:;|id:go"_s;
 }
@@ -138,7 +158,8 @@ void tst_TsqlTokenizer::keywordsFoldAsciiOnly()
 void tst_TsqlTokenizer::everyPrefixEndsCleanly()
 {
     // Every cut of a text with each quoting form gives tokens that cover it exactly and end.
-    const QString sql = u"if not exists(select * from [dbo].[x]]y] where n=N'a''b' /* c /* d */ */ and \"q\"=:p) --e"_s;
+    const QString sql =
+        u"if not exists(select * from [dbo].[x]]y] where n=N'a''b' /* c /* d */ */ and \"q\"=:p) --e"_s;
     for (qsizetype cut = 0; cut <= sql.size(); ++cut) {
         const QString part = sql.left(cut);
         const std::vector<Token> tokens = engine::tsql::tokenize(part);

@@ -22,7 +22,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::string str(const QString& s) { return s.toStdString(); }
+std::string str(const QString& s)
+{
+    return s.toStdString();
+}
 
 // Minimal store-method RAR 1.5-4 archives for the extractor's tests.
 std::uint32_t crc32(const QByteArray& data)
@@ -50,12 +53,18 @@ void putLe(QByteArray& out, std::uint32_t value, int bytes)
 }
 
 // A block: its CRC (the low 16 bits of the CRC-32 from HEAD_TYPE on) and the header itself.
-QByteArray block(const QByteArray& header) { QByteArray out; putLe(out, crc32(header) & 0xFFFF, 2); return out + header; }
+QByteArray block(const QByteArray& header)
+{
+    QByteArray out;
+    putLe(out, crc32(header) & 0xFFFF, 2);
+    return out + header;
+}
 
-struct RarEntry {
+struct RarEntry
+{
     QByteArray name; // stored with "\" separators
     QByteArray data;
-    std::uint8_t hostOs = 2;       // Windows
+    std::uint8_t hostOs = 2;         // Windows
     std::uint32_t attributes = 0x20; // archive bit
 };
 
@@ -116,7 +125,10 @@ QStringList outputLines(const QString& path)
     return text.isEmpty() ? QStringList{} : text.split(u'\n');
 }
 
-bool succeeded(const QStringList& lines) { return !lines.isEmpty() && lines.last().contains(u"Tamam"_s); }
+bool succeeded(const QStringList& lines)
+{
+    return !lines.isEmpty() && lines.last().contains(u"Tamam"_s);
+}
 
 // Every entry below the folder, hidden ones too (a staging folder left behind would be one).
 QStringList entriesBelow(const QString& folder)
@@ -133,8 +145,10 @@ QStringList entriesBelow(const QString& folder)
     return found;
 }
 
-// Points this process's standard error, which the children inherit, at a terminal or at a file while it lives.
-class StandardErrorScope {
+// Points this process's standard error, which the children inherit, at a terminal or at a file while it
+// lives.
+class StandardErrorScope
+{
 public:
     explicit StandardErrorScope(bool terminal, const QString& file)
     {
@@ -184,7 +198,8 @@ quint16 closedLoopbackPort()
 
 } // namespace
 
-class TestCarriedLaunchers : public QObject {
+class TestCarriedLaunchers : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -236,12 +251,14 @@ void TestCarriedLaunchers::init()
 bool TestCarriedLaunchers::installLauncher(const QString& resource, const QString& name)
 {
     const QString target = m_programFolder + u'/' + name;
-    return QFile::copy(QStringLiteral(VELKA_CARRIED_DIR) + u'/' + resource, target)
-        && QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return QFile::copy(QStringLiteral(VELKA_CARRIED_DIR) + u'/' + resource, target) &&
+           QFile::setPermissions(target,
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // Runs the extractor the way the updater does: by its bare name, output redirected into a file.
-QStringList TestCarriedLaunchers::runExtractor(const QString& command, const QString& archive, const QString& folder)
+QStringList TestCarriedLaunchers::runExtractor(const QString& command, const QString& archive,
+                                               const QString& folder)
 {
     const QString line = u"unrar.exe "_s + command + u" -y \""_s + archive + u"\" \""_s + folder + u'"';
     platform::createDosProcessRedirected(str(line), str(m_outputFile), "", str(m_programFolder));
@@ -256,7 +273,8 @@ void TestCarriedLaunchers::extractorTestsAGoodArchive()
     QVERIFY2(succeeded(lines), qPrintable(lines.join(u'\n')));
     QVERIFY2(lines.filter(u"readme.txt"_s).size() == 1 && lines.filter(u"sub/dir/data.bin"_s).size() == 1,
              "each file has its line");
-    QVERIFY2(QDir(m_programFolder + u"/TEMP"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size() == 1,
+    QVERIFY2(QDir(m_programFolder + u"/TEMP"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size() ==
+                 1,
              "testing writes nothing");
 }
 
@@ -355,8 +373,8 @@ void TestCarriedLaunchers::extractorExtractsWithStoredFolders()
     QCOMPARE(readFile(target + u"/sub/dir/data.bin"_s), QByteArray("binary\0data", 11));
     QCOMPARE(readFile(target + u"/my docs/a  b.txt"_s), QByteArray("blanks"));
     QCOMPARE(readFile(openedByAReader), QByteArray("an older, longer version of the file"));
-    QCOMPARE(entriesBelow(target), (QStringList{u"my docs"_s, u"my docs/a  b.txt"_s, u"readme.txt"_s, u"sub"_s,
-                                                u"sub/dir"_s, u"sub/dir/data.bin"_s}));
+    QCOMPARE(entriesBelow(target), (QStringList{u"my docs"_s, u"my docs/a  b.txt"_s, u"readme.txt"_s,
+                                                u"sub"_s, u"sub/dir"_s, u"sub/dir/data.bin"_s}));
 }
 
 void TestCarriedLaunchers::extractorRefusesEntriesOutsideTheFolder_data()
@@ -366,9 +384,12 @@ void TestCarriedLaunchers::extractorRefusesEntriesOutsideTheFolder_data()
     QTest::addColumn<bool>("link");
 
     QTest::newRow("a leading .. component") << QByteArray("..\\evil.txt") << u"evil.txt"_s << false;
-    QTest::newRow("a .. component further in") << QByteArray("sub\\..\\..\\evil.txt") << u"evil.txt"_s << false;
-    QTest::newRow("a .. component with / separators") << QByteArray("sub/../../evil.txt") << u"evil.txt"_s << false;
-    QTest::newRow("a name starting with \\ is absolute") << QByteArray("\\ABSOLUTE\\evil.txt") << QString() << false;
+    QTest::newRow("a .. component further in")
+        << QByteArray("sub\\..\\..\\evil.txt") << u"evil.txt"_s << false;
+    QTest::newRow("a .. component with / separators")
+        << QByteArray("sub/../../evil.txt") << u"evil.txt"_s << false;
+    QTest::newRow("a name starting with \\ is absolute")
+        << QByteArray("\\ABSOLUTE\\evil.txt") << QString() << false;
     QTest::newRow("a drive letter") << QByteArray("C:\\evil.txt") << QString() << false;
     QTest::newRow("a link could carry later entries anywhere") << QByteArray("link") << QString() << true;
 }
@@ -419,9 +440,11 @@ void TestCarriedLaunchers::downloaderPassesArgumentsAndProxyFile()
     const QString bin = m_dir->filePath(u"bin"_s);
     QVERIFY(QDir().mkpath(bin));
     const QString log = m_dir->filePath(u"wget.log"_s);
-    QVERIFY(writeFile(bin + u"/wget"_s,
-                      "#!/bin/sh\n{ printf '%s\\n' \"$@\"; echo \"WGETRC=${WGETRC-unset}\"; echo \"https_proxy=${https_proxy-unset}\"; } > \"$FAKE_WGET_LOG\"\n"));
-    QVERIFY(QFile::setPermissions(bin + u"/wget"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(
+        writeFile(bin + u"/wget"_s, "#!/bin/sh\n{ printf '%s\\n' \"$@\"; echo \"WGETRC=${WGETRC-unset}\"; "
+                                    "echo \"https_proxy=${https_proxy-unset}\"; } > \"$FAKE_WGET_LOG\"\n"));
+    QVERIFY(QFile::setPermissions(bin + u"/wget"_s,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     if (withIni)
         QVERIFY(writeFile(m_programFolder + u'/' + iniName, "http_proxy = 127.0.0.1:3128"));
 
@@ -431,7 +454,8 @@ void TestCarriedLaunchers::downloaderPassesArgumentsAndProxyFile()
     qunsetenv("WGETRC");
     qunsetenv("https_proxy");
     const QString target = m_programFolder + u"/TEMP/Modul Bir.tmp"_s;
-    const QString line = u"wget.exe http://127.0.0.1:1/a?b=1&c=%20 -O \""_s + target + u"\" -t20 -T10 -N -Y on"_s;
+    const QString line =
+        u"wget.exe http://127.0.0.1:1/a?b=1&c=%20 -O \""_s + target + u"\" -t20 -T10 -N -Y on"_s;
     int result = -1;
     {
         const StandardErrorScope standardError(terminal, m_dir->filePath(u"stderr.txt"_s));
@@ -442,13 +466,15 @@ void TestCarriedLaunchers::downloaderPassesArgumentsAndProxyFile()
     qunsetenv("FAKE_WGET_LOG");
 
     QCOMPARE(result, 0);
-    const QByteArray wgetrc = withIni ? (m_programFolder + u'/' + iniName).toLocal8Bit() : QByteArray("unset");
+    const QByteArray wgetrc =
+        withIni ? (m_programFolder + u'/' + iniName).toLocal8Bit() : QByteArray("unset");
     // The file's http proxy serves an https update server too.
     const QByteArray httpsProxy = withIni ? QByteArray("127.0.0.1:3128") : QByteArray("unset");
     // Where nobody reads it, writing the progress meter only costs time; wget's messages stay.
     const QByteArray quiet = terminal ? QByteArray() : QByteArray("--no-show-progress\n");
-    QCOMPARE(readFile(log), quiet + "http://127.0.0.1:1/a?b=1&c=%20\n-O\n" + target.toLocal8Bit()
-                                + "\n-t20\n-T10\n-N\n-Y\non\nWGETRC=" + wgetrc + "\nhttps_proxy=" + httpsProxy + "\n");
+    QCOMPARE(readFile(log), quiet + "http://127.0.0.1:1/a?b=1&c=%20\n-O\n" + target.toLocal8Bit() +
+                                "\n-t20\n-T10\n-N\n-Y\non\nWGETRC=" + wgetrc + "\nhttps_proxy=" + httpsProxy +
+                                "\n");
 }
 
 void TestCarriedLaunchers::downloaderOptionsAcceptedByWget_data()
@@ -466,23 +492,29 @@ void TestCarriedLaunchers::downloaderOptionsAcceptedByWget()
     const quint16 proxyPort = closedLoopbackPort();
     const quint16 serverPort = closedLoopbackPort();
     QVERIFY(proxyPort != 0 && serverPort != 0);
-    QVERIFY(writeFile(m_programFolder + u"/wget.ini"_s, "http_proxy = 127.0.0.1:" + QByteArray::number(proxyPort)));
+    QVERIFY(writeFile(m_programFolder + u"/wget.ini"_s,
+                      "http_proxy = 127.0.0.1:" + QByteArray::number(proxyPort)));
 
     QProcess wget;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : {u"http_proxy"_s, u"https_proxy"_s, u"HTTP_PROXY"_s, u"no_proxy"_s, u"WGETRC"_s})
+    for (const QString& name :
+         {u"http_proxy"_s, u"https_proxy"_s, u"HTTP_PROXY"_s, u"no_proxy"_s, u"WGETRC"_s})
         environment.remove(name);
     environment.insert(u"HOME"_s, m_dir->path());
     wget.setProcessEnvironment(environment);
     wget.setWorkingDirectory(m_dir->path());
     const QString url = u"http://127.0.0.1:"_s + QString::number(serverPort) + u"/modul.rar"_s;
-    wget.start(m_programFolder + u"/WGET.EXE"_s,
-               {url, u"-O"_s, m_programFolder + u"/TEMP/modul.tmp"_s, u"-t1"_s, u"-T10"_s, u"-N"_s, u"-Y"_s, proxySwitch});
+    wget.start(m_programFolder + u"/WGET.EXE"_s, {url, u"-O"_s, m_programFolder + u"/TEMP/modul.tmp"_s,
+                                                  u"-t1"_s, u"-T10"_s, u"-N"_s, u"-Y"_s, proxySwitch});
     QVERIFY(wget.waitForFinished(30000));
     const QString errors = QString::fromLocal8Bit(wget.readAllStandardError());
-    QVERIFY2(wget.exitCode() == 4, qPrintable(u"exit code %1 (4 is a network failure, 2 an option error):\n"_s.arg(wget.exitCode()) + errors));
+    QVERIFY2(
+        wget.exitCode() == 4,
+        qPrintable(u"exit code %1 (4 is a network failure, 2 an option error):\n"_s.arg(wget.exitCode()) +
+                   errors));
     const quint16 contacted = viaProxy ? proxyPort : serverPort;
-    QVERIFY2(errors.contains(u"127.0.0.1:%1"_s.arg(contacted)) && errors.contains(u"Connection refused"_s), qPrintable(errors));
+    QVERIFY2(errors.contains(u"127.0.0.1:%1"_s.arg(contacted)) && errors.contains(u"Connection refused"_s),
+             qPrintable(errors));
 }
 
 QTEST_GUILESS_MAIN(TestCarriedLaunchers)

@@ -18,9 +18,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
+class ScopedEnv
+{
 public:
-    ScopedEnv(const char* name, const QByteArray& value) : m_name(name), m_hadValue(qEnvironmentVariableIsSet(name))
+    ScopedEnv(const char* name, const QByteArray& value)
+        : m_name(name), m_hadValue(qEnvironmentVariableIsSet(name))
     {
         m_oldValue = qgetenv(name);
         qputenv(name, value);
@@ -41,7 +43,10 @@ private:
     QByteArray m_oldValue;
 };
 
-std::string str(const QString& s) { return s.toStdString(); }
+std::string str(const QString& s)
+{
+    return s.toStdString();
+}
 
 void writeFile(const QString& path, const QByteArray& content, bool executable)
 {
@@ -63,7 +68,11 @@ QByteArray readFile(const QString& path)
     return file.readAll();
 }
 
-int openDescriptorCount() { return static_cast<int>(QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
+int openDescriptorCount()
+{
+    return static_cast<int>(
+        QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
 
 bool noChildLeft()
 {
@@ -72,8 +81,7 @@ bool noChildLeft()
 }
 
 // A message caught from a call expected to throw ProcessError; nothing when it did not throw.
-template <typename F>
-std::optional<std::string> processErrorOf(F&& call)
+template <typename F> std::optional<std::string> processErrorOf(F&& call)
 {
     try {
         call();
@@ -85,7 +93,8 @@ std::optional<std::string> processErrorOf(F&& call)
 
 } // namespace
 
-class TestPlatformProcess : public QObject {
+class TestPlatformProcess : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -119,14 +128,15 @@ private:
     QString m_programFolder;
 };
 
-// The shell's "open" of a module by the bare name the wizard knows: found in the program folder whatever the case
-// of its file, with or without ".exe", not waited for; a name that is not there starts nothing.
+// The shell's "open" of a module by the bare name the wizard knows: found in the program folder whatever the
+// case of its file, with or without ".exe", not waited for; a name that is not there starts nothing.
 void TestPlatformProcess::shellOpenStartsABareNameFromTheProgramFolder_data()
 {
     QTest::addColumn<QString>("fileOnDisk");
     QTest::addColumn<QString>("asked");
     QTest::addColumn<bool>("starts");
-    QTest::newRow("the program file without extension, other case") << u"GuncelVelka"_s << u"GUNCELVELKA"_s << true;
+    QTest::newRow("the program file without extension, other case")
+        << u"GuncelVelka"_s << u"GUNCELVELKA"_s << true;
     QTest::newRow("the program file with .exe") << u"FIRMJEVVJ.exe"_s << u"firmjevvj"_s << true;
     QTest::newRow("no such module") << u"GuncelVelka"_s << u"KURTOVRA"_s << false;
 }
@@ -179,15 +189,18 @@ void TestPlatformProcess::splitWindowsCommandLine_data()
 
     QTest::newRow("blanks and tabs separate, runs of them count once")
         << u"prog  a\tb \t c"_s << QStringList{u"prog"_s, u"a"_s, u"b"_s, u"c"_s};
-    QTest::newRow("leading and trailing blanks give no words") << u"  prog a  "_s << QStringList{u"prog"_s, u"a"_s};
+    QTest::newRow("leading and trailing blanks give no words")
+        << u"  prog a  "_s << QStringList{u"prog"_s, u"a"_s};
     QTest::newRow("an empty line has no words") << u""_s << QStringList{};
     QTest::newRow("quotes group blanks into one word")
         << uR"(prog "a b" c)"_s << QStringList{u"prog"_s, u"a b"_s, u"c"_s};
     QTest::newRow("empty quotes are an empty word")
-        << uR"(unrar.exe t -y "/tmp/a.tmp" "")"_s << QStringList{u"unrar.exe"_s, u"t"_s, u"-y"_s, u"/tmp/a.tmp"_s, u""_s};
+        << uR"(unrar.exe t -y "/tmp/a.tmp" "")"_s
+        << QStringList{u"unrar.exe"_s, u"t"_s, u"-y"_s, u"/tmp/a.tmp"_s, u""_s};
     QTest::newRow("quotes in the middle of a word join its parts")
         << uR"(prog a"b c"d)"_s << QStringList{u"prog"_s, u"ab cd"_s};
-    QTest::newRow("an unclosed quote runs to the end") << uR"(prog "a b)"_s << QStringList{u"prog"_s, u"a b"_s};
+    QTest::newRow("an unclosed quote runs to the end")
+        << uR"(prog "a b)"_s << QStringList{u"prog"_s, u"a b"_s};
     QTest::newRow("backslashes not before a quote are literal")
         << uR"(prog a\\b\c)"_s << QStringList{u"prog"_s, uR"(a\\b\c)"_s};
     QTest::newRow("2n backslashes and a quote give n backslashes and toggle")
@@ -202,8 +215,11 @@ void TestPlatformProcess::splitWindowsCommandLine_data()
         << uR"(pro"g a)"_s << QStringList{uR"(pro"g)"_s, u"a"_s};
     QTest::newRow("the downloader's line keeps the address and the quoted target")
         << uR"(wget.exe http://h/a?b=1&c -O "/tmp/x y/m.tmp" -t20 -T10 -N -Y on)"_s
-        << QStringList{u"wget.exe"_s, u"http://h/a?b=1&c"_s, u"-O"_s, u"/tmp/x y/m.tmp"_s, u"-t20"_s, u"-T10"_s,
-                       u"-N"_s, u"-Y"_s, u"on"_s};
+        << QStringList{u"wget.exe"_s, u"http://h/a?b=1&c"_s,
+                       u"-O"_s,       u"/tmp/x y/m.tmp"_s,
+                       u"-t20"_s,     u"-T10"_s,
+                       u"-N"_s,       u"-Y"_s,
+                       u"on"_s};
 }
 
 void TestPlatformProcess::splitWindowsCommandLine()
@@ -229,7 +245,8 @@ void TestPlatformProcess::findProgramLikeWindows_data()
     QTest::newRow("an exact name is found as it is") << u"unrar.exe"_s << u"program folder/unrar.exe"_s;
     QTest::newRow(".exe is tried before the bare name") << u"both"_s << u"program folder/both.exe"_s;
     QTest::newRow("the bare name when there is no .exe") << u"Tool"_s << u"program folder/tool"_s;
-    QTest::newRow("the program folder comes before the current folder") << u"dup.exe"_s << u"program folder/dup.exe"_s;
+    QTest::newRow("the program folder comes before the current folder")
+        << u"dup.exe"_s << u"program folder/dup.exe"_s;
     QTest::newRow("the current folder comes before PATH") << u"HERE"_s << u"current/here.exe"_s;
     QTest::newRow("the program folder comes before PATH") << u"sh"_s << u"program folder/sh"_s;
     QTest::newRow("PATH is searched last, a bare name found there") << u"cat"_s << u"PATH/cat"_s;
@@ -247,15 +264,16 @@ void TestPlatformProcess::findProgramLikeWindows()
 
     const QString root = m_dir->path();
     QVERIFY(QDir().mkpath(root + u"/current/sub"_s));
-    for (const QString& file : {u"program folder/WGET.EXE"_s, u"program folder/unrar.exe"_s, u"program folder/both"_s,
-                                u"program folder/both.exe"_s, u"program folder/tool"_s, u"program folder/dup.exe"_s,
-                                u"program folder/sh"_s, u"current/dup.exe"_s, u"current/here.exe"_s,
-                                u"current/sub/prog.exe"_s})
+    for (const QString& file :
+         {u"program folder/WGET.EXE"_s, u"program folder/unrar.exe"_s, u"program folder/both"_s,
+          u"program folder/both.exe"_s, u"program folder/tool"_s, u"program folder/dup.exe"_s,
+          u"program folder/sh"_s, u"current/dup.exe"_s, u"current/here.exe"_s, u"current/sub/prog.exe"_s})
         writeFile(root + u'/' + file, "#!/bin/sh\n", true);
 
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(root + u"/current"_s));
-    const std::optional<std::string> found = platform::findProgramLikeWindows(str(name), str(m_programFolder));
+    const std::optional<std::string> found =
+        platform::findProgramLikeWindows(str(name), str(m_programFolder));
     QDir::setCurrent(previous);
 
     if (expected.isEmpty()) {
@@ -328,10 +346,12 @@ void TestPlatformProcess::runAndWaitRefusesOverlongLines()
     const std::string atLimit = "missing-program " + std::string(512 - 16, 'x');
     QCOMPARE(atLimit.size(), std::size_t(512));
     int result = -1;
-    QVERIFY(!processErrorOf([&] { result = platform::runAndWait(atLimit, platform::showStateShow, folder); }));
+    QVERIFY(
+        !processErrorOf([&] { result = platform::runAndWait(atLimit, platform::showStateShow, folder); }));
     QCOMPARE(result, 1);
 
-    const auto refused = processErrorOf([&] { platform::runAndWait(atLimit + "y", platform::showStateShow, folder); });
+    const auto refused =
+        processErrorOf([&] { platform::runAndWait(atLimit + "y", platform::showStateShow, folder); });
     QVERIFY2(refused, "a 513-character line is refused, not cut");
     QVERIFY2(refused->find("512") != std::string::npos, refused->c_str());
 }
@@ -343,7 +363,8 @@ void TestPlatformProcess::runAndWaitShowsAVisibleChildInATerminal()
     QVERIFY(QDir().mkpath(bin));
     const QString calls = m_dir->filePath(u"terminal calls.txt"_s);
     writeFile(bin + u"/xterm"_s,
-              "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$TERMINAL_CALLS\"\n[ \"$1\" = -e ] && shift && exec \"$@\"\nexit 9\n",
+              "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$TERMINAL_CALLS\"\n[ \"$1\" = -e ] && shift && exec "
+              "\"$@\"\nexit 9\n",
               true);
     QVERIFY(!helperIn(m_programFolder, u"helper.exe"_s).isEmpty());
     const QString argsFile = m_dir->filePath(u"args.txt"_s);
@@ -354,8 +375,8 @@ void TestPlatformProcess::runAndWaitShowsAVisibleChildInATerminal()
     {
         ScopedEnv display("DISPLAY", ":99");
         QCOMPARE(platform::runAndWait(line, platform::showStateShow, str(m_programFolder)), 0);
-        QCOMPARE(readFile(calls), "-e\n" + (m_programFolder + u"/helper.exe"_s).toLocal8Bit() + "\nargv\n"
-                                      + argsFile.toLocal8Bit() + "\none arg\n");
+        QCOMPARE(readFile(calls), "-e\n" + (m_programFolder + u"/helper.exe"_s).toLocal8Bit() + "\nargv\n" +
+                                      argsFile.toLocal8Bit() + "\none arg\n");
         QCOMPARE(readFile(argsFile), QByteArray("one arg\n"));
 
         QFile::remove(calls);
@@ -375,7 +396,8 @@ void TestPlatformProcess::redirectedOutputLandsInTheFile()
     QVERIFY(!helperIn(m_programFolder, u"helper.exe"_s).isEmpty());
     const QString output = m_dir->filePath(u"unrar.txt"_s);
     const int descriptorsBefore = openDescriptorCount();
-    QVERIFY(platform::createDosProcessRedirected("helper print \"first line\" second", str(output), "", str(m_programFolder)));
+    QVERIFY(platform::createDosProcessRedirected("helper print \"first line\" second", str(output), "",
+                                                 str(m_programFolder)));
     QCOMPARE(readFile(output), QByteArray("first line\nsecond\n"));
     QCOMPARE(openDescriptorCount(), descriptorsBefore);
     QVERIFY2(noChildLeft(), "the child is reaped");
@@ -397,15 +419,19 @@ void TestPlatformProcess::redirectedFailureTexts()
     const int descriptorsBefore = openDescriptorCount();
 
     const std::string badOutput = str(m_dir->filePath(u"no such folder/unrar.txt"_s));
-    QCOMPARE(processErrorOf([&] { platform::createDosProcessRedirected("helper exit 0", badOutput, "extra", folder); }),
+    QCOMPARE(processErrorOf(
+                 [&] { platform::createDosProcessRedirected("helper exit 0", badOutput, "extra", folder); }),
              std::optional<std::string>("[function: CreateDOSProcessRedirected ]\n\n"
                                         "WinApi function CreateFile returned aninvalid handle value\n"
-                                        "for the output file * "
-                                        + badOutput + " *\n\nextra"));
+                                        "for the output file * " +
+                                        badOutput + " *\n\nextra"));
 
     const std::string output = str(m_dir->filePath(u"unrar.txt"_s));
-    const std::string functionFailure = "[function: CreateDOSProcessRedirected ]\n\nFunction failure\n\nextra";
-    QCOMPARE(processErrorOf([&] { platform::createDosProcessRedirected("unrar.exe t -y \"a\" \"\"", output, "extra", folder); }),
+    const std::string functionFailure =
+        "[function: CreateDOSProcessRedirected ]\n\nFunction failure\n\nextra";
+    QCOMPARE(processErrorOf([&] {
+                 platform::createDosProcessRedirected("unrar.exe t -y \"a\" \"\"", output, "extra", folder);
+             }),
              std::optional<std::string>(functionFailure));
     writeFile(m_programFolder + u"/noexec.exe"_s, "#!/bin/sh\n", false);
     QCOMPARE(processErrorOf([&] { platform::createDosProcessRedirected("noexec", output, "extra", folder); }),
@@ -427,13 +453,18 @@ void TestPlatformProcess::redirectedRefusesOverlongInputs()
     QVERIFY(base.size() < 200);
     const std::string lineAtLimit = "helper print " + std::string(260 - 13, 'x');
 
-    QVERIFY(!processErrorOf([&] { platform::createDosProcessRedirected(lineAtLimit, pathAtLimit, "", folder); }));
+    QVERIFY(
+        !processErrorOf([&] { platform::createDosProcessRedirected(lineAtLimit, pathAtLimit, "", folder); }));
     QCOMPARE(readFile(QString::fromStdString(pathAtLimit)), QByteArray(260 - 13, 'x') + '\n');
 
-    const auto longLine = processErrorOf([&] { platform::createDosProcessRedirected(lineAtLimit + "x", pathAtLimit, "", folder); });
-    QVERIFY2(longLine && longLine->find("260") != std::string::npos, "a 261-character command line is refused");
-    const auto longPath = processErrorOf([&] { platform::createDosProcessRedirected(lineAtLimit, pathTooLong, "", folder); });
-    QVERIFY2(longPath && longPath->find("260") != std::string::npos, "a 261-character output path is refused");
+    const auto longLine = processErrorOf(
+        [&] { platform::createDosProcessRedirected(lineAtLimit + "x", pathAtLimit, "", folder); });
+    QVERIFY2(longLine && longLine->find("260") != std::string::npos,
+             "a 261-character command line is refused");
+    const auto longPath =
+        processErrorOf([&] { platform::createDosProcessRedirected(lineAtLimit, pathTooLong, "", folder); });
+    QVERIFY2(longPath && longPath->find("260") != std::string::npos,
+             "a 261-character output path is refused");
     QVERIFY2(!QFile::exists(QString::fromStdString(pathTooLong)), "nothing is created for a refused path");
 }
 

@@ -1,11 +1,10 @@
 #include "platform/error.h"
 #include "platform/registry.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include "platform/shelllink.h"
 #include <QTest>
@@ -99,7 +98,8 @@ void TestPlatformRegistry::userDirsValue_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("folder"); // empty: none
-    QTest::newRow("under the home folder") << u"XDG_DESKTOP_DIR=\"$HOME/Masaüstü\"\n"_s << u"/home/u/Masaüstü"_s;
+    QTest::newRow("under the home folder")
+        << u"XDG_DESKTOP_DIR=\"$HOME/Masaüstü\"\n"_s << u"/home/u/Masaüstü"_s;
     QTest::newRow("an absolute path") << u"XDG_DESKTOP_DIR=\"/srv/desk\"\n"_s << u"/srv/desk"_s;
     QTest::newRow("comments and other keys pass")
         << u"# XDG_DESKTOP_DIR=\"/no\"\nXDG_DOWNLOAD_DIR=\"$HOME/İndir\"\n  XDG_DESKTOP_DIR=\"$HOME/D\"\n"_s

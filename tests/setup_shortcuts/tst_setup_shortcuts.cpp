@@ -89,7 +89,10 @@ class TestSetupShortcuts : public QObject
         m_form->cxPage->setCurrentIndex(1);
         return *m_form;
     }
-    int memoLines(const QString& line) const { return int(m_form->Memo1->toPlainText().split(u'\n').count(line)); }
+    int memoLines(const QString& line) const
+    {
+        return int(m_form->Memo1->toPlainText().split(u'\n').count(line));
+    }
 
 private slots:
     void initTestCase() { qunsetenv("DISPLAY"); }
@@ -112,7 +115,8 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY2(m_site->dialogs().unanswered().isEmpty(), "a question was asked that the test did not answer");
+        QVERIFY2(m_site->dialogs().unanswered().isEmpty(),
+                 "a question was asked that the test did not answer");
         QVERIFY2(m_site->dialogs().shown().isEmpty(), qPrintable(m_site->dialogs().shownTexts().join(u'\n')));
         m_form.reset();
         platform::setShellOpenForTesting({});
@@ -235,8 +239,8 @@ private slots:
             << u"ÖĞ KRESNAVİ"_s << u"Zorvalin/Karvexa ÖĞ kresnavİ/"_s;
         QTest::newRow("an underscore stays") << u"NIRVAK_MOTOR"_s << u"Zorvalin/Karvexa Nirvak_motor/"_s;
         QTest::newRow("the first character as stored") << u"vEMPA"_s << u"Zorvalin/Karvexa vempa/"_s;
-        QTest::newRow("31 characters at most")
-            << u"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJ"_s << u"Zorvalin/Karvexa Abcdefghijklmnopqrstuvwxyzabcde/"_s;
+        QTest::newRow("31 characters at most") << u"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJ"_s
+                                               << u"Zorvalin/Karvexa Abcdefghijklmnopqrstuvwxyzabcde/"_s;
     }
     void theProductFolderLowersOnlyAToZ()
     {
@@ -254,11 +258,13 @@ private slots:
         QTest::addColumn<QString>("subFolder");
         QTest::addColumn<QString>("link"); // relative to the test's root; empty: none written
         QTest::newRow("0 desktop") << 0 << QString() << u"home/Masaüstü/Bağlantı.desktop"_s;
-        QTest::newRow("0 desktop, in a sub folder") << 0 << u"Alt"_s << u"home/Masaüstü/Alt/Bağlantı.desktop"_s;
+        QTest::newRow("0 desktop, in a sub folder")
+            << 0 << u"Alt"_s << u"home/Masaüstü/Alt/Bağlantı.desktop"_s;
         QTest::newRow("1 quick launch") << 1 << QString() << u"ql/Bağlantı.desktop"_s;
         QTest::newRow("2 send-to, not in the registry") << 2 << QString() << QString();
         QTest::newRow("3 start menu") << 3 << QString() << u"home/menu/Bağlantı.desktop"_s;
-        QTest::newRow("4 the sub folder itself") << 4 << u"<root>/elsewhere"_s << u"elsewhere/Bağlantı.desktop"_s;
+        QTest::newRow("4 the sub folder itself")
+            << 4 << u"<root>/elsewhere"_s << u"elsewhere/Bağlantı.desktop"_s;
         QTest::newRow("4 without a sub folder") << 4 << QString() << QString();
         QTest::newRow("4 a folder that does not exist") << 4 << u"<root>/missing"_s << QString();
         QTest::newRow("5 is no kind") << 5 << QString() << QString();
@@ -275,8 +281,8 @@ private slots:
         writeShellFolder("Explorer\\Shell Folders", "Start Menu", m_site->path(u"home/menu"_s));
         subFolder.replace(u"<root>"_s, m_site->path(QString()));
         QString out = u"unchanged"_s;
-        CreateShortcut(u"/opt/site/MORDELAN.exe"_s, uint8_t(kind), subFolder, QString(), QString(), u"Bağlantı"_s,
-                       out);
+        CreateShortcut(u"/opt/site/MORDELAN.exe"_s, uint8_t(kind), subFolder, QString(), QString(),
+                       u"Bağlantı"_s, out);
         if (link.isEmpty()) {
             QCOMPARE(out, u"unchanged"_s);
             return;
@@ -293,7 +299,8 @@ private slots:
         CreateShortcut(u"/opt/site/MORDELAN.exe"_s, 0, QString(), u"/srv/data"_s, u"-a \"two words\""_s,
                        u"Satış"_s, out);
         const QString entry = readText(out);
-        QVERIFY2(entry.contains(u"\nExec=\"/opt/site/MORDELAN.exe\" \"-a\" \"two words\"\n"_s), qPrintable(entry));
+        QVERIFY2(entry.contains(u"\nExec=\"/opt/site/MORDELAN.exe\" \"-a\" \"two words\"\n"_s),
+                 qPrintable(entry));
         QVERIFY2(entry.contains(u"\nPath=/srv/data\n"_s), qPrintable(entry));
     }
 
@@ -312,12 +319,14 @@ private slots:
         const QString validator = QStandardPaths::findExecutable(u"desktop-file-validate"_s);
         QVERIFY2(!validator.isEmpty(), "desktop-file-validate (package desktop-file-utils) is not installed");
         QString out;
-        CreateShortcut(folder + u"MORDELAN.exe"_s, 0, QString(), QString(), arguments, u"Karvexa Satış"_s, out);
+        CreateShortcut(folder + u"MORDELAN.exe"_s, 0, QString(), QString(), arguments, u"Karvexa Satış"_s,
+                       out);
         QVERIFY(!out.isEmpty());
         QProcess process;
         process.start(validator, {out});
         QVERIFY(process.waitForFinished(30000));
-        const QString said = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        const QString said =
+            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
         QVERIFY2(process.exitCode() == 0 && !said.contains(u"error"_s), qPrintable(said + readText(out)));
     }
 

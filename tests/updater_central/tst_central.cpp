@@ -73,10 +73,10 @@ QByteArray centralProgram(const QString& module, const QString& version)
 
 void createModuleTable(const QString& server, const QString& module)
 {
-    engine::admin::execute(
-        server, database,
-        u"if not exists(select * from sysobjects where name='%1') CREATE TABLE %1 (VERSION varchar(10) primary key "
-        "not null, TARIH datetime, DATA image)"_s.arg(module));
+    engine::admin::execute(server, database,
+                           u"if not exists(select * from sysobjects where name='%1') CREATE TABLE %1 "
+                           u"(VERSION varchar(10) primary key "
+                           "not null, TARIH datetime, DATA image)"_s.arg(module));
 }
 // The module's table holds exactly this row.
 void putRow(const QString& server, const QString& module, const QString& version, const QString& date,

@@ -1,9 +1,9 @@
 #include "CommandLine.h"
 #include "EditionCatalogue.h"
+#include "TestSite.h"
 #include "engine/admin.h"
 #include "engine/engineerror.h"
 #include "engine/session.h"
-#include "TestSite.h"
 #include "uGenel.h"
 
 #include <QSet>
@@ -70,11 +70,13 @@ private slots:
         QTest::newRow("exactly 1") << QStringList{u"GuncelVelka"_s, u"1"_s} << true;
         QTest::newRow("blanks around it are trimmed") << QStringList{u"GuncelVelka"_s, u" 1 "_s} << true;
         QTest::newRow("control characters too") << QStringList{u"GuncelVelka"_s, u"\t1\r\n"_s} << true;
-        QTest::newRow("a second argument changes nothing") << QStringList{u"GuncelVelka"_s, u"1"_s, u"x"_s} << true;
+        QTest::newRow("a second argument changes nothing")
+            << QStringList{u"GuncelVelka"_s, u"1"_s, u"x"_s} << true;
         QTest::newRow("leading zero") << QStringList{u"GuncelVelka"_s, u"01"_s} << false;
         QTest::newRow("trailing letter") << QStringList{u"GuncelVelka"_s, u"1a"_s} << false;
         QTest::newRow("another number") << QStringList{u"GuncelVelka"_s, u"2"_s} << false;
-        QTest::newRow("only the first argument counts") << QStringList{u"GuncelVelka"_s, u"x"_s, u"1"_s} << false;
+        QTest::newRow("only the first argument counts")
+            << QStringList{u"GuncelVelka"_s, u"x"_s, u"1"_s} << false;
         QTest::newRow("no argument") << QStringList{u"GuncelVelka"_s} << false;
     }
     void terminalUpdateArgument()
@@ -108,19 +110,27 @@ private slots:
         QCOMPARE(r.PasswordDialogWindowClass, u"TPasswordDlg"_s);
         QVERIFY(r.LocalServerName.isEmpty());
 
-        const QStringList names{u"GUNCELVELKA"_s, u"VELKAMIRDUSE"_s, u"MORDELAN"_s, u"TULPEMIR"_s,
-                                u"FUNDEL"_s,      u"NUBDA"_s,        u"BOSTRAK"_s,  u"MUHAJEV"_s,
+        const QStringList names{u"GUNCELVELKA"_s, u"VELKAMIRDUSE"_s, u"MORDELAN"_s,  u"TULPEMIR"_s,
+                                u"FUNDEL"_s,      u"NUBDA"_s,        u"BOSTRAK"_s,   u"MUHAJEV"_s,
                                 u"PAKTU"_s,       u"RIMSEL"_s,       u"FIRMJEVVJ"_s, u"DEVIRVELKA"_s};
-        const QStringList titles{u"Aktif Güncelleme Modülü"_s,  u"Veritabanı Güncelleme Modülü"_s,
-                                 u"Karvexa Satış Modülü"_s,     u"Karvexa Servis Modülü"_s,
-                                 u"Bakım Destek Modülü"_s,      u"Liste Raporlar Modülü"_s,
+        const QStringList titles{u"Aktif Güncelleme Modülü"_s,   u"Veritabanı Güncelleme Modülü"_s,
+                                 u"Karvexa Satış Modülü"_s,      u"Karvexa Servis Modülü"_s,
+                                 u"Bakım Destek Modülü"_s,       u"Liste Raporlar Modülü"_s,
                                  u"Çevirmeli Bağlantı Modülü"_s, u"Genel Muhasebe Modülü"_s,
-                                 u"Kullanıcı Hakları Modülü"_s, u"PDKS Modülü"_s,
-                                 u"Firma Kurma Modülü"_s,       u"Devir İşlemleri Modülü"_s};
-        const QStringList classes{QString(),          u"TfPelvuMirduse"_s,    u"TFormBayi"_s,
-                                  u"TAnaForm"_s,      u"TBakimForm"_s,        u"TFormListe"_s,
-                                  u"TfrmTest"_s,      u"TFormAna"_s,          u"TFormKullaniciHak"_s,
-                                  u"TFormPDKSCihazOkuYaz"_s, u"TFormBakimFirm"_s, u"TFormDonemDevir"_s};
+                                 u"Kullanıcı Hakları Modülü"_s,  u"PDKS Modülü"_s,
+                                 u"Firma Kurma Modülü"_s,        u"Devir İşlemleri Modülü"_s};
+        const QStringList classes{QString(),
+                                  u"TfPelvuMirduse"_s,
+                                  u"TFormBayi"_s,
+                                  u"TAnaForm"_s,
+                                  u"TBakimForm"_s,
+                                  u"TFormListe"_s,
+                                  u"TfrmTest"_s,
+                                  u"TFormAna"_s,
+                                  u"TFormKullaniciHak"_s,
+                                  u"TFormPDKSCihazOkuYaz"_s,
+                                  u"TFormBakimFirm"_s,
+                                  u"TFormDonemDevir"_s};
         QCOMPARE(r.ModuleNames, names);
         QCOMPARE(r.ModuleTitles, titles);
         QCOMPARE(r.ModuleWindowClasses, classes);

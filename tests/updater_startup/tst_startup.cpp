@@ -3,9 +3,9 @@
 #include "ULog.h"
 #include "uAna.h"
 #include "uGenel.h"
-#include "uYardim.h"
 #include "uModuller.h"
 #include "uSonuc.h"
+#include "uYardim.h"
 
 #include "engine/admin.h"
 #include "engine/session.h"
@@ -16,11 +16,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
-#include <QScrollArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
@@ -54,7 +54,8 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY2(m_site->dialogs().unanswered().isEmpty(), "a question was asked that the test did not answer");
+        QVERIFY2(m_site->dialogs().unanswered().isEmpty(),
+                 "a question was asked that the test did not answer");
         m_startup.reset();
         m_site.reset();
     }
@@ -78,7 +79,8 @@ private slots:
         QCOMPARE(form.Label4->text(), u"28.12.2009"_s);
         QVERIFY(form.pBekle->isHidden());
         QCOMPARE(form.pBekle->palette().color(QPalette::Window), QColor(255, 255, 106));
-        QCOMPARE(form.findChild<QLabel*>(u"lblBekle"_s)->text(), u"Güncellemeler Kontrol Ediliyor. Lütfen Bekleyiniz..."_s);
+        QCOMPARE(form.findChild<QLabel*>(u"lblBekle"_s)->text(),
+                 u"Güncellemeler Kontrol Ediliyor. Lütfen Bekleyiniz..."_s);
         QCOMPARE(form.Tag(), 0);
         QVERIFY(m_startup->logForm()->isHidden());
         // The central mode stays out of reach: a click on the greyed button checks nothing.
@@ -102,7 +104,8 @@ private slots:
         QTest::addColumn<QByteArray>("existingBytes");
         QTest::addColumn<QString>("otherName");
         QTest::newRow("an empty WGET.EXE") << u"WGET.EXE"_s << QByteArray() << u"unrar.exe"_s;
-        QTest::newRow("another wget.exe in lower case") << u"wget.exe"_s << QByteArray("old") << u"unrar.exe"_s;
+        QTest::newRow("another wget.exe in lower case")
+            << u"wget.exe"_s << QByteArray("old") << u"unrar.exe"_s;
         QTest::newRow("an empty unrar.exe") << u"unrar.exe"_s << QByteArray() << u"WGET.EXE"_s;
         QTest::newRow("UNRAR.EXE in upper case") << u"UNRAR.EXE"_s << QByteArray("old") << u"WGET.EXE"_s;
     }
@@ -145,7 +148,8 @@ private slots:
             m_site->writeProgramFile(u"Karvexa.ini"_s, ini);
         TfAna& form = start();
         QTest::mouseClick(form.bbtnileri, Qt::LeftButton);
-        QCOMPARE(m_site->dialogs().shownTexts(), QStringList{u"Karvexa.ini dosyasında Server Adı Mevcut Değil..."_s});
+        QCOMPARE(m_site->dialogs().shownTexts(),
+                 QStringList{u"Karvexa.ini dosyasında Server Adı Mevcut Değil..."_s});
         QCOMPARE(m_site->dialogs().shown().first().kind, app::DialogKind::Warning);
         QVERIFY(app::application().terminated());
         QCOMPARE(form.Tag(), 0); // the web mode (run state 2) never started
@@ -164,7 +168,8 @@ private slots:
         QVERIFY(m_site->dialogs().shown().first().text.contains(u"UpdateServerRoot"_s));
         QCOMPARE(edition().LocalServerName, u"SQLHOST"_s);
         QCOMPARE(form.Tag(), 2);
-        QVERIFY(!form.bbtnileri->isEnabled() && !form.bbtnYardim->isEnabled() && !form.bbtnAyarlar->isEnabled());
+        QVERIFY(!form.bbtnileri->isEnabled() && !form.bbtnYardim->isEnabled() &&
+                !form.bbtnAyarlar->isEnabled());
         QVERIFY(!form.rbWebTerminal->isEnabled() && !form.rbBayiTerminal->isEnabled());
         QVERIFY(form.pBekle->isVisible());
         form.setTag(7);
@@ -213,16 +218,18 @@ private slots:
         QFETCH(QByteArray, iniBody);
         QFETCH(QString, serverName);
         QFETCH(QString, message);
-        m_site->writeProgramFile(u"engine.cfg"_s, "[Engine]\nVersion=1280\nDataRoot=data\n"
-                                                  "[Alias:ZORV_TIC1]\nDriver=MSSQL\nParam=SERVER NAME=ALIASHOST\n"
-                                                  "[Alias:ZORV_TUGRI]\nDriver=MSSQL\nParam=SERVER NAME=ALIASHOST\n");
+        m_site->writeProgramFile(u"engine.cfg"_s,
+                                 "[Engine]\nVersion=1280\nDataRoot=data\n"
+                                 "[Alias:ZORV_TIC1]\nDriver=MSSQL\nParam=SERVER NAME=ALIASHOST\n"
+                                 "[Alias:ZORV_TUGRI]\nDriver=MSSQL\nParam=SERVER NAME=ALIASHOST\n");
         engine::Session::setConfigurationFile(m_site->programFile(u"engine.cfg"_s));
         const auto forgetEngine = qScopeGuard([] { engine::Session::setConfigurationFile(QString()); });
         m_site->writeSiteSettings("[Site]\nSqlLoginPassword=pw\n");
         if (!iniBody.isEmpty())
             m_site->writeProgramFile(key == u"BOLIMZA"_s ? u"BoLimza.ini"_s : u"WemuSoft.ini"_s, iniBody);
         m_startup = std::make_unique<UpdaterStartup>();
-        m_startup->prepare(unattended ? QStringList{u"GuncelVelka"_s, u"1"_s} : QStringList{u"GuncelVelka"_s}, key);
+        m_startup->prepare(unattended ? QStringList{u"GuncelVelka"_s, u"1"_s} : QStringList{u"GuncelVelka"_s},
+                           key);
         TfAna& form = *m_startup->mainForm();
         if (!unattended)
             QTest::mouseClick(form.bbtnileri, Qt::LeftButton);
@@ -247,7 +254,8 @@ private slots:
         QFETCH(QByteArray, aliases);
         QFETCH(QString, message);
         m_site->writeProgramFile(u"engine.cfg"_s,
-                                 "[Engine]\nVersion=1280\nDataRoot=data\n[Server:PHARMA]\nSaPassword=x\n" + aliases);
+                                 "[Engine]\nVersion=1280\nDataRoot=data\n[Server:PHARMA]\nSaPassword=x\n" +
+                                     aliases);
         engine::Session::setConfigurationFile(m_site->programFile(u"engine.cfg"_s));
         const auto forgetEngine = qScopeGuard([] { engine::Session::setConfigurationFile(QString()); });
         engine::admin::createServer(u"PHARMA"_s, u"x"_s);
@@ -306,8 +314,8 @@ private slots:
         WriteLog(u"__Clear_all"_s);
         WriteLog(u" __clear_all"_s);
         WriteLog(u"__clear_all "_s);
-        QCOMPARE(log.lines(), (QStringList{u"MORDELAN modülü indirilemedi"_s, u"__Clear_all"_s, u" __clear_all"_s,
-                                           u"__clear_all "_s}));
+        QCOMPARE(log.lines(), (QStringList{u"MORDELAN modülü indirilemedi"_s, u"__Clear_all"_s,
+                                           u" __clear_all"_s, u"__clear_all "_s}));
         QTest::mouseClick(log.Button1, Qt::LeftButton);
         QVERIFY(log.isHidden());
         WriteLog(u"FUNDEL modülü tempden silinemedi"_s);

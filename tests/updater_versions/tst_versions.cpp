@@ -26,7 +26,8 @@ private slots:
         QTest::newRow("equal") << u"0"_s << u"0"_s << false;
         QTest::newRow("3a counts as 0") << u"1.2.3"_s << u"1.2.3a"_s << false;
         QTest::newRow("a blank in front makes the first component 0") << u" 1.2.3"_s << u"1.2.3"_s << true;
-        QTest::newRow("a component above 2147483647 counts as 0") << u"0.0.1"_s << u"12345678901.0.0"_s << false;
+        QTest::newRow("a component above 2147483647 counts as 0")
+            << u"0.0.1"_s << u"12345678901.0.0"_s << false;
         QTest::newRow("2147483647 itself still counts") << u"0.0.1"_s << u"2147483647.0.0"_s << true;
         QTest::newRow("a sign is not a digit") << u"0.0.0"_s << u"+1.0.0"_s << false;
         QTest::newRow("an older candidate") << u"2.0.0"_s << u"1.9.9"_s << false;
@@ -45,15 +46,16 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QStringList>("parts");
-        QTest::newRow("an empty text gives one empty element") << QString() << u"."_s << QStringList{QString()};
-        QTest::newRow("two separators give an empty element between") << u"a..b"_s << u"."_s
-                                                                       << QStringList{u"a"_s, QString(), u"b"_s};
-        QTest::newRow("a separator in front gives an empty first element") << u".a"_s << u"."_s
-                                                                           << QStringList{QString(), u"a"_s};
-        QTest::newRow("a separator at the end gives no empty last element") << u"1.2."_s << u"."_s
-                                                                            << QStringList{u"1"_s, u"2"_s};
-        QTest::newRow("the details separator") << u"2.1.0|Yeni rapor|x"_s << u"|"_s
-                                               << QStringList{u"2.1.0"_s, u"Yeni rapor"_s, u"x"_s};
+        QTest::newRow("an empty text gives one empty element")
+            << QString() << u"."_s << QStringList{QString()};
+        QTest::newRow("two separators give an empty element between")
+            << u"a..b"_s << u"."_s << QStringList{u"a"_s, QString(), u"b"_s};
+        QTest::newRow("a separator in front gives an empty first element")
+            << u".a"_s << u"."_s << QStringList{QString(), u"a"_s};
+        QTest::newRow("a separator at the end gives no empty last element")
+            << u"1.2."_s << u"."_s << QStringList{u"1"_s, u"2"_s};
+        QTest::newRow("the details separator")
+            << u"2.1.0|Yeni rapor|x"_s << u"|"_s << QStringList{u"2.1.0"_s, u"Yeni rapor"_s, u"x"_s};
     }
     void split()
     {

@@ -1,8 +1,8 @@
 // The proxy read from the Internet settings, the downloader's command line and proxy file, and the release
 // dates of the version list.
-#include "app/DownloadCommand.h"
 #include "Proxy.h"
 #include "RegionalDate.h"
+#include "app/DownloadCommand.h"
 
 #include "platform/error.h"
 #include "platform/registry.h"

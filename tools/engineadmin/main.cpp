@@ -3,8 +3,9 @@
 //   create-database SERVER DB
 //   add-login SERVER LOGIN          password as for create-server
 //   exec [--login NAME] [--param NAME=VALUE]... SERVER DB "SQL"
-//                                   runs one T-SQL batch as sa, or as NAME after checking its password (read as
-//                                   for create-server); prints the last statement's rows, tab-separated, header first
+//                                   runs one T-SQL batch as sa, or as NAME after checking its password (read
+//                                   as for create-server); prints the last statement's rows, tab-separated,
+//                                   header first
 // Passwords never come from the command line: other users can read it from the process list.
 
 #include "engine/admin.h"
@@ -24,12 +25,13 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: engineadmin --config FILE create-server SERVER\n"
-               "       engineadmin --config FILE create-database SERVER DATABASE\n"
-               "       engineadmin --config FILE add-login SERVER LOGIN\n"
-               "       engineadmin --config FILE exec [--login NAME] [--param NAME=VALUE]... SERVER DATABASE SQL\n"
-               "Passwords are read from ENGINEADMIN_PASSWORD or from the first line of standard input.\n",
-               stderr);
+    std::fputs(
+        "usage: engineadmin --config FILE create-server SERVER\n"
+        "       engineadmin --config FILE create-database SERVER DATABASE\n"
+        "       engineadmin --config FILE add-login SERVER LOGIN\n"
+        "       engineadmin --config FILE exec [--login NAME] [--param NAME=VALUE]... SERVER DATABASE SQL\n"
+        "Passwords are read from ENGINEADMIN_PASSWORD or from the first line of standard input.\n",
+        stderr);
     return 2;
 }
 
@@ -53,8 +55,9 @@ void printRows(const engine::admin::ResultTable& result)
     for (const QVariantList& row : result.rows) {
         QStringList cells;
         for (const QVariant& value : row)
-            cells.append(value.typeId() == QMetaType::QByteArray ? u"<%1 bytes>"_s.arg(value.toByteArray().size())
-                                                                 : value.toString());
+            cells.append(value.typeId() == QMetaType::QByteArray
+                             ? u"<%1 bytes>"_s.arg(value.toByteArray().size())
+                             : value.toString());
         std::cout << cells.join(u'\t').toStdString() << '\n';
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Presses the buttons of the real forms as a user would: when a form of a known name is first shown, its button
-// is clicked from the form's own loop; every message box is printed and answered.
+// Presses the buttons of the real forms as a user would: when a form of a known name is first shown, its
+// button is clicked from the form's own loop; every message box is printed and answered.
 
 #include "app/Dialogs.h"
 
@@ -33,7 +33,10 @@ public:
     ~FormPresser() override { qApp->removeEventFilter(this); }
 
     // When the form `formName` is first shown, `action` runs from its loop.
-    void onShown(const QString& formName, std::function<void(QWidget&)> action) { m_actions.insert(formName, action); }
+    void onShown(const QString& formName, std::function<void(QWidget&)> action)
+    {
+        m_actions.insert(formName, action);
+    }
     // Questions whose text is `text` are answered with `button`; every other question with Yes.
     void answer(const QString& text, app::DialogButton button) { m_answers.insert(text, button); }
 

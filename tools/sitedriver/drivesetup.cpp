@@ -5,10 +5,10 @@
 //     server's name and the sa password into its dialog.
 //   ... VELKA_UPDATER_DRIVER=PROGRAM drivesetup wizard
 //     on "Bağlan" chooses "Ana Makine" (creation ticked), types the server and the sa password and presses
-//     "İleri"; on "Güncelle" presses "İleri" (shortcuts, then the updater); on "Bitir" presses "&Son". The module
-//     the wizard starts is looked up by its bare name in the program folder as the real start does, and the
-//     updater driver runs in its place with the wizard's arguments. Prints the report; ends 0 when every page was
-//     passed and the updater driver ended 0.
+//     "İleri"; on "Güncelle" presses "İleri" (shortcuts, then the updater); on "Bitir" presses "&Son". The
+//     module the wizard starts is looked up by its bare name in the program folder as the real start does,
+//     and the updater driver runs in its place with the wizard's arguments. Prints the report; ends 0 when
+//     every page was passed and the updater driver ended 0.
 
 #include "FormPresser.h"
 
@@ -74,10 +74,9 @@ int driveWizard()
     int updaterExit = -1;
     platform::setShellOpenForTesting([&](const std::string& file, const std::string& parameters) {
         const auto found = platform::findProgramLikeWindows(file, folder.toStdString());
-        say(u"  the wizard starts \"%1\" with \"%2\": %3"_s.arg(QString::fromStdString(file),
-                                                              QString::fromStdString(parameters),
-                                                              found ? QString::fromStdString(*found)
-                                                                    : u"not found in the program folder"_s));
+        say(u"  the wizard starts \"%1\" with \"%2\": %3"_s.arg(
+            QString::fromStdString(file), QString::fromStdString(parameters),
+            found ? QString::fromStdString(*found) : u"not found in the program folder"_s));
         if (!found)
             return false;
         QStringList arguments;
@@ -104,7 +103,8 @@ int driveWizard()
     form->btnConnect->click();
     const bool connected = form->cxPage->currentIndex() == 1;
     if (connected) {
-        say(u"  Güncelle: \"%1\", \"%2\" ticked; \"İleri\""_s.arg(form->cbKisayol->text(), form->cbGuncel->text()));
+        say(u"  Güncelle: \"%1\", \"%2\" ticked; \"İleri\""_s.arg(form->cbKisayol->text(),
+                                                                  form->cbGuncel->text()));
         form->Button1->click();
     }
     const bool finished = form->cxPage->currentIndex() == 2;

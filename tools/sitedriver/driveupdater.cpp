@@ -1,6 +1,7 @@
-// The updater as GuncelVelka runs it, with its buttons pressed by the driver: the main form's "İleri" (the web
-// mode, its default), the web download form's "İleri", the module list's "İleri" and the installation's
-// "Güncelle". Every message box is printed; a restart is declined. Ends 0 once the installation reported success.
+// The updater as GuncelVelka runs it, with its buttons pressed by the driver: the main form's "İleri" (the
+// web mode, its default), the web download form's "İleri", the module list's "İleri" and the installation's
+// "Güncelle". Every message box is printed; a restart is declined. Ends 0 once the installation reported
+// success.
 //
 //   VELKA_PROGRAM_FOLDER=DIR driveupdater [ARGUMENTS OF THE UPDATER]
 
@@ -27,7 +28,8 @@ int main(int argc, char** argv)
     presser.answer(texts::restartQuestion(), app::DialogButton::No);
     bool installed = false;
     for (const char* form : {"fAna", "fWeb", "fModuller"})
-        presser.onShown(QString::fromLatin1(form), [](QWidget& f) { FormPresser::clickLater(f, u"bbtnileri"_s); });
+        presser.onShown(QString::fromLatin1(form),
+                        [](QWidget& f) { FormPresser::clickLater(f, u"bbtnileri"_s); });
     presser.onShown(u"fSonuc"_s, [](QWidget& f) { FormPresser::clickLater(f, u"bbtnGuncelle"_s); });
     presser.onMessage(texts::installed(), [&installed] { installed = true; });
 

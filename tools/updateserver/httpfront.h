@@ -39,7 +39,8 @@ private:
     std::shared_ptr<ServerState> m_state;
     QString m_canonicalRoot;
     QByteArray m_rootUrl;
-    // The request being answered asked for "Connection: close"; answerFile() leaves the closing to the streamer.
+    // The request being answered asked for "Connection: close"; answerFile() leaves the closing to the
+    // streamer.
     bool m_closeAfterAnswer = false;
     bool m_bodyStreaming = false;
 };

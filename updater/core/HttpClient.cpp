@@ -10,7 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-HttpClient::HttpClient(QObject* parent) : QObject(parent), m_manager(std::make_unique<QNetworkAccessManager>())
+HttpClient::HttpClient(QObject* parent)
+    : QObject(parent), m_manager(std::make_unique<QNetworkAccessManager>())
 {
     m_manager->setCookieJar(new QNetworkCookieJar(m_manager.get()));
     m_manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
@@ -67,8 +68,8 @@ HttpResponse HttpClient::send(const QString& url, bool headOnly)
     if (response.status == 0)
         throw HttpError(reply->errorString(), 0);
     if (response.status < 200 || response.status > 299)
-        throw HttpError(u"HTTP/1.1 %1 %2"_s.arg(response.status).arg(
-                            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()),
+        throw HttpError(u"HTTP/1.1 %1 %2"_s.arg(response.status)
+                            .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()),
                         response.status);
     if (reply->error() != QNetworkReply::NoError)
         throw HttpError(reply->errorString(), response.status);

@@ -17,8 +17,7 @@ class HttpError : public std::runtime_error
 public:
     HttpError(const QString& message, int status)
         : std::runtime_error(message.toStdString()), m_message(message), m_status(status)
-    {
-    }
+    {}
     const QString& message() const { return m_message; }
     int status() const { return m_status; }
 
@@ -34,8 +33,8 @@ struct HttpResponse
     qint64 contentLength = -1; // -1 when the answer announced no size
 };
 
-// A blocking HTTP client. While it waits, a local event loop keeps the windows painting. It follows no redirect,
-// keeps cookies, and verifies certificates on https (nothing turns that off).
+// A blocking HTTP client. While it waits, a local event loop keeps the windows painting. It follows no
+// redirect, keeps cookies, and verifies certificates on https (nothing turns that off).
 class HttpClient : public QObject
 {
     Q_OBJECT

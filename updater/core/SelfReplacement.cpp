@@ -18,7 +18,8 @@ QString quoted(const QString& path)
     return u'"' + path + u'"';
 }
 
-// Single quotes keep every character of a path literal for the shell; a quote itself is closed, escaped, reopened.
+// Single quotes keep every character of a path literal for the shell; a quote itself is closed, escaped,
+// reopened.
 QString shellQuoted(const QString& path)
 {
     QString out = path;
@@ -32,14 +33,15 @@ QString guncelBatText(const QString& programFolder, const QString& updaterModule
 {
     const QString oldFile = programFolder + u"\\"_s + updaterModuleName + u".exe"_s;
     const QString newFile = programFolder + u"\\TEMP\\"_s + updaterModuleName + u".exe"_s;
-    return u"echo off \r\n"_s + u"Attrib -R -A -S -H "_s + quoted(oldFile) + u"\r\n"_s + u"Attrib -R -A -S -H "_s +
-           quoted(newFile) + u"\r\n"_s + u"move "_s + quoted(newFile) + u' ' + quoted(oldFile) + u"\r\n"_s +
-           u"exit\r\n"_s;
+    return u"echo off \r\n"_s + u"Attrib -R -A -S -H "_s + quoted(oldFile) + u"\r\n"_s +
+           u"Attrib -R -A -S -H "_s + quoted(newFile) + u"\r\n"_s + u"move "_s + quoted(newFile) + u' ' +
+           quoted(oldFile) + u"\r\n"_s + u"exit\r\n"_s;
 }
 
 QString guncelShText(const QString& oldFile, const QString& newFile)
 {
-    // The lines mirror the batch: clear the write protection of both files, move the new one over the old one.
+    // The lines mirror the batch: clear the write protection of both files, move the new one over the old
+    // one.
     return u"#!/bin/sh\n"_s + u"chmod u+w "_s + shellQuoted(oldFile) + u" 2>/dev/null\n"_s + u"chmod u+w "_s +
            shellQuoted(newFile) + u" 2>/dev/null\n"_s + u"mv -f "_s + shellQuoted(newFile) + u' ' +
            shellQuoted(oldFile) + u"\n"_s + u"exit\n"_s;

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The updater cannot replace its own running program file, so a new one waits in TEMP and a script moves it over
-// the old one at the user's next logon.
+// The updater cannot replace its own running program file, so a new one waits in TEMP and a script moves it
+// over the old one at the user's next logon.
 
 // The Windows batch, five lines ended by CR LF; paths in Windows form (folder without trailing separator).
 QString guncelBatText(const QString& programFolder, const QString& updaterModuleName);

@@ -5,103 +5,310 @@
 // The updater's user-facing texts, exactly as the users know them (blanks included).
 namespace texts {
 
-inline QString mainCaption() { return QStringLiteral("  Güncelleme Modülü"); }
-inline QString localGroup() { return QStringLiteral(" Yerel Güncelleme  "); }
-inline QString terminalMode() { return QStringLiteral("Ana  Bilgisayardan  Güncelle"); }
-inline QString remoteGroup() { return QStringLiteral(" Uzak Güncelleme  "); }
-inline QString centralMode() { return QStringLiteral("Merkez'den Güncelle"); }
-inline QString webMode() { return QStringLiteral("İnternet'ten  Güncelle"); }
-inline QString next() { return QStringLiteral("&İleri"); }
-inline QString help() { return QStringLiteral("  &Yardım"); }
-inline QString settings() { return QStringLiteral("  &Ayarlar"); }
-inline QString pleaseWait() { return QStringLiteral("Güncellemeler Kontrol Ediliyor. Lütfen Bekleyiniz..."); }
-inline QString fixedDate() { return QStringLiteral("28.12.2009"); }
-inline QString exitQuestion() { return QStringLiteral("Programdan Çıkmak İstediğinizden Emin misiniz?"); }
-inline QString noServerName() { return QStringLiteral(" dosyasında Server Adı Mevcut Değil..."); }
+inline QString mainCaption()
+{
+    return QStringLiteral("  Güncelleme Modülü");
+}
+inline QString localGroup()
+{
+    return QStringLiteral(" Yerel Güncelleme  ");
+}
+inline QString terminalMode()
+{
+    return QStringLiteral("Ana  Bilgisayardan  Güncelle");
+}
+inline QString remoteGroup()
+{
+    return QStringLiteral(" Uzak Güncelleme  ");
+}
+inline QString centralMode()
+{
+    return QStringLiteral("Merkez'den Güncelle");
+}
+inline QString webMode()
+{
+    return QStringLiteral("İnternet'ten  Güncelle");
+}
+inline QString next()
+{
+    return QStringLiteral("&İleri");
+}
+inline QString help()
+{
+    return QStringLiteral("  &Yardım");
+}
+inline QString settings()
+{
+    return QStringLiteral("  &Ayarlar");
+}
+inline QString pleaseWait()
+{
+    return QStringLiteral("Güncellemeler Kontrol Ediliyor. Lütfen Bekleyiniz...");
+}
+inline QString fixedDate()
+{
+    return QStringLiteral("28.12.2009");
+}
+inline QString exitQuestion()
+{
+    return QStringLiteral("Programdan Çıkmak İstediğinizden Emin misiniz?");
+}
+inline QString noServerName()
+{
+    return QStringLiteral(" dosyasında Server Adı Mevcut Değil...");
+}
 
-inline QString logCaption() { return QStringLiteral("FormLog"); }
-inline QString logClose() { return QStringLiteral("Kapat"); }
-inline QString clearAll() { return QStringLiteral("__clear_all"); }
+inline QString logCaption()
+{
+    return QStringLiteral("FormLog");
+}
+inline QString logClose()
+{
+    return QStringLiteral("Kapat");
+}
+inline QString clearAll()
+{
+    return QStringLiteral("__clear_all");
+}
 
-inline QString helpCaption() { return QStringLiteral("Yardım"); }
-inline QString versionLabel() { return QStringLiteral("Versiyon : 2.0"); }
-inline QString close() { return QStringLiteral("&Kapat"); }
+inline QString helpCaption()
+{
+    return QStringLiteral("Yardım");
+}
+inline QString versionLabel()
+{
+    return QStringLiteral("Versiyon : 2.0");
+}
+inline QString close()
+{
+    return QStringLiteral("&Kapat");
+}
 
-inline QString maintenanceCaption() { return QStringLiteral("Internet Ayarları"); }
-inline QString maintenanceTab() { return QStringLiteral("Bakım"); }
-inline QString cleanHeading() { return QStringLiteral(" Seçili Modülleri Temizle"); }
-inline QString cleanOnTerminal() { return QStringLiteral("Terminal' de"); }
-inline QString cleanOnServer() { return QStringLiteral("Server' da"); }
-inline QString cleanEverywhere() { return QStringLiteral("Tümünde"); }
-inline QString explanation() { return QStringLiteral(" &Açıklama"); }
-inline QString cleanUp() { return QStringLiteral(" &Temizle"); }
-inline QString checkAllHint() { return QStringLiteral("Tümünü Seç"); }
-inline QString uncheckAllHint() { return QStringLiteral("Seçimi Kaldır"); }
-inline QString cleanQuestion() { return QStringLiteral("Modülleri Temizlemek İstediğinizden Emin misiniz?"); }
-inline QString cleanDone() { return QStringLiteral("Silme İşlemi Başarıyla Tamamlandı!"); }
-inline QString cleanFailed() { return QStringLiteral("En Az Bir Modülün Silme İşleminde Hata Oluştu!"); }
+inline QString maintenanceCaption()
+{
+    return QStringLiteral("Internet Ayarları");
+}
+inline QString maintenanceTab()
+{
+    return QStringLiteral("Bakım");
+}
+inline QString cleanHeading()
+{
+    return QStringLiteral(" Seçili Modülleri Temizle");
+}
+inline QString cleanOnTerminal()
+{
+    return QStringLiteral("Terminal' de");
+}
+inline QString cleanOnServer()
+{
+    return QStringLiteral("Server' da");
+}
+inline QString cleanEverywhere()
+{
+    return QStringLiteral("Tümünde");
+}
+inline QString explanation()
+{
+    return QStringLiteral(" &Açıklama");
+}
+inline QString cleanUp()
+{
+    return QStringLiteral(" &Temizle");
+}
+inline QString checkAllHint()
+{
+    return QStringLiteral("Tümünü Seç");
+}
+inline QString uncheckAllHint()
+{
+    return QStringLiteral("Seçimi Kaldır");
+}
+inline QString cleanQuestion()
+{
+    return QStringLiteral("Modülleri Temizlemek İstediğinizden Emin misiniz?");
+}
+inline QString cleanDone()
+{
+    return QStringLiteral("Silme İşlemi Başarıyla Tamamlandı!");
+}
+inline QString cleanFailed()
+{
+    return QStringLiteral("En Az Bir Modülün Silme İşleminde Hata Oluştu!");
+}
 inline QString cleanExplanation()
 {
-    return QStringLiteral("Bu İşlem Program Modüllerini Silmez!!\r\rModüller İnternetten İndirilirken Bir Sorunla "
-                          "Karşılaşılmışsa, \r\rModülleri Tekrar İnternetten İndirmek Amacıyla Kullanılır!!");
+    return QStringLiteral(
+        "Bu İşlem Program Modüllerini Silmez!!\r\rModüller İnternetten İndirilirken Bir Sorunla "
+        "Karşılaşılmışsa, \r\rModülleri Tekrar İnternetten İndirmek Amacıyla Kullanılır!!");
 }
 
 inline QString localDbUnreachable()
 {
-    return QStringLiteral("       Yerel Veritabanına Bağlanılamıyor.\r\rLütfen Ana Bilgisayar Bağlantınızı Kontrol Ediniz...");
+    return QStringLiteral(
+        "       Yerel Veritabanına Bağlanılamıyor.\r\rLütfen Ana Bilgisayar Bağlantınızı Kontrol Ediniz...");
 }
 
-inline QString listCaption() { return QStringLiteral("  Güncellenen Modüller"); }
-inline QString listHeading() { return QStringLiteral("Güncellenen Modüller :"); }
-inline QString cancel() { return QStringLiteral("&Vazgeç"); }
-inline QString cancelQuestion() { return QStringLiteral("Güncelleme İşleminden Vazgeçmek İstediğinizden Emin misiniz?"); }
-inline QString moduleLoading() { return QStringLiteral(" Modülü Yükleniyor..."); }
-inline QString logCopyFailed() { return QStringLiteral(" modülü local sqlden tempe yüklenemedi"); }
-inline QString logDeleteFailed() { return QStringLiteral(" modülü tempden silinemedi"); }
-inline QString logExtractFailed() { return QStringLiteral(" modülü tempden çıkartılamadı"); }
+inline QString listCaption()
+{
+    return QStringLiteral("  Güncellenen Modüller");
+}
+inline QString listHeading()
+{
+    return QStringLiteral("Güncellenen Modüller :");
+}
+inline QString cancel()
+{
+    return QStringLiteral("&Vazgeç");
+}
+inline QString cancelQuestion()
+{
+    return QStringLiteral("Güncelleme İşleminden Vazgeçmek İstediğinizden Emin misiniz?");
+}
+inline QString moduleLoading()
+{
+    return QStringLiteral(" Modülü Yükleniyor...");
+}
+inline QString logCopyFailed()
+{
+    return QStringLiteral(" modülü local sqlden tempe yüklenemedi");
+}
+inline QString logDeleteFailed()
+{
+    return QStringLiteral(" modülü tempden silinemedi");
+}
+inline QString logExtractFailed()
+{
+    return QStringLiteral(" modülü tempden çıkartılamadı");
+}
 
-inline QString toUpdateHeading() { return QStringLiteral("Güncellenecek Modüller : "); }
-inline QString rule() { return QString(70, QLatin1Char('-')); }
+inline QString toUpdateHeading()
+{
+    return QStringLiteral("Güncellenecek Modüller : ");
+}
+inline QString rule()
+{
+    return QString(70, QLatin1Char('-'));
+}
 inline QString closeProgramsRequest()
 {
     return QStringLiteral("Lütfen Son Düğmesine Tıklamadan Önce Güncellenecek Programlarınız Kapatınız...");
 }
-inline QString resultCaption() { return QStringLiteral("  Sonuç"); }
-inline QString install() { return QStringLiteral("&Güncelle"); }
-inline QString moduleInstalling() { return QStringLiteral(" Modülü Güncelleniyor..."); }
-inline QString installed() { return QStringLiteral("Güncelleme İşlemi Başarıyla Tamamlandı!"); }
-inline QString restartQuestion() { return QStringLiteral("Değişikliğin Aktif Olması İçin Bilgisayar Yeniden Başlatılsın mı?"); }
-inline QString successWord() { return QStringLiteral("Tamam"); }
+inline QString resultCaption()
+{
+    return QStringLiteral("  Sonuç");
+}
+inline QString install()
+{
+    return QStringLiteral("&Güncelle");
+}
+inline QString moduleInstalling()
+{
+    return QStringLiteral(" Modülü Güncelleniyor...");
+}
+inline QString installed()
+{
+    return QStringLiteral("Güncelleme İşlemi Başarıyla Tamamlandı!");
+}
+inline QString restartQuestion()
+{
+    return QStringLiteral("Değişikliğin Aktif Olması İçin Bilgisayar Yeniden Başlatılsın mı?");
+}
+inline QString successWord()
+{
+    return QStringLiteral("Tamam");
+}
 
-inline QString fileNotWritten() { return QStringLiteral("'%1' dosyası yazılamıyor: %2"); }
-inline QString logStoreFailed() { return QStringLiteral(" modülü local sqle yazılamadı"); }
-inline QString moduleStoring() { return QStringLiteral(" Modülü Ana Bilgisayar'a Yükleniyor..."); }
-inline QString logDownloadFailed() { return QStringLiteral(" modülü indirilemedi"); }
+inline QString fileNotWritten()
+{
+    return QStringLiteral("'%1' dosyası yazılamıyor: %2");
+}
+inline QString logStoreFailed()
+{
+    return QStringLiteral(" modülü local sqle yazılamadı");
+}
+inline QString moduleStoring()
+{
+    return QStringLiteral(" Modülü Ana Bilgisayar'a Yükleniyor...");
+}
+inline QString logDownloadFailed()
+{
+    return QStringLiteral(" modülü indirilemedi");
+}
 inline QString webPageNotFound()
 {
-    return QStringLiteral("Web Sayfası Bulunamıyor.") + QLatin1Char('\r') + QStringLiteral("İnternete Bağlı Olduğunuzdan Emin Olunuz..");
+    return QStringLiteral("Web Sayfası Bulunamıyor.") + QLatin1Char('\r') +
+           QStringLiteral("İnternete Bağlı Olduğunuzdan Emin Olunuz..");
 }
-inline QString noUpdate() { return QStringLiteral("Herhangi bir güncelleme yok."); }
+inline QString noUpdate()
+{
+    return QStringLiteral("Herhangi bir güncelleme yok.");
+}
 
-inline QString webCaption() { return QStringLiteral("   Web Versiyon Güncellemeleri"); }
-inline QString webModule() { return QStringLiteral("Modul"); }
-inline QString webOverall() { return QStringLiteral("Genel Durum :"); }
-inline QString details() { return QStringLiteral("&Detaylar"); }
-inline QString detailsCaption() { return QStringLiteral("Versiyon Detayları"); }
-inline QString saveDetails() { return QStringLiteral("&Sakla"); }
-inline QString detailsFilter() { return QStringLiteral("Metin Dosyası ( *.txt)|*.txt"); }
-inline QString webLoading() { return QStringLiteral("Bilgiler Yükleniyor Lütfen Bekleyiniz..."); }
-inline QString logNotVerified() { return QStringLiteral(" modülü doğrulanamadı. Lütfen güncellemeyi tekrar çalıştırınız"); }
+inline QString webCaption()
+{
+    return QStringLiteral("   Web Versiyon Güncellemeleri");
+}
+inline QString webModule()
+{
+    return QStringLiteral("Modul");
+}
+inline QString webOverall()
+{
+    return QStringLiteral("Genel Durum :");
+}
+inline QString details()
+{
+    return QStringLiteral("&Detaylar");
+}
+inline QString detailsCaption()
+{
+    return QStringLiteral("Versiyon Detayları");
+}
+inline QString saveDetails()
+{
+    return QStringLiteral("&Sakla");
+}
+inline QString detailsFilter()
+{
+    return QStringLiteral("Metin Dosyası ( *.txt)|*.txt");
+}
+inline QString webLoading()
+{
+    return QStringLiteral("Bilgiler Yükleniyor Lütfen Bekleyiniz...");
+}
+inline QString logNotVerified()
+{
+    return QStringLiteral(" modülü doğrulanamadı. Lütfen güncellemeyi tekrar çalıştırınız");
+}
 inline QString logArchiveNotVerified()
 {
     return QStringLiteral(" modülü doğrulanamadı(rar). Lütfen güncellemeyi tekrar çalıştırınız");
 }
-inline QString retryQuestion() { return QStringLiteral("İndirilemeyen modüller mevcut indirilmeye devam edilsinmi?"); }
-inline QString downloadsDone() { return QStringLiteral("Yükleme İşlemi Tamamlandı. İleri Tıklayınız..."); }
+inline QString retryQuestion()
+{
+    return QStringLiteral("İndirilemeyen modüller mevcut indirilmeye devam edilsinmi?");
+}
+inline QString downloadsDone()
+{
+    return QStringLiteral("Yükleme İşlemi Tamamlandı. İleri Tıklayınız...");
+}
 
-inline QString centralCaption() { return QStringLiteral("   Uzak Versiyon Güncellemeleri"); }
-inline QString centralCopied() { return QStringLiteral("Yükleme İşlemi Tamamlandı."); }
-inline QString centralNext() { return QStringLiteral("Güncelleme İçin İleri Tıklayınız..."); }
-inline QString logCentralRowMissing() { return QStringLiteral(" modülü merkez sqlden tempe yüklenemedi"); }
+inline QString centralCaption()
+{
+    return QStringLiteral("   Uzak Versiyon Güncellemeleri");
+}
+inline QString centralCopied()
+{
+    return QStringLiteral("Yükleme İşlemi Tamamlandı.");
+}
+inline QString centralNext()
+{
+    return QStringLiteral("Güncelleme İçin İleri Tıklayınız...");
+}
+inline QString logCentralRowMissing()
+{
+    return QStringLiteral(" modülü merkez sqlden tempe yüklenemedi");
+}
 
 } // namespace texts

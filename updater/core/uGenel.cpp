@@ -2,14 +2,14 @@
 
 #include "EditionCatalogue.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <exception>
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "app/SiteSettings.h"
 #include "engine/query.h"
 #include "engine/session.h"
+#include <algorithm>
+#include <cstdint>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -79,7 +79,8 @@ void fillFixed(EditionRecord& r, const catalogue::Entry& e, bool interBase)
     writeModules(r, e.modules);
     r.LocalDatabase = e.local.database;
     r.LocalUserName = interBase ? QString() : e.local.userName;
-    const QString password = site.value(interBase ? siteKeys::interBasePassword() : siteKeys::sqlLoginPassword());
+    const QString password =
+        site.value(interBase ? siteKeys::interBasePassword() : siteKeys::sqlLoginPassword());
     r.LocalPassword = password;
     writeCentral(r, e, interBase ? password : site.value(siteKeys::centralPassword()));
     writeDialogClassesAndAddresses(r, e);
@@ -171,11 +172,20 @@ void SelectEdition(const QString& Key)
         if (e.key != Key) // exact, case-sensitive, untrimmed
             continue;
         switch (e.kind) {
-        case catalogue::EntryKind::FixedSqlServer: fillFixed(r, e, false); break;
-        case catalogue::EntryKind::FixedInterBase: fillFixed(r, e, true); break;
-        case catalogue::EntryKind::AliasProbed: fillAliasProbed(r, e); break;
-        case catalogue::EntryKind::PerUser: fillPerUser(r, e); break;
-        case catalogue::EntryKind::Empty: break;
+        case catalogue::EntryKind::FixedSqlServer:
+            fillFixed(r, e, false);
+            break;
+        case catalogue::EntryKind::FixedInterBase:
+            fillFixed(r, e, true);
+            break;
+        case catalogue::EntryKind::AliasProbed:
+            fillAliasProbed(r, e);
+            break;
+        case catalogue::EntryKind::PerUser:
+            fillPerUser(r, e);
+            break;
+        case catalogue::EntryKind::Empty:
+            break;
         }
         return;
     }

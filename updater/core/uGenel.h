@@ -42,9 +42,9 @@ struct EditionRecord
 // The process-wide record.
 EditionRecord& edition();
 
-// Fills the record for the key from the edition catalogue; an unknown key sets only EditionKey. An alias-probed
-// edition whose alias is missing shows a message and ends the program at once; engine errors of the per-user
-// edition's query reach the caller.
+// Fills the record for the key from the edition catalogue; an unknown key sets only EditionKey. An
+// alias-probed edition whose alias is missing shows a message and ends the program at once; engine errors of
+// the per-user edition's query reach the caller.
 void SelectEdition(const QString& Key);
 
 // The pharmacy edition's highest user number, from its own company table.

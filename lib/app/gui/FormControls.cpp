@@ -15,8 +15,8 @@ QLabel* boldLabel(QWidget* parent, const QString& name, const QString& caption, 
     return label;
 }
 
-QPushButton* glyphButton(QWidget* parent, const QString& name, const QString& caption, QStyle::StandardPixmap glyph,
-                         bool glyphRight)
+QPushButton* glyphButton(QWidget* parent, const QString& name, const QString& caption,
+                         QStyle::StandardPixmap glyph, bool glyphRight)
 {
     auto* button = new QPushButton(parent->style()->standardIcon(glyph), caption, parent);
     button->setObjectName(name);

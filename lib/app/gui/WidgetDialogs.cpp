@@ -15,11 +15,16 @@ namespace {
 QString captionFor(DialogKind kind)
 {
     switch (kind) {
-    case DialogKind::Warning: return u"Uyarı"_s;
-    case DialogKind::Confirmation: return u"Onay"_s;
-    case DialogKind::Information: return u"Bilgi"_s;
-    case DialogKind::Error: return u"Hata"_s;
-    case DialogKind::Plain: break;
+    case DialogKind::Warning:
+        return u"Uyarı"_s;
+    case DialogKind::Confirmation:
+        return u"Onay"_s;
+    case DialogKind::Information:
+        return u"Bilgi"_s;
+    case DialogKind::Error:
+        return u"Hata"_s;
+    case DialogKind::Plain:
+        break;
     }
     return QCoreApplication::applicationName();
 }
@@ -27,11 +32,16 @@ QString captionFor(DialogKind kind)
 QMessageBox::Icon iconFor(DialogKind kind)
 {
     switch (kind) {
-    case DialogKind::Warning: return QMessageBox::Warning;
-    case DialogKind::Confirmation: return QMessageBox::Question;
-    case DialogKind::Information: return QMessageBox::Information;
-    case DialogKind::Error: return QMessageBox::Critical;
-    case DialogKind::Plain: break;
+    case DialogKind::Warning:
+        return QMessageBox::Warning;
+    case DialogKind::Confirmation:
+        return QMessageBox::Question;
+    case DialogKind::Information:
+        return QMessageBox::Information;
+    case DialogKind::Error:
+        return QMessageBox::Critical;
+    case DialogKind::Plain:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -39,11 +49,16 @@ QMessageBox::Icon iconFor(DialogKind kind)
 QString textFor(DialogButton button)
 {
     switch (button) {
-    case DialogButton::Ok: return u"&Tamam"_s;
-    case DialogButton::Cancel: return u"&İptal"_s;
-    case DialogButton::Yes: return u"&Evet"_s;
-    case DialogButton::No: return u"&Hayır"_s;
-    case DialogButton::None: break;
+    case DialogButton::Ok:
+        return u"&Tamam"_s;
+    case DialogButton::Cancel:
+        return u"&İptal"_s;
+    case DialogButton::Yes:
+        return u"&Evet"_s;
+    case DialogButton::No:
+        return u"&Hayır"_s;
+    case DialogButton::None:
+        break;
     }
     return QString();
 }
@@ -51,10 +66,14 @@ QString textFor(DialogButton button)
 QMessageBox::ButtonRole roleFor(DialogButton button)
 {
     switch (button) {
-    case DialogButton::Ok: return QMessageBox::AcceptRole;
-    case DialogButton::Yes: return QMessageBox::YesRole;
-    case DialogButton::No: return QMessageBox::NoRole;
-    default: return QMessageBox::RejectRole;
+    case DialogButton::Ok:
+        return QMessageBox::AcceptRole;
+    case DialogButton::Yes:
+        return QMessageBox::YesRole;
+    case DialogButton::No:
+        return QMessageBox::NoRole;
+    default:
+        return QMessageBox::RejectRole;
     }
 }
 

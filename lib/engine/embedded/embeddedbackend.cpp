@@ -38,8 +38,8 @@ class BlobHandle
 public:
     BlobHandle(SqliteDb& db, const QString& table, const QString& column, qint64 rowid, bool write) : m_db(db)
     {
-        if (sqlite3_blob_open(db.handle(), "main", table.toUtf8().constData(), column.toUtf8().constData(), rowid,
-                              write ? 1 : 0, &m_blob) != SQLITE_OK) {
+        if (sqlite3_blob_open(db.handle(), "main", table.toUtf8().constData(), column.toUtf8().constData(),
+                              rowid, write ? 1 : 0, &m_blob) != SQLITE_OK) {
             const QString text = db.errorText();
             sqlite3_blob_close(m_blob);
             m_blob = nullptr;
@@ -74,8 +74,8 @@ private:
     sqlite3_blob* m_blob = nullptr;
 };
 
-void streamIntoBlob(SqliteDb& db, const QString& table, const QString& column, qint64 rowid, QIODevice& source,
-                    qint64 size)
+void streamIntoBlob(SqliteDb& db, const QString& table, const QString& column, qint64 rowid,
+                    QIODevice& source, qint64 size)
 {
     BlobHandle blob(db, table, column, rowid, true);
     qint64 offset = 0;
@@ -110,7 +110,8 @@ std::unique_ptr<EmbeddedBackend> EmbeddedBackend::connect(const ConnectRequest& 
     if (database.isEmpty())
         database = u"master"_s;
     if (server->databaseFile(database).isEmpty())
-        throw EngineError(u"Cannot open database \"%1\" requested by the login. The login failed."_s.arg(database));
+        throw EngineError(
+            u"Cannot open database \"%1\" requested by the login. The login failed."_s.arg(database));
     return std::make_unique<EmbeddedBackend>(ServerContext(*server, loginName, database));
 }
 
@@ -121,7 +122,8 @@ std::unique_ptr<Cursor> EmbeddedBackend::execute(const QString& batch, const QVa
 
 QList<ColumnInfo> EmbeddedBackend::describeTable(const QString& table)
 {
-    Statement info = Statement::prepare(m_context.db(), u"PRAGMA table_info(%1)"_s.arg(quoteIdentifier(table)));
+    Statement info =
+        Statement::prepare(m_context.db(), u"PRAGMA table_info(%1)"_s.arg(quoteIdentifier(table)));
     QList<ColumnInfo> columns;
     while (info.step())
         columns.append(ColumnInfo{info.column(1).toString(), isBlobType(info.column(2).toString())});
@@ -139,8 +141,8 @@ std::unique_ptr<Cursor> EmbeddedBackend::openTable(const QString& table)
         selected.append(column.isBlob ? u"length(%1)"_s.arg(quoteIdentifier(column.name))
                                       : quoteIdentifier(column.name));
     }
-    Statement select =
-        Statement::prepare(m_context.db(), u"SELECT %1 FROM %2"_s.arg(selected.join(u", "_s), quoteIdentifier(table)));
+    Statement select = Statement::prepare(
+        m_context.db(), u"SELECT %1 FROM %2"_s.arg(selected.join(u", "_s), quoteIdentifier(table)));
     return std::make_unique<StatementCursor>(std::move(select), columns, true);
 }
 
@@ -153,8 +155,9 @@ QVariant EmbeddedBackend::insertRecord(const QString& table, const QList<NewFiel
         values.append(field.blobSource ? u"zeroblob(?)"_s : u"?"_s);
     }
     const QString sql = fields.isEmpty() ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(quoteIdentifier(table))
-                                         : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-                                               quoteIdentifier(table), columns.join(u", "_s), values.join(u", "_s));
+                                         : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(quoteIdentifier(table),
+                                                                                    columns.join(u", "_s),
+                                                                                    values.join(u", "_s));
     qint64 rowid = 0;
     bool inserted = false;
     const auto insertRow = [&] {
@@ -172,10 +175,10 @@ QVariant EmbeddedBackend::insertRecord(const QString& table, const QList<NewFiel
         }
     };
     try {
-        // The row and its BLOBs are one unit. No savepoint makes it one: a savepoint copies every page it reuses
-        // (those of the release deleted just before, in the same transaction) into a statement journal, and the
-        // archive would be written once more. Inside the caller's transaction a failure removes the row again;
-        // otherwise the row has a transaction of its own.
+        // The row and its BLOBs are one unit. No savepoint makes it one: a savepoint copies every page it
+        // reuses (those of the release deleted just before, in the same transaction) into a statement
+        // journal, and the archive would be written once more. Inside the caller's transaction a failure
+        // removes the row again; otherwise the row has a transaction of its own.
         if (db().inTransaction()) {
             try {
                 insertRow();
@@ -187,8 +190,8 @@ QVariant EmbeddedBackend::insertRecord(const QString& table, const QList<NewFiel
                         remove.bind(1, rowid);
                         remove.step();
                     } catch (const EngineError&) {
-                        // The failure of the insert is the one the user must see; the caller's rollback removes
-                        // the rest.
+                        // The failure of the insert is the one the user must see; the caller's rollback
+                        // removes the rest.
                     }
                 }
                 throw;
@@ -197,8 +200,8 @@ QVariant EmbeddedBackend::insertRecord(const QString& table, const QList<NewFiel
             db().inTransactionOfItsOwn(insertRow);
         }
     } catch (const EngineError& e) {
-        throw EngineError(
-            tsql::Catalogue(m_context.db()).serverMessage(e.message(), m_context.databaseName(), u"INSERT"_s));
+        throw EngineError(tsql::Catalogue(m_context.db())
+                              .serverMessage(e.message(), m_context.databaseName(), u"INSERT"_s));
     }
     return QVariant(rowid);
 }
@@ -206,17 +209,19 @@ QVariant EmbeddedBackend::insertRecord(const QString& table, const QList<NewFiel
 QVariant EmbeddedBackend::readValue(const QString& table, const QVariant& rowKey, const QString& column)
 {
     Statement select = Statement::prepare(
-        m_context.db(), u"SELECT %1 FROM %2 WHERE rowid = ?"_s.arg(quoteIdentifier(column), quoteIdentifier(table)));
+        m_context.db(),
+        u"SELECT %1 FROM %2 WHERE rowid = ?"_s.arg(quoteIdentifier(column), quoteIdentifier(table)));
     select.bind(1, rowKey);
     if (!select.step())
         throw EngineError(u"The record is no longer in table '%1'."_s.arg(table));
     return select.column(0);
 }
 
-void EmbeddedBackend::readBlob(const QString& table, const QVariant& rowKey, const QString& column, QIODevice& out)
+void EmbeddedBackend::readBlob(const QString& table, const QVariant& rowKey, const QString& column,
+                               QIODevice& out)
 {
-    Statement kind = Statement::prepare(
-        m_context.db(), u"SELECT typeof(%1) FROM %2 WHERE rowid = ?"_s.arg(quoteIdentifier(column), quoteIdentifier(table)));
+    Statement kind = Statement::prepare(m_context.db(), u"SELECT typeof(%1) FROM %2 WHERE rowid = ?"_s.arg(
+                                                            quoteIdentifier(column), quoteIdentifier(table)));
     kind.bind(1, rowKey);
     if (!kind.step())
         throw EngineError(u"The record is no longer in table '%1'."_s.arg(table));

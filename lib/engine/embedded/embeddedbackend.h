@@ -14,8 +14,8 @@ namespace engine::embedded {
 class EmbeddedBackend : public Backend
 {
 public:
-    // Checks the server, the login and the database as SQL Server does; a request without a database opens the
-    // login's default database.
+    // Checks the server, the login and the database as SQL Server does; a request without a database opens
+    // the login's default database.
     static std::unique_ptr<EmbeddedBackend> connect(const ConnectRequest& request);
     explicit EmbeddedBackend(ServerContext context) : m_context(std::move(context)) {}
 
@@ -23,7 +23,8 @@ public:
     std::unique_ptr<Cursor> openTable(const QString& table) override;
     QVariant insertRecord(const QString& table, const QList<NewFieldValue>& fields) override;
     QVariant readValue(const QString& table, const QVariant& rowKey, const QString& column) override;
-    void readBlob(const QString& table, const QVariant& rowKey, const QString& column, QIODevice& out) override;
+    void readBlob(const QString& table, const QVariant& rowKey, const QString& column,
+                  QIODevice& out) override;
     void pack(const QString& table) override;
     void executeProcedure(const QString& name, const QVariantHash& params) override;
     void startTransaction() override;

@@ -73,8 +73,9 @@ void insertLogin(const std::shared_ptr<SqliteDb>& master, const QString& login, 
 {
     const PasswordHash hash = PasswordHash::create(password);
     Statement insert = Statement::prepare(
-        master, u"INSERT INTO velka_logins (name, salt, hash, iterations, dbname, language, roles, createdate)"
-                " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s);
+        master,
+        u"INSERT INTO velka_logins (name, salt, hash, iterations, dbname, language, roles, createdate)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s);
     insert.bind(1, login);
     insert.bind(2, hash.salt);
     insert.bind(3, hash.hash);
@@ -96,8 +97,9 @@ void insertLogin(const std::shared_ptr<SqliteDb>& master, const QString& login, 
 const QList<ServerRoleName>& serverRoleNames()
 {
     static const QList<ServerRoleName> names{
-        {RoleSysadmin, "sysadmin"},         {RoleSecurityadmin, "securityadmin"}, {RoleServeradmin, "serveradmin"},
-        {RoleSetupadmin, "setupadmin"},     {RoleProcessadmin, "processadmin"},   {RoleDiskadmin, "diskadmin"},
+        {RoleSysadmin, "sysadmin"},         {RoleSecurityadmin, "securityadmin"},
+        {RoleServeradmin, "serveradmin"},   {RoleSetupadmin, "setupadmin"},
+        {RoleProcessadmin, "processadmin"}, {RoleDiskadmin, "diskadmin"},
         {RoleDbcreator, "dbcreator"},       {RoleBulkadmin, "bulkadmin"},
     };
     return names;
@@ -116,14 +118,14 @@ const QList<LanguageInfo>& serverLanguages()
 {
     // The server's language numbers; programs ask for them by langid.
     static const QList<LanguageInfo> languages{
-        {0, "us_english", "English"},   {1, "Deutsch", "German"},      {2, "Français", "French"},
-        {3, "日本語", "Japanese"},      {4, "Dansk", "Danish"},        {5, "Español", "Spanish"},
-        {6, "Italiano", "Italian"},     {7, "Nederlands", "Dutch"},    {8, "Norsk", "Norwegian"},
-        {9, "Português", "Portuguese"}, {10, "Suomi", "Finnish"},      {11, "Svenska", "Swedish"},
-        {12, "čeština", "Czech"},       {13, "magyar", "Hungarian"},   {14, "polski", "Polish"},
-        {15, "română", "Romanian"},     {16, "hrvatski", "Croatian"},  {17, "slovenčina", "Slovak"},
-        {18, "slovenski", "Slovenian"}, {19, "ελληνικά", "Greek"},     {20, "български", "Bulgarian"},
-        {21, "русский", "Russian"},     {22, "Türkçe", "Turkish"},     {23, "British", "British English"},
+        {0, "us_english", "English"},   {1, "Deutsch", "German"},     {2, "Français", "French"},
+        {3, "日本語", "Japanese"},      {4, "Dansk", "Danish"},       {5, "Español", "Spanish"},
+        {6, "Italiano", "Italian"},     {7, "Nederlands", "Dutch"},   {8, "Norsk", "Norwegian"},
+        {9, "Português", "Portuguese"}, {10, "Suomi", "Finnish"},     {11, "Svenska", "Swedish"},
+        {12, "čeština", "Czech"},       {13, "magyar", "Hungarian"},  {14, "polski", "Polish"},
+        {15, "română", "Romanian"},     {16, "hrvatski", "Croatian"}, {17, "slovenčina", "Slovak"},
+        {18, "slovenski", "Slovenian"}, {19, "ελληνικά", "Greek"},    {20, "български", "Bulgarian"},
+        {21, "русский", "Russian"},     {22, "Türkçe", "Turkish"},    {23, "British", "British English"},
     };
     return languages;
 }
@@ -156,7 +158,8 @@ std::optional<EmbeddedServer> EmbeddedServer::find(const QString& dataRoot, cons
     return std::nullopt;
 }
 
-EmbeddedServer EmbeddedServer::create(const QString& dataRoot, const QString& serverName, const QString& saPassword)
+EmbeddedServer EmbeddedServer::create(const QString& dataRoot, const QString& serverName,
+                                      const QString& saPassword)
 {
     if (!isSafeObjectName(serverName))
         throw EngineError(u"'%1' is not a valid server name."_s.arg(serverName));
@@ -175,13 +178,14 @@ EmbeddedServer EmbeddedServer::create(const QString& dataRoot, const QString& se
         {
             auto master = SqliteDb::open(building, true);
             initialiseFile(*master);
-            master->exec(u"CREATE TABLE velka_logins (name TEXT NOT NULL PRIMARY KEY COLLATE NOCASE,"
-                         " salt BLOB NOT NULL, hash BLOB NOT NULL, iterations INTEGER NOT NULL,"
-                         " dbname TEXT NOT NULL DEFAULT 'master', language TEXT NOT NULL DEFAULT 'us_english',"
-                         " roles INTEGER NOT NULL DEFAULT 0, createdate TEXT);"
-                         "CREATE TABLE velka_databases (name TEXT NOT NULL PRIMARY KEY COLLATE NOCASE,"
-                         " file TEXT NOT NULL, owner TEXT NOT NULL DEFAULT 'sa', crdate TEXT);"
-                         "PRAGMA user_version=%1"_s.arg(masterSchemaVersion));
+            master->exec(
+                u"CREATE TABLE velka_logins (name TEXT NOT NULL PRIMARY KEY COLLATE NOCASE,"
+                " salt BLOB NOT NULL, hash BLOB NOT NULL, iterations INTEGER NOT NULL,"
+                " dbname TEXT NOT NULL DEFAULT 'master', language TEXT NOT NULL DEFAULT 'us_english',"
+                " roles INTEGER NOT NULL DEFAULT 0, createdate TEXT);"
+                "CREATE TABLE velka_databases (name TEXT NOT NULL PRIMARY KEY COLLATE NOCASE,"
+                " file TEXT NOT NULL, owner TEXT NOT NULL DEFAULT 'sa', crdate TEXT);"
+                "PRAGMA user_version=%1"_s.arg(masterSchemaVersion));
             insertLogin(master, u"sa"_s, saPassword, u"master"_s, u"us_english"_s, RoleSysadmin);
             master->exec(u"PRAGMA journal_mode=DELETE"_s);
         }
@@ -213,7 +217,8 @@ std::shared_ptr<SqliteDb> EmbeddedServer::openMaster() const
 bool EmbeddedServer::checkLogin(const QString& login, const QString& password) const
 {
     auto master = openMaster();
-    Statement select = Statement::prepare(master, u"SELECT salt, hash, iterations FROM velka_logins WHERE name = ?"_s);
+    Statement select =
+        Statement::prepare(master, u"SELECT salt, hash, iterations FROM velka_logins WHERE name = ?"_s);
     select.bind(1, login);
     if (!select.step())
         return false;
@@ -252,7 +257,8 @@ void EmbeddedServer::addLogin(const QString& login, const QString& password, con
         throw EngineError(u"'%1' is not a valid name because it contains invalid characters."_s.arg(login));
     if (database(defaultDatabase) == std::nullopt)
         throw EngineError(
-            u"The database '%1' does not exist. Use sp_helpdb to show available databases."_s.arg(defaultDatabase));
+            u"The database '%1' does not exist. Use sp_helpdb to show available databases."_s.arg(
+                defaultDatabase));
     const std::optional<LanguageInfo> lang = findLanguage(language);
     if (!lang)
         throw EngineError(u"'%1' is not a valid official language name."_s.arg(language));
@@ -284,7 +290,8 @@ void EmbeddedServer::addRoleMember(const QString& login, quint32 role) const
     if (!this->login(login))
         unknownLogin(login);
     auto master = openMaster();
-    Statement update = Statement::prepare(master, u"UPDATE velka_logins SET roles = (roles | ?) WHERE name = ?"_s);
+    Statement update =
+        Statement::prepare(master, u"UPDATE velka_logins SET roles = (roles | ?) WHERE name = ?"_s);
     update.bind(1, qint64(role));
     update.bind(2, login);
     update.step();
@@ -295,12 +302,14 @@ std::optional<DatabaseInfo> EmbeddedServer::database(const QString& database) co
     if (sameName(database, u"master"_s))
         return DatabaseInfo{u"master"_s, u"sa"_s, 1};
     auto master = openMaster();
-    Statement select = Statement::prepare(master, u"SELECT name, owner, rowid FROM velka_databases WHERE name = ?"_s);
+    Statement select =
+        Statement::prepare(master, u"SELECT name, owner, rowid FROM velka_databases WHERE name = ?"_s);
     select.bind(1, database);
     if (!select.step())
         return std::nullopt;
     // dbid 1 to 4 are the system databases.
-    return DatabaseInfo{select.column(0).toString(), select.column(1).toString(), select.column(2).toLongLong() + 4};
+    return DatabaseInfo{select.column(0).toString(), select.column(1).toString(),
+                        select.column(2).toLongLong() + 4};
 }
 
 QString EmbeddedServer::databaseFile(const QString& database) const
@@ -328,7 +337,8 @@ void EmbeddedServer::createDatabase(const QString& database, const QString& owne
     const QString fileName = asciiLower(database) + u".db"_s;
     const QString path = m_folder + u'/' + fileName;
     if (QFileInfo::exists(path))
-        throw EngineError(u"Database '%1' cannot be created: the file \"%2\" is in the way."_s.arg(database, path));
+        throw EngineError(
+            u"Database '%1' cannot be created: the file \"%2\" is in the way."_s.arg(database, path));
     try {
         {
             auto db = SqliteDb::open(path, true);

@@ -12,7 +12,8 @@
 namespace engine::embedded {
 
 // The eight fixed server roles, as bits of a login's role set.
-enum ServerRole : quint32 {
+enum ServerRole : quint32
+{
     RoleSysadmin = 1,
     RoleSecurityadmin = 2,
     RoleServeradmin = 4,
@@ -67,7 +68,8 @@ public:
     // The server whose folder name equals serverName without regard to ASCII case, if it exists.
     static std::optional<EmbeddedServer> find(const QString& dataRoot, const QString& serverName);
     // Makes a fresh server whose only login is sa with saPassword. Throws when it exists.
-    static EmbeddedServer create(const QString& dataRoot, const QString& serverName, const QString& saPassword);
+    static EmbeddedServer create(const QString& dataRoot, const QString& serverName,
+                                 const QString& saPassword);
 
     QString folder() const { return m_folder; }
     QString masterFile() const;
@@ -76,7 +78,8 @@ public:
 
     bool checkLogin(const QString& login, const QString& password) const;
     std::optional<LoginInfo> login(const QString& login) const;
-    void addLogin(const QString& login, const QString& password, const QString& defaultDatabase = QStringLiteral("master"),
+    void addLogin(const QString& login, const QString& password,
+                  const QString& defaultDatabase = QStringLiteral("master"),
                   const QString& language = QStringLiteral("us_english")) const;
     void setDefaultLanguage(const QString& login, const QString& language) const;
     void addRoleMember(const QString& login, quint32 role) const;

@@ -53,8 +53,9 @@ QByteArray passwordTag(const QByteArray& salt, const QString& password)
     const QByteArray message = salt + password.toUtf8();
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), key.constData(), int(key.size()), reinterpret_cast<const unsigned char*>(message.constData()),
-              size_t(message.size()), digest, &length))
+    if (!HMAC(EVP_sha256(), key.constData(), int(key.size()),
+              reinterpret_cast<const unsigned char*>(message.constData()), size_t(message.size()), digest,
+              &length))
         throw EngineError(QStringLiteral("The password hash could not be computed."));
     return QByteArray(reinterpret_cast<const char*>(digest), int(length));
 }
@@ -69,9 +70,9 @@ bool sameRecord(const PasswordHash& a, const PasswordHash& b)
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length)
 {
     QByteArray derived(length, Qt::Uninitialized);
-    const int ok = PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
-                                     reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
-                                     iterations, EVP_sha256(), length, reinterpret_cast<unsigned char*>(derived.data()));
+    const int ok = PKCS5_PBKDF2_HMAC(
+        password.constData(), int(password.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+        int(salt.size()), iterations, EVP_sha256(), length, reinterpret_cast<unsigned char*>(derived.data()));
     if (ok != 1)
         throw EngineError(QStringLiteral("The password hash could not be computed."));
     return derived;

@@ -44,7 +44,8 @@ void ServerContext::use(const QString& database)
         throw EngineError(u"USE cannot change the database inside a transaction."_s);
     const QString file = m_server.databaseFile(database);
     if (file.isEmpty())
-        throw EngineError(u"Database '%1' does not exist. Make sure that the name is entered correctly."_s.arg(database));
+        throw EngineError(
+            u"Database '%1' does not exist. Make sure that the name is entered correctly."_s.arg(database));
     std::shared_ptr<SqliteDb> db = SqliteDb::open(file, false);
     tsql::Catalogue::ensure(*db);
     m_databaseName = m_server.database(database)->name;
@@ -62,7 +63,8 @@ QString ServerContext::schemaFor(const QString& database)
     }
     const QString file = m_server.databaseFile(database);
     if (file.isEmpty())
-        throw EngineError(u"Database '%1' does not exist. Make sure that the name is entered correctly."_s.arg(database));
+        throw EngineError(
+            u"Database '%1' does not exist. Make sure that the name is entered correctly."_s.arg(database));
     tsql::Catalogue::ensure(*SqliteDb::open(file, false));
     const QString schema = u"velka_db%1"_s.arg(m_attached.size() + 1);
     Statement attach = Statement::prepare(m_db, u"ATTACH DATABASE ? AS %1"_s.arg(schema));

@@ -31,8 +31,9 @@ public:
     const std::shared_ptr<SqliteDb>& db() const { return m_db; }
     // Makes that database current; throws the server's text when there is none.
     void use(const QString& database);
-    // The SQLite schema a statement reaches that database by: "main" for the current one, an attached name for
-    // master and the others (attached on first use). Throws the server's text for a database that does not exist.
+    // The SQLite schema a statement reaches that database by: "main" for the current one, an attached name
+    // for master and the others (attached on first use). Throws the server's text for a database that does
+    // not exist.
     QString schemaFor(const QString& database);
     QString masterSchema() { return schemaFor(QStringLiteral("master")); }
 

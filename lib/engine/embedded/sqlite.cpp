@@ -31,7 +31,8 @@ std::shared_ptr<SqliteDb> SqliteDb::open(const QString& path, bool create)
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString why = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString why =
+            raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(raw);
         throw EngineError(u"Cannot open database file \"%1\": %2"_s.arg(path, why));
     }
@@ -93,8 +94,8 @@ void SqliteDb::asOneUnit(const QString& begin, const QString& end, const QString
 
 void SqliteDb::inSavepoint(const std::function<void()>& work)
 {
-    asOneUnit(u"SAVEPOINT velka_unit"_s, u"RELEASE velka_unit"_s, u"ROLLBACK TO velka_unit; RELEASE velka_unit"_s,
-              work);
+    asOneUnit(u"SAVEPOINT velka_unit"_s, u"RELEASE velka_unit"_s,
+              u"ROLLBACK TO velka_unit; RELEASE velka_unit"_s, work);
 }
 
 void SqliteDb::inTransactionOfItsOwn(const std::function<void()>& work)
@@ -187,26 +188,27 @@ void Statement::bind(int index, const QVariant& value)
             break;
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
-            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                     SQLITE_TRANSIENT);
             break;
         }
         case QMetaType::QDateTime: {
             // Stored as local time, as it is read back.
             const QByteArray text = dateTimeText(value.toDateTime().toLocalTime()).toUtf8();
-            rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
+            rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
         case QMetaType::QDate: {
             const QByteArray text = value.toDate().toString(Qt::ISODate).toUtf8();
-            rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
+            rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
         default: {
             const QByteArray text = value.toString().toUtf8();
-            rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
+            rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
         }

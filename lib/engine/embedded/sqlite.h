@@ -41,7 +41,8 @@ public:
     void inTransactionOfItsOwn(const std::function<void()>& work);
 
 private:
-    void asOneUnit(const QString& begin, const QString& end, const QString& undo, const std::function<void()>& work);
+    void asOneUnit(const QString& begin, const QString& end, const QString& undo,
+                   const std::function<void()>& work);
     SqliteDb(sqlite3* db, const QString& path) : m_db(db), m_path(path) {}
     sqlite3* m_db = nullptr;
     QString m_path;

@@ -9,8 +9,8 @@
 
 namespace engine::embedded {
 
-// Reads one row ahead: the statement is reset as soon as the last row is known, so a cursor left open on its last
-// row (a single-row module table, typically) holds no read snapshot that would keep the WAL from being
+// Reads one row ahead: the statement is reset as soon as the last row is known, so a cursor left open on its
+// last row (a single-row module table, typically) holds no read snapshot that would keep the WAL from being
 // checkpointed or make this connection's next write fail after another connection's commit.
 class StatementCursor : public Cursor
 {
@@ -41,8 +41,8 @@ private:
     {
         m_row.clear();
         if (m_aheadError) {
-            // The step after the current row failed: report it now, where the caller asked for that row. Stepping
-            // again would start over at the first row, so the cursor ends.
+            // The step after the current row failed: report it now, where the caller asked for that row.
+            // Stepping again would start over at the first row, so the cursor ends.
             m_atEnd = true;
             std::rethrow_exception(std::exchange(m_aheadError, nullptr));
         }

@@ -27,7 +27,8 @@ struct SelectStatement;
 struct Expr;
 using ExprPtr = std::unique_ptr<Expr>;
 
-enum class ExprKind {
+enum class ExprKind
+{
     Null,
     Number,     // text: as written
     String,     // value
@@ -95,7 +96,8 @@ struct SelectStatement
 
 struct TypeSpec
 {
-    QString name; // lower case: varchar, char, text, image, bit, tinyint, smallint, int, float, datetime, numeric
+    QString
+        name; // lower case: varchar, char, text, image, bit, tinyint, smallint, int, float, datetime, numeric
     int length = -1;
     int precision = -1;
     int scale = -1;
@@ -121,7 +123,8 @@ struct ColumnDefinition
     std::optional<KeyDefinition> key; // PRIMARY KEY or UNIQUE written on the column
 };
 
-enum class StatementKind {
+enum class StatementKind
+{
     Select,
     Use,
     If,

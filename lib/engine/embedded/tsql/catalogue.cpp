@@ -60,7 +60,8 @@ const IntegerRange* integerRange(const QString& type)
 // CHECK constraints carry what failed in their names: velka_check:<kind>:<type>.
 QString check(const QString& kind, const TypeSpec& type, const QString& condition)
 {
-    return u" CONSTRAINT %1 CHECK (%2)"_s.arg(quoteIdentifier(u"velka_check:%1:%2"_s.arg(kind, type.name)), condition);
+    return u" CONSTRAINT %1 CHECK (%2)"_s.arg(quoteIdentifier(u"velka_check:%1:%2"_s.arg(kind, type.name)),
+                                              condition);
 }
 
 QString columnSql(const CatalogueColumn& column)
@@ -79,12 +80,14 @@ QString columnSql(const CatalogueColumn& column)
         sql += check(u"truncate"_s, type, u"length(%1) <= %2"_s.arg(name).arg(type.length));
     if (const IntegerRange* range = integerRange(type.name)) {
         sql += check(u"convert"_s, type, u"typeof(%1) IN ('integer', 'null')"_s.arg(name));
-        sql += check(u"overflow"_s, type, u"%1 BETWEEN %2 AND %3"_s.arg(name).arg(range->low).arg(range->high));
+        sql +=
+            check(u"overflow"_s, type, u"%1 BETWEEN %2 AND %3"_s.arg(name).arg(range->low).arg(range->high));
     } else if (type.name == u"bit"_s || type.name == u"float"_s || type.name == u"numeric"_s) {
         sql += check(u"convert"_s, type, u"typeof(%1) IN ('integer', 'real', 'null')"_s.arg(name));
         if (type.name == u"numeric"_s)
-            sql += check(u"overflow"_s, type,
-                         u"abs(%1) < %2"_s.arg(name).arg(std::pow(10.0, type.precision - type.scale), 0, 'g', 17));
+            sql += check(
+                u"overflow"_s, type,
+                u"abs(%1) < %2"_s.arg(name).arg(std::pow(10.0, type.precision - type.scale), 0, 'g', 17));
     } else if (type.name == u"datetime"_s) {
         sql += check(u"convert"_s, type, u"%1 IS NULL OR julianday(%1) IS NOT NULL"_s.arg(name));
     }
@@ -131,7 +134,8 @@ const CatalogueColumn* CatalogueTable::column(const QString& name) const
 QString readExpression(const CatalogueColumn& column, const QString& quotedName)
 {
     if (column.type.name == u"char"_s && column.type.length > 0)
-        return u"substr(%1 || '%2', 1, %3)"_s.arg(quotedName, QString(column.type.length, u' ')).arg(column.type.length);
+        return u"substr(%1 || '%2', 1, %3)"_s.arg(quotedName, QString(column.type.length, u' '))
+            .arg(column.type.length);
     if (column.type.name == u"bit"_s)
         return u"CASE WHEN %1 IS NULL THEN NULL WHEN %1 <> 0 THEN 1 ELSE 0 END"_s.arg(quotedName);
     if (column.type.name == u"numeric"_s)
@@ -139,9 +143,9 @@ QString readExpression(const CatalogueColumn& column, const QString& quotedName)
     return quotedName;
 }
 
-Catalogue::Catalogue(std::shared_ptr<SqliteDb> db, const QString& schema) : m_db(std::move(db)), m_schema(schema)
-{
-}
+Catalogue::Catalogue(std::shared_ptr<SqliteDb> db, const QString& schema)
+    : m_db(std::move(db)), m_schema(schema)
+{}
 
 QString Catalogue::table(const char* name) const
 {
@@ -150,43 +154,51 @@ QString Catalogue::table(const char* name) const
 
 void Catalogue::ensure(SqliteDb& db)
 {
-    Statement exists = Statement::prepare(db.shared(), u"SELECT 1 FROM sqlite_master WHERE name = 'velka_objects'"_s);
+    Statement exists =
+        Statement::prepare(db.shared(), u"SELECT 1 FROM sqlite_master WHERE name = 'velka_objects'"_s);
     if (exists.step())
         return;
     exists = Statement();
     db.exec(u"SAVEPOINT velka_catalogue"_s);
     try {
-        db.exec(u"CREATE TABLE IF NOT EXISTS velka_objects (id INTEGER PRIMARY KEY, name TEXT NOT NULL COLLATE NOCASE,"
-                " xtype TEXT NOT NULL, parent_obj INTEGER NOT NULL DEFAULT 0, crdate TEXT);"
-                "CREATE INDEX IF NOT EXISTS velka_objects_name ON velka_objects (name);"
-                "CREATE TABLE IF NOT EXISTS velka_columns (object_id INTEGER NOT NULL, colid INTEGER NOT NULL,"
-                " name TEXT NOT NULL COLLATE NOCASE, type TEXT NOT NULL, length INTEGER, prec INTEGER, scale INTEGER,"
-                " not_null INTEGER NOT NULL, ident_seed INTEGER, ident_step INTEGER, ident_current INTEGER,"
-                " default_id INTEGER, default_sql TEXT, PRIMARY KEY (object_id, colid));"
-                "CREATE TABLE IF NOT EXISTS velka_keys (object_id INTEGER NOT NULL, table_id INTEGER NOT NULL,"
-                " name TEXT NOT NULL COLLATE NOCASE, kind TEXT NOT NULL, columns TEXT NOT NULL)"_s);
+        db.exec(
+            u"CREATE TABLE IF NOT EXISTS velka_objects (id INTEGER PRIMARY KEY, name TEXT NOT NULL COLLATE "
+            u"NOCASE,"
+            " xtype TEXT NOT NULL, parent_obj INTEGER NOT NULL DEFAULT 0, crdate TEXT);"
+            "CREATE INDEX IF NOT EXISTS velka_objects_name ON velka_objects (name);"
+            "CREATE TABLE IF NOT EXISTS velka_columns (object_id INTEGER NOT NULL, colid INTEGER NOT NULL,"
+            " name TEXT NOT NULL COLLATE NOCASE, type TEXT NOT NULL, length INTEGER, prec INTEGER, scale "
+            "INTEGER,"
+            " not_null INTEGER NOT NULL, ident_seed INTEGER, ident_step INTEGER, ident_current INTEGER,"
+            " default_id INTEGER, default_sql TEXT, PRIMARY KEY (object_id, colid));"
+            "CREATE TABLE IF NOT EXISTS velka_keys (object_id INTEGER NOT NULL, table_id INTEGER NOT NULL,"
+            " name TEXT NOT NULL COLLATE NOCASE, kind TEXT NOT NULL, columns TEXT NOT NULL)"_s);
         // Tables made before the catalogue existed are taken in with the types SQLite kept for them.
         std::vector<QString> legacy;
         {
             Statement tables = Statement::prepare(
-                db.shared(), u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'velka\\_%' "
-                             "ESCAPE '\\' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"_s);
+                db.shared(),
+                u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'velka\\_%' "
+                "ESCAPE '\\' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"_s);
             while (tables.step())
                 legacy.push_back(tables.column(0).toString());
         }
         for (const QString& name : legacy) {
             Statement insert = Statement::prepare(
-                db.shared(), u"INSERT INTO velka_objects (name, xtype, parent_obj, crdate) VALUES (?, 'U', 0, ?)"_s);
+                db.shared(),
+                u"INSERT INTO velka_objects (name, xtype, parent_obj, crdate) VALUES (?, 'U', 0, ?)"_s);
             insert.bind(1, name);
             insert.bind(2, nowText());
             insert.step();
             const qint64 id = db.lastInsertRowid();
-            Statement info = Statement::prepare(db.shared(), u"PRAGMA table_info(%1)"_s.arg(quoteIdentifier(name)));
+            Statement info =
+                Statement::prepare(db.shared(), u"PRAGMA table_info(%1)"_s.arg(quoteIdentifier(name)));
             while (info.step()) {
                 const TypeSpec type = parseDeclaredType(info.column(2).toString());
                 Statement column = Statement::prepare(
-                    db.shared(), u"INSERT INTO velka_columns (object_id, colid, name, type, length, prec, scale, not_null)"
-                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s);
+                    db.shared(),
+                    u"INSERT INTO velka_columns (object_id, colid, name, type, length, prec, scale, not_null)"
+                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s);
                 column.bind(1, id);
                 column.bind(2, info.column(0).toInt() + 1);
                 column.bind(3, info.column(1));
@@ -221,9 +233,10 @@ std::optional<CatalogueTable> Catalogue::table(const QString& name) const
         result.id = object.column(0).toLongLong();
         result.name = object.column(1).toString();
     }
-    Statement columns = Statement::prepare(
-        m_db, u"SELECT colid, name, type, length, prec, scale, not_null, ident_seed, ident_step, default_id, default_sql"
-              " FROM %1 WHERE object_id = ? ORDER BY colid"_s.arg(table("velka_columns")));
+    Statement columns =
+        Statement::prepare(m_db, u"SELECT colid, name, type, length, prec, scale, not_null, ident_seed, "
+                                 u"ident_step, default_id, default_sql"
+                                 " FROM %1 WHERE object_id = ? ORDER BY colid"_s.arg(table("velka_columns")));
     columns.bind(1, result.id);
     while (columns.step()) {
         CatalogueColumn column;
@@ -247,14 +260,16 @@ std::optional<CatalogueTable> Catalogue::table(const QString& name) const
     keys.bind(1, result.id);
     while (keys.step()) {
         result.keys.push_back(CatalogueKey{keys.column(0).toLongLong(), keys.column(1).toString(),
-                                           keys.column(2).toString(), keys.column(3).toString().split(u'\t')});
+                                           keys.column(2).toString(),
+                                           keys.column(3).toString().split(u'\t')});
     }
     return result;
 }
 
 bool Catalogue::objectExists(const QString& name) const
 {
-    Statement object = Statement::prepare(m_db, u"SELECT 1 FROM %1 WHERE name = ?"_s.arg(table("velka_objects")));
+    Statement object =
+        Statement::prepare(m_db, u"SELECT 1 FROM %1 WHERE name = ?"_s.arg(table("velka_objects")));
     object.bind(1, name);
     return object.step();
 }
@@ -264,7 +279,8 @@ qint64 Catalogue::addObject(const QString& name, const QString& xtype, qint64 pa
     if (objectExists(name))
         throw EngineError(u"There is already an object named '%1' in the database."_s.arg(name));
     Statement insert = Statement::prepare(
-        m_db, u"INSERT INTO %1 (name, xtype, parent_obj, crdate) VALUES (?, ?, ?, ?)"_s.arg(table("velka_objects")));
+        m_db, u"INSERT INTO %1 (name, xtype, parent_obj, crdate) VALUES (?, ?, ?, ?)"_s.arg(
+                  table("velka_objects")));
     insert.bind(1, name);
     insert.bind(2, xtype);
     insert.bind(3, parent);
@@ -283,7 +299,8 @@ void Catalogue::createTable(const CreateTableStmt& statement, const QStringList&
         if (native.step() || objectExists(name))
             throw EngineError(u"There is already an object named '%1' in the database."_s.arg(name));
     }
-    if (name.startsWith(u"velka_"_s, Qt::CaseInsensitive) || name.startsWith(u"sqlite_"_s, Qt::CaseInsensitive))
+    if (name.startsWith(u"velka_"_s, Qt::CaseInsensitive) ||
+        name.startsWith(u"sqlite_"_s, Qt::CaseInsensitive))
         throw EngineError(u"The name '%1' is reserved for the engine's own tables."_s.arg(name));
     CatalogueTable table;
     table.name = name;
@@ -300,15 +317,17 @@ void Catalogue::createTable(const CreateTableStmt& statement, const QStringList&
         column.colid = ++colid;
         column.name = definition.name;
         column.type = definition.type;
-        column.notNull = definition.notNull || definition.identity || (definition.key && definition.key->primary);
+        column.notNull =
+            definition.notNull || definition.identity || (definition.key && definition.key->primary);
         column.identity = definition.identity;
         column.identitySeed = definition.identitySeed;
         column.identityStep = definition.identityStep;
         if (definition.identity) {
             if (!integerRange(definition.type.name) && definition.type.name != u"numeric"_s)
-                throw EngineError(u"Identity column '%1' must be of data type int, bigint, smallint, tinyint, or "
-                                  "decimal or numeric with a scale of 0, and constrained to be nonnullable."_s.arg(
-                                      definition.name));
+                throw EngineError(
+                    u"Identity column '%1' must be of data type int, bigint, smallint, tinyint, or "
+                    "decimal or numeric with a scale of 0, and constrained to be nonnullable."_s.arg(
+                        definition.name));
             if (++identities > 1)
                 throw EngineError(
                     u"Multiple identity columns specified for table '%1'. Only one identity column per table is allowed."_s
@@ -338,12 +357,12 @@ void Catalogue::createTable(const CreateTableStmt& statement, const QStringList&
     int primaries = 0;
     for (const KeyDefinition& key : keys) {
         if (key.primary && ++primaries > 1)
-            throw EngineError(
-                u"Cannot add multiple PRIMARY KEY constraints to table '%1'."_s.arg(name));
+            throw EngineError(u"Cannot add multiple PRIMARY KEY constraints to table '%1'."_s.arg(name));
     }
     for (const CatalogueColumn& column : table.columns) {
         Statement insert = Statement::prepare(
-            m_db, u"INSERT INTO %1 (object_id, colid, name, type, length, prec, scale, not_null, ident_seed, ident_step,"
+            m_db, u"INSERT INTO %1 (object_id, colid, name, type, length, prec, scale, not_null, ident_seed, "
+                  u"ident_step,"
                   " default_id, default_sql) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s.arg(
                       this->table("velka_columns")));
         insert.bind(1, table.id);
@@ -376,11 +395,12 @@ void Catalogue::addKey(const QString& tableName, const KeyDefinition& key)
             throw EngineError(
                 u"Column name '%1' does not exist in the target table or view."_s.arg(columnName));
         if (key.primary && !column->notNull)
-            throw EngineError(u"Cannot define PRIMARY KEY constraint on nullable column in table '%1'."_s.arg(
-                table->name));
+            throw EngineError(
+                u"Cannot define PRIMARY KEY constraint on nullable column in table '%1'."_s.arg(table->name));
         if (column->type.name == u"text"_s || column->type.name == u"image"_s)
-            throw EngineError(u"Column '%1' in table '%2' is of a type that is invalid for use as a key column in an "
-                              "index."_s.arg(column->name, table->name));
+            throw EngineError(
+                u"Column '%1' in table '%2' is of a type that is invalid for use as a key column in an "
+                "index."_s.arg(column->name, table->name));
     }
     for (const CatalogueKey& existing : table->keys) {
         if (key.primary && existing.kind == u"PK"_s)
@@ -390,7 +410,8 @@ void Catalogue::addKey(const QString& tableName, const KeyDefinition& key)
     QString name = key.name;
     if (name.isEmpty()) {
         // The server's own pattern: PK__table__ followed by a number in hexadecimal.
-        Statement next = Statement::prepare(m_db, u"SELECT ifnull(max(id), 0) + 1 FROM %1"_s.arg(this->table("velka_objects")));
+        Statement next = Statement::prepare(
+            m_db, u"SELECT ifnull(max(id), 0) + 1 FROM %1"_s.arg(this->table("velka_objects")));
         next.step();
         name = u"%1__%2__%3"_s.arg(kind, table->name.left(16))
                    .arg(next.column(0).toLongLong() * 2654435761LL % 0x7fffffff, 8, 16, QLatin1Char('0'))
@@ -409,17 +430,18 @@ void Catalogue::addKey(const QString& tableName, const KeyDefinition& key)
     QStringList quoted;
     for (const QString& column : key.columns)
         quoted.append(quoteIdentifier(table->column(column)->name));
-    m_db->exec(u"CREATE UNIQUE INDEX %1.%2 ON %3 (%4)"_s.arg(quoteIdentifier(m_schema),
-                                                            quoteIdentifier(keyIndexName(*table, entry)),
-                                                            quoteIdentifier(table->name), quoted.join(u", "_s)));
+    m_db->exec(u"CREATE UNIQUE INDEX %1.%2 ON %3 (%4)"_s.arg(
+        quoteIdentifier(m_schema), quoteIdentifier(keyIndexName(*table, entry)), quoteIdentifier(table->name),
+        quoted.join(u", "_s)));
 }
 
 void Catalogue::addIndex(const CreateIndexStmt& statement)
 {
     std::optional<CatalogueTable> table = this->table(statement.table.name);
     if (!table)
-        throw EngineError(u"Cannot find the object '%1', because it does not exist or you do not have permission."_s.arg(
-            statement.table.name));
+        throw EngineError(
+            u"Cannot find the object '%1', because it does not exist or you do not have permission."_s.arg(
+                statement.table.name));
     for (const CatalogueKey& key : table->keys) {
         if (sameName(key.name, statement.name))
             throw EngineError(
@@ -429,10 +451,12 @@ void Catalogue::addIndex(const CreateIndexStmt& statement)
     for (const QString& columnName : statement.columns) {
         const CatalogueColumn* column = table->column(columnName);
         if (!column)
-            throw EngineError(u"Column name '%1' does not exist in the target table or view."_s.arg(columnName));
+            throw EngineError(
+                u"Column name '%1' does not exist in the target table or view."_s.arg(columnName));
         if (column->type.name == u"text"_s || column->type.name == u"image"_s)
-            throw EngineError(u"Column '%1' in table '%2' is of a type that is invalid for use as a key column in an "
-                              "index."_s.arg(column->name, table->name));
+            throw EngineError(
+                u"Column '%1' in table '%2' is of a type that is invalid for use as a key column in an "
+                "index."_s.arg(column->name, table->name));
         quoted.append(quoteIdentifier(column->name));
     }
     CatalogueKey entry{0, statement.name, statement.unique ? u"UX"_s : u"IX"_s, statement.columns};
@@ -444,10 +468,9 @@ void Catalogue::addIndex(const CreateIndexStmt& statement)
     insert.bind(3, entry.kind);
     insert.bind(4, entry.columns.join(u'\t'));
     insert.step();
-    m_db->exec(u"CREATE %1INDEX %2.%3 ON %4 (%5)"_s.arg(statement.unique ? u"UNIQUE "_s : QString(),
-                                                       quoteIdentifier(m_schema),
-                                                       quoteIdentifier(keyIndexName(*table, entry)),
-                                                       quoteIdentifier(table->name), quoted.join(u", "_s)));
+    m_db->exec(u"CREATE %1INDEX %2.%3 ON %4 (%5)"_s.arg(
+        statement.unique ? u"UNIQUE "_s : QString(), quoteIdentifier(m_schema),
+        quoteIdentifier(keyIndexName(*table, entry)), quoteIdentifier(table->name), quoted.join(u", "_s)));
 }
 
 void Catalogue::addDefault(const QString& tableName, const QString& name, const QString& columnName,
@@ -464,11 +487,11 @@ void Catalogue::addDefault(const QString& tableName, const QString& name, const 
     if (!column)
         throw EngineError(u"Invalid column name '%1'."_s.arg(columnName));
     if (column->defaultId)
-        throw EngineError(
-            u"Column already has a DEFAULT bound to it."_s);
+        throw EngineError(u"Column already has a DEFAULT bound to it."_s);
     if (column->identity)
-        throw EngineError(u"Defaults cannot be created on columns with an IDENTITY attribute. Table '%1', column '%2'."_s
-                              .arg(table->name, column->name));
+        throw EngineError(
+            u"Defaults cannot be created on columns with an IDENTITY attribute. Table '%1', column '%2'."_s
+                .arg(table->name, column->name));
     column->defaultId = addObject(name, u"D"_s, table->id);
     column->defaultSql = defaultSql;
     Statement update = Statement::prepare(
@@ -492,10 +515,9 @@ void Catalogue::dropTable(const QString& tableName)
     m_db->exec(u"DROP TABLE %1.%2"_s.arg(quoteIdentifier(m_schema), quoteIdentifier(table->name)));
     for (const char* catalogueTable : {"velka_columns", "velka_keys"}) {
         Statement remove = Statement::prepare(
-            m_db, u"DELETE FROM %1 WHERE %2 = ?"_s.arg(this->table(catalogueTable),
-                                                      QLatin1StringView(catalogueTable) == "velka_keys"_L1
-                                                          ? u"table_id"_s
-                                                          : u"object_id"_s));
+            m_db, u"DELETE FROM %1 WHERE %2 = ?"_s.arg(
+                      this->table(catalogueTable),
+                      QLatin1StringView(catalogueTable) == "velka_keys"_L1 ? u"table_id"_s : u"object_id"_s));
         remove.bind(1, table->id);
         remove.step();
     }
@@ -521,27 +543,29 @@ void Catalogue::materialise(const CatalogueTable& table, bool rebuild)
     }
     m_db->exec(u"CREATE TABLE %1.%2 (%3)"_s.arg(schema, quotedTable, columns.join(u", "_s)));
     if (rebuild) {
-        m_db->exec(u"INSERT INTO %1.%2 (rowid, %4) SELECT rowid, %4 FROM %1.%3"_s.arg(schema, quotedTable, old,
-                                                                                     names.join(u", "_s)));
+        m_db->exec(u"INSERT INTO %1.%2 (rowid, %4) SELECT rowid, %4 FROM %1.%3"_s.arg(
+            schema, quotedTable, old, names.join(u", "_s)));
         m_db->exec(u"DROP TABLE %1.%2"_s.arg(schema, old));
         for (const CatalogueKey& key : table.keys) {
             QStringList quoted;
             for (const QString& column : key.columns)
                 quoted.append(quoteIdentifier(column));
-            m_db->exec(u"CREATE %1INDEX %2.%3 ON %4 (%5)"_s.arg(key.kind == u"IX"_s ? QString() : u"UNIQUE "_s,
-                                                               schema, quoteIdentifier(keyIndexName(table, key)),
-                                                               quotedTable, quoted.join(u", "_s)));
+            m_db->exec(u"CREATE %1INDEX %2.%3 ON %4 (%5)"_s.arg(
+                key.kind == u"IX"_s ? QString() : u"UNIQUE "_s, schema,
+                quoteIdentifier(keyIndexName(table, key)), quotedTable, quoted.join(u", "_s)));
         }
     }
     for (const CatalogueColumn& column : table.columns) {
         if (!column.identity)
             continue;
         const QString where = u"object_id = %1 AND colid = %2"_s.arg(table.id).arg(column.colid);
-        m_db->exec(u"CREATE TRIGGER %1.%2 AFTER INSERT ON %3 FOR EACH ROW WHEN NEW.%4 IS NULL BEGIN "
-                   "UPDATE velka_columns SET ident_current = ifnull(ident_current + ident_step, ident_seed) WHERE %5; "
-                   "UPDATE %3 SET %4 = (SELECT ident_current FROM velka_columns WHERE %5) WHERE rowid = NEW.rowid; "
-                   "END"_s.arg(schema, quoteIdentifier(u"velka_identity_%1"_s.arg(table.id)), quotedTable,
-                               quoteIdentifier(column.name), where));
+        m_db->exec(
+            u"CREATE TRIGGER %1.%2 AFTER INSERT ON %3 FOR EACH ROW WHEN NEW.%4 IS NULL BEGIN "
+            "UPDATE velka_columns SET ident_current = ifnull(ident_current + ident_step, ident_seed) WHERE "
+            "%5; "
+            "UPDATE %3 SET %4 = (SELECT ident_current FROM velka_columns WHERE %5) WHERE rowid = NEW.rowid; "
+            "END"_s.arg(schema, quoteIdentifier(u"velka_identity_%1"_s.arg(table.id)), quotedTable,
+                        quoteIdentifier(column.name), where));
     }
 }
 
@@ -554,7 +578,8 @@ QString Catalogue::serverMessage(const QString& sqliteMessage, const QString& da
     if (sqliteMessage.startsWith(notNull)) {
         const QString what = sqliteMessage.mid(notNull.size());
         const qsizetype dot = what.lastIndexOf(u'.');
-        return u"Cannot insert the value NULL into column '%1', table '%2.dbo.%3'; column does not allow nulls. %4 "
+        return u"Cannot insert the value NULL into column '%1', table '%2.dbo.%3'; column does not allow "
+               u"nulls. %4 "
                "fails."_s.arg(what.mid(dot + 1), databaseName, what.left(dot), operation);
     }
     if (sqliteMessage.startsWith(checkFailed)) {
@@ -565,9 +590,9 @@ QString Catalogue::serverMessage(const QString& sqliteMessage, const QString& da
             if (kind == u"truncate"_s)
                 return u"String or binary data would be truncated."_s;
             if (kind == u"overflow"_s)
-                return type == u"numeric"_s ? u"Arithmetic overflow error converting numeric to data type numeric."_s
-                                            : u"Arithmetic overflow error converting expression to data type %1."_s.arg(
-                                                  type);
+                return type == u"numeric"_s
+                           ? u"Arithmetic overflow error converting numeric to data type numeric."_s
+                           : u"Arithmetic overflow error converting expression to data type %1."_s.arg(type);
             if (type == u"datetime"_s)
                 return u"Syntax error converting datetime from character string."_s;
             return u"Error converting data type varchar to %1."_s.arg(type);
@@ -595,8 +620,8 @@ QString Catalogue::serverMessage(const QString& sqliteMessage, const QString& da
                 if (key.kind == u"UQ"_s)
                     return u"Violation of UNIQUE KEY constraint '%1'. Cannot insert duplicate key in object 'dbo.%2'."_s
                         .arg(key.name, table->name);
-                return u"Cannot insert duplicate key row in object 'dbo.%1' with unique index '%2'."_s.arg(table->name,
-                                                                                                           key.name);
+                return u"Cannot insert duplicate key row in object 'dbo.%1' with unique index '%2'."_s.arg(
+                    table->name, key.name);
             }
             return u"Violation of PRIMARY KEY constraint 'PK_%1'. Cannot insert duplicate key in object 'dbo.%1'."_s
                 .arg(table->name);

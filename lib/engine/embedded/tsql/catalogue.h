@@ -43,8 +43,8 @@ struct CatalogueTable
 };
 
 // The declared types, keys, indexes and defaults of the tables of one database file, kept beside them in
-// velka_objects, velka_columns and velka_keys. Each SQLite table is generated from its entry, so SQLite itself
-// enforces lengths, ranges, NOT NULL, keys and defaults on every path, the Table component's included.
+// velka_objects, velka_columns and velka_keys. Each SQLite table is generated from its entry, so SQLite
+// itself enforces lengths, ranges, NOT NULL, keys and defaults on every path, the Table component's included.
 class Catalogue
 {
 public:
@@ -62,11 +62,13 @@ public:
     void createTable(const CreateTableStmt& statement, const QStringList& defaultSql);
     void addKey(const QString& table, const KeyDefinition& key);
     void addIndex(const CreateIndexStmt& statement);
-    void addDefault(const QString& table, const QString& name, const QString& column, const QString& defaultSql);
+    void addDefault(const QString& table, const QString& name, const QString& column,
+                    const QString& defaultSql);
     void dropTable(const QString& table);
 
     // SQLite's wording of a constraint failure on that table made into the server's, else the text unchanged.
-    QString serverMessage(const QString& sqliteMessage, const QString& databaseName, const QString& operation) const;
+    QString serverMessage(const QString& sqliteMessage, const QString& databaseName,
+                          const QString& operation) const;
 
 private:
     qint64 addObject(const QString& name, const QString& xtype, qint64 parent);

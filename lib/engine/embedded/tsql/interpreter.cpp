@@ -19,7 +19,8 @@ using embedded::Statement;
 
 namespace {
 
-// --- system views ---------------------------------------------------------------------------------------------
+// --- system views
+// ---------------------------------------------------------------------------------------------
 
 struct SystemView
 {
@@ -33,43 +34,72 @@ const std::vector<SystemView>& systemViews()
 {
     static const std::vector<SystemView> views = [] {
         std::vector<SystemView> list;
-        list.push_back({"sysdatabases", true,
-                        {u"name"_s, u"dbid"_s, u"sid"_s, u"mode"_s, u"status"_s, u"status2"_s, u"crdate"_s,
-                         u"reserved"_s, u"category"_s, u"cmptlevel"_s, u"filename"_s, u"version"_s},
-                        u"SELECT name COLLATE NOCASE AS name, dbid, NULL AS sid, 0 AS mode, 0 AS status, 0 AS status2,"
-                        " crdate, NULL AS reserved, 0 AS category, 80 AS cmptlevel, filename, 539 AS version FROM"
-                        " (SELECT 'master' AS name, 1 AS dbid, NULL AS crdate, 'master.db' AS filename UNION ALL"
-                        " SELECT name, rowid + 4, crdate, file FROM {schema}.velka_databases)"_s});
-        list.push_back({"syslogins", true,
-                        {u"name"_s, u"loginname"_s, u"dbname"_s, u"language"_s, u"createdate"_s, u"updatedate"_s,
-                         u"password"_s, u"sysadmin"_s, u"securityadmin"_s, u"serveradmin"_s, u"setupadmin"_s,
-                         u"processadmin"_s, u"diskadmin"_s, u"dbcreator"_s, u"bulkadmin"_s, u"isntname"_s,
-                         u"isntgroup"_s, u"isntuser"_s, u"hasaccess"_s, u"denylogin"_s},
-                        u"SELECT name, name COLLATE NOCASE AS loginname, dbname, language, createdate,"
-                        " createdate AS updatedate, NULL AS password, (roles & 1) <> 0 AS sysadmin,"
-                        " (roles & 2) <> 0 AS securityadmin, (roles & 4) <> 0 AS serveradmin,"
-                        " (roles & 8) <> 0 AS setupadmin, (roles & 16) <> 0 AS processadmin,"
-                        " (roles & 32) <> 0 AS diskadmin, (roles & 64) <> 0 AS dbcreator,"
-                        " (roles & 128) <> 0 AS bulkadmin, 0 AS isntname, 0 AS isntgroup, 0 AS isntuser,"
-                        " 1 AS hasaccess, 0 AS denylogin FROM {schema}.velka_logins"_s});
+        list.push_back(
+            {"sysdatabases",
+             true,
+             {u"name"_s, u"dbid"_s, u"sid"_s, u"mode"_s, u"status"_s, u"status2"_s, u"crdate"_s,
+              u"reserved"_s, u"category"_s, u"cmptlevel"_s, u"filename"_s, u"version"_s},
+             u"SELECT name COLLATE NOCASE AS name, dbid, NULL AS sid, 0 AS mode, 0 AS status, 0 AS status2,"
+             " crdate, NULL AS reserved, 0 AS category, 80 AS cmptlevel, filename, 539 AS version FROM"
+             " (SELECT 'master' AS name, 1 AS dbid, NULL AS crdate, 'master.db' AS filename UNION ALL"
+             " SELECT name, rowid + 4, crdate, file FROM {schema}.velka_databases)"_s});
+        list.push_back(
+            {"syslogins",
+             true,
+             {u"name"_s,       u"loginname"_s,    u"dbname"_s,    u"language"_s,      u"createdate"_s,
+              u"updatedate"_s, u"password"_s,     u"sysadmin"_s,  u"securityadmin"_s, u"serveradmin"_s,
+              u"setupadmin"_s, u"processadmin"_s, u"diskadmin"_s, u"dbcreator"_s,     u"bulkadmin"_s,
+              u"isntname"_s,   u"isntgroup"_s,    u"isntuser"_s,  u"hasaccess"_s,     u"denylogin"_s},
+             u"SELECT name, name COLLATE NOCASE AS loginname, dbname, language, createdate,"
+             " createdate AS updatedate, NULL AS password, (roles & 1) <> 0 AS sysadmin,"
+             " (roles & 2) <> 0 AS securityadmin, (roles & 4) <> 0 AS serveradmin,"
+             " (roles & 8) <> 0 AS setupadmin, (roles & 16) <> 0 AS processadmin,"
+             " (roles & 32) <> 0 AS diskadmin, (roles & 64) <> 0 AS dbcreator,"
+             " (roles & 128) <> 0 AS bulkadmin, 0 AS isntname, 0 AS isntgroup, 0 AS isntuser,"
+             " 1 AS hasaccess, 0 AS denylogin FROM {schema}.velka_logins"_s});
         QStringList languages;
         for (const embedded::LanguageInfo& language : embedded::serverLanguages())
             languages.append(u"(%1, '%2', '%3')"_s.arg(language.langid)
                                  .arg(QString::fromUtf8(language.name), QString::fromUtf8(language.alias)));
-        list.push_back({"syslanguages", true,
-                        {u"langid"_s, u"name"_s, u"alias"_s},
-                        u"SELECT column1 AS langid, column2 COLLATE NOCASE AS name, column3 COLLATE NOCASE AS alias"
-                        " FROM (VALUES %1)"_s.arg(languages.join(u", "_s))});
-        list.push_back({"sysobjects", false,
-                        {u"name"_s, u"id"_s, u"xtype"_s, u"uid"_s, u"info"_s, u"status"_s, u"base_schema_ver"_s,
-                         u"replinfo"_s, u"parent_obj"_s, u"crdate"_s, u"ftcatid"_s, u"schema_ver"_s, u"stats_schema_ver"_s,
-                         u"type"_s, u"userstat"_s, u"sysstat"_s, u"indexdel"_s, u"refdate"_s, u"version"_s,
-                         u"deltrig"_s, u"instrig"_s, u"updtrig"_s, u"seltrig"_s, u"category"_s, u"cache"_s},
-                        u"SELECT name, id, xtype, 1 AS uid, 0 AS info, 0 AS status, 0 AS base_schema_ver,"
-                        " 0 AS replinfo, parent_obj, crdate, 0 AS ftcatid, 0 AS schema_ver, 0 AS stats_schema_ver,"
-                        " xtype AS type, 0 AS userstat, 0 AS sysstat, 0 AS indexdel, crdate AS refdate, 0 AS version,"
-                        " 0 AS deltrig, 0 AS instrig, 0 AS updtrig, 0 AS seltrig, 0 AS category, 0 AS cache"
-                        " FROM {schema}.velka_objects"_s});
+        list.push_back(
+            {"syslanguages",
+             true,
+             {u"langid"_s, u"name"_s, u"alias"_s},
+             u"SELECT column1 AS langid, column2 COLLATE NOCASE AS name, column3 COLLATE NOCASE AS alias"
+             " FROM (VALUES %1)"_s.arg(languages.join(u", "_s))});
+        list.push_back(
+            {"sysobjects",
+             false,
+             {u"name"_s,
+              u"id"_s,
+              u"xtype"_s,
+              u"uid"_s,
+              u"info"_s,
+              u"status"_s,
+              u"base_schema_ver"_s,
+              u"replinfo"_s,
+              u"parent_obj"_s,
+              u"crdate"_s,
+              u"ftcatid"_s,
+              u"schema_ver"_s,
+              u"stats_schema_ver"_s,
+              u"type"_s,
+              u"userstat"_s,
+              u"sysstat"_s,
+              u"indexdel"_s,
+              u"refdate"_s,
+              u"version"_s,
+              u"deltrig"_s,
+              u"instrig"_s,
+              u"updtrig"_s,
+              u"seltrig"_s,
+              u"category"_s,
+              u"cache"_s},
+             u"SELECT name, id, xtype, 1 AS uid, 0 AS info, 0 AS status, 0 AS base_schema_ver,"
+             " 0 AS replinfo, parent_obj, crdate, 0 AS ftcatid, 0 AS schema_ver, 0 AS stats_schema_ver,"
+             " xtype AS type, 0 AS userstat, 0 AS sysstat, 0 AS indexdel, crdate AS refdate, 0 AS version,"
+             " 0 AS deltrig, 0 AS instrig, 0 AS updtrig, 0 AS seltrig, 0 AS category, 0 AS cache"
+             " FROM {schema}.velka_objects"_s});
         return list;
     }();
     return views;
@@ -89,7 +119,8 @@ const SystemView* systemView(const QString& name)
     throw EngineError(u"Invalid object name '%1'."_s.arg(name.displayName()));
 }
 
-// --- translation to SQLite ------------------------------------------------------------------------------------
+// --- translation to SQLite
+// ------------------------------------------------------------------------------------
 
 struct Source
 {
@@ -130,8 +161,9 @@ public:
         if (!name.owner.isEmpty() && !sameName(name.owner, u"dbo"_s))
             invalidObject(name);
         if (systemView(name.name))
-            throw EngineError(u"Ad hoc updates to system catalogs are not enabled. The system administrator must "
-                              "reconfigure SQL Server to allow this."_s);
+            throw EngineError(
+                u"Ad hoc updates to system catalogs are not enabled. The system administrator must "
+                "reconfigure SQL Server to allow this."_s);
         const QString schema = m_context.schemaFor(name.database);
         std::optional<CatalogueTable> table = Catalogue(m_context.db(), schema).table(name.name);
         if (!table)
@@ -152,7 +184,8 @@ public:
             invalidObject(name);
         Source source;
         if (const SystemView* view = systemView(name.name)) {
-            const QString schema = view->master ? m_context.masterSchema() : m_context.schemaFor(name.database);
+            const QString schema =
+                view->master ? m_context.masterSchema() : m_context.schemaFor(name.database);
             source.alias = from.alias.isEmpty() ? QString::fromLatin1(view->name) : from.alias;
             const QString viewSql = QString(view->sql).replace(u"{schema}"_s, quoteIdentifier(schema));
             source.sql = u"(%1) AS %2"_s.arg(viewSql, quoteIdentifier(source.alias));
@@ -182,10 +215,11 @@ public:
                         source = &candidate;
                 }
                 if (!source)
-                    throw EngineError(item.starQualifier.isEmpty()
-                                          ? u"Must specify table to select from."_s
-                                          : u"The column prefix '%1' does not match with a table name or alias name "
-                                            "used in the query."_s.arg(item.starQualifier));
+                    throw EngineError(
+                        item.starQualifier.isEmpty()
+                            ? u"Must specify table to select from."_s
+                            : u"The column prefix '%1' does not match with a table name or alias name "
+                              "used in the query."_s.arg(item.starQualifier));
                 for (const QString& column : source->columns)
                     items.append(readColumn(*source, column) + u" AS "_s + quoteIdentifier(column));
                 continue;
@@ -217,7 +251,8 @@ public:
         if (select.having)
             sql += u" HAVING "_s + expression(*select.having, scope);
         if (select.unionWith)
-            sql += (select.unionAll ? u" UNION ALL "_s : u" UNION "_s) + this->select(*select.unionWith, outer);
+            sql +=
+                (select.unionAll ? u" UNION ALL "_s : u" UNION "_s) + this->select(*select.unionWith, outer);
         if (!select.orderBy.empty()) {
             QStringList order;
             for (const OrderItem& item : select.orderBy)
@@ -265,13 +300,14 @@ public:
                 op = u">="_s;
             else if (op == u"!>"_s)
                 op = u"<="_s;
-            else if (op == u"+"_s && (expr.args.at(0)->kind == ExprKind::String ||
-                                      expr.args.at(1)->kind == ExprKind::String))
+            else if (op == u"+"_s &&
+                     (expr.args.at(0)->kind == ExprKind::String || expr.args.at(1)->kind == ExprKind::String))
                 op = u"||"_s; // + joins strings
             return u"(%1 %2 %3)"_s.arg(left, op, right);
         }
         case ExprKind::IsNull:
-            return u"(%1 IS %2NULL)"_s.arg(expression(*expr.args.at(0), scope), expr.negated ? u"NOT "_s : QString());
+            return u"(%1 IS %2NULL)"_s.arg(expression(*expr.args.at(0), scope),
+                                           expr.negated ? u"NOT "_s : QString());
         case ExprKind::InList: {
             const QString left = expression(*expr.args.at(0), scope);
             QStringList list;
@@ -281,7 +317,8 @@ public:
         }
         case ExprKind::InSubquery: {
             const QString left = expression(*expr.args.at(0), scope);
-            return u"(%1 %2IN (%3))"_s.arg(left, expr.negated ? u"NOT "_s : QString(), select(*expr.subquery, &scope));
+            return u"(%1 %2IN (%3))"_s.arg(left, expr.negated ? u"NOT "_s : QString(),
+                                           select(*expr.subquery, &scope));
         }
         case ExprKind::Exists:
             return u"(EXISTS (%1))"_s.arg(select(*expr.subquery, &scope));
@@ -347,8 +384,9 @@ private:
                     known = known || sameName(qualifier, source.alias);
             }
             if (!known)
-                throw EngineError(u"The column prefix '%1' does not match with a table name or alias name used in the "
-                                  "query."_s.arg(qualifier));
+                throw EngineError(
+                    u"The column prefix '%1' does not match with a table name or alias name used in the "
+                    "query."_s.arg(qualifier));
         }
         throw EngineError(u"Invalid column name '%1'."_s.arg(column));
     }
@@ -395,8 +433,8 @@ private:
             const QString id = expression(*expr.args.at(0), scope);
             const QString property = asciiLower(constant(*expr.args.at(1)).toString());
             static const QList<std::pair<QString, QString>> kinds{
-                {u"isusertable"_s, u"U"_s},   {u"istable"_s, u"U"_s},        {u"isprimarykey"_s, u"PK"_s},
-                {u"isuniquecnst"_s, u"UQ"_s}, {u"isdefaultcnst"_s, u"D"_s},  {u"isview"_s, u"V"_s},
+                {u"isusertable"_s, u"U"_s},   {u"istable"_s, u"U"_s},       {u"isprimarykey"_s, u"PK"_s},
+                {u"isuniquecnst"_s, u"UQ"_s}, {u"isdefaultcnst"_s, u"D"_s}, {u"isview"_s, u"V"_s},
                 {u"isprocedure"_s, u"P"_s},
             };
             for (const auto& [known, xtype] : kinds) {
@@ -421,18 +459,29 @@ private:
             int maxArgs;
         };
         static const Mapping mappings[] = {
-            {"count", "count", 1, 1},   {"max", "max", 1, 1},         {"min", "min", 1, 1},
-            {"sum", "sum", 1, 1},       {"avg", "avg", 1, 1},         {"upper", "upper", 1, 1},
-            {"lower", "lower", 1, 1},   {"ltrim", "ltrim", 1, 1},     {"rtrim", "rtrim", 1, 1},
-            {"isnull", "ifnull", 2, 2}, {"coalesce", "coalesce", 2, 64}, {"abs", "abs", 1, 1},
-            {"round", "round", 2, 2},   {"replace", "replace", 3, 3}, {"substring", "substr", 3, 3},
+            {"count", "count", 1, 1},
+            {"max", "max", 1, 1},
+            {"min", "min", 1, 1},
+            {"sum", "sum", 1, 1},
+            {"avg", "avg", 1, 1},
+            {"upper", "upper", 1, 1},
+            {"lower", "lower", 1, 1},
+            {"ltrim", "ltrim", 1, 1},
+            {"rtrim", "rtrim", 1, 1},
+            {"isnull", "ifnull", 2, 2},
+            {"coalesce", "coalesce", 2, 64},
+            {"abs", "abs", 1, 1},
+            {"round", "round", 2, 2},
+            {"replace", "replace", 3, 3},
+            {"substring", "substr", 3, 3},
             {"datalength", "length", 1, 1},
         };
         for (const Mapping& mapping : mappings) {
             if (name != QLatin1StringView(mapping.tsql))
                 continue;
             if (int(expr.args.size()) < mapping.minArgs || int(expr.args.size()) > mapping.maxArgs)
-                throw EngineError(u"The %1 function requires %2 argument(s)."_s.arg(name).arg(mapping.minArgs));
+                throw EngineError(
+                    u"The %1 function requires %2 argument(s)."_s.arg(name).arg(mapping.minArgs));
             if (expr.args.at(0)->kind == ExprKind::Star && name != u"count"_s)
                 throw EngineError(u"Incorrect syntax near '*'."_s);
             return u"%1(%2)"_s.arg(QLatin1StringView(mapping.sqlite), args().join(u", "_s));
@@ -502,8 +551,9 @@ void Interpreter::requireDatabaseOwner(const QString& action, const ObjectName& 
         throw EngineError(u"'%1' cannot be changed from database '%2': use that database first."_s.arg(
             table.displayName(), m_context.databaseName()));
     if (!table.owner.isEmpty() && !sameName(table.owner, u"dbo"_s))
-        throw EngineError(u"The specified schema name \"%1\" either does not exist or you do not have permission to "
-                          "use it."_s.arg(table.owner));
+        throw EngineError(
+            u"The specified schema name \"%1\" either does not exist or you do not have permission to "
+            "use it."_s.arg(table.owner));
     if (!m_context.ownsCurrentDatabase())
         throw EngineError(u"%1 permission denied in database '%2'."_s.arg(action, m_context.databaseName()));
 }
@@ -544,8 +594,8 @@ void Interpreter::execute(const StatementNode& statement, bool last, std::unique
     case StatementKind::If: {
         const auto& stmt = static_cast<const IfStmt&>(statement);
         Scope scope;
-        Statement test = Statement::prepare(
-            m_context.db(), u"SELECT CASE WHEN %1 THEN 1 ELSE 0 END"_s.arg(builder.expression(*stmt.condition, scope)));
+        Statement test = Statement::prepare(m_context.db(), u"SELECT CASE WHEN %1 THEN 1 ELSE 0 END"_s.arg(
+                                                                builder.expression(*stmt.condition, scope)));
         builder.bindTo(test);
         const bool holds = test.step() && test.column(0).toInt() == 1;
         test = Statement();
@@ -638,12 +688,13 @@ void Interpreter::execute(const StatementNode& statement, bool last, std::unique
             Scope none;
             for (const std::vector<ExprPtr>& row : stmt.rows) {
                 if (row.size() != size_t(columns.size()))
-                    throw EngineError(stmt.columns.isEmpty()
-                                          ? u"Insert Error: Column name or number of supplied values does not match "
-                                            "table definition."_s
-                                          : u"There are fewer columns in the INSERT statement than values specified in "
-                                            "the VALUES clause. The number of values in the VALUES clause must match "
-                                            "the number of columns specified in the INSERT statement."_s);
+                    throw EngineError(
+                        stmt.columns.isEmpty()
+                            ? u"Insert Error: Column name or number of supplied values does not match "
+                              "table definition."_s
+                            : u"There are fewer columns in the INSERT statement than values specified in "
+                              "the VALUES clause. The number of values in the VALUES clause must match "
+                              "the number of columns specified in the INSERT statement."_s);
                 QStringList values;
                 for (const ExprPtr& value : row)
                     values.append(builder.expression(*value, none));
@@ -666,7 +717,8 @@ void Interpreter::execute(const StatementNode& statement, bool last, std::unique
                 throw EngineError(u"Invalid column name '%1'."_s.arg(assignment.column));
             if (column->identity)
                 throw EngineError(u"Cannot update identity column '%1'."_s.arg(column->name));
-            sets.append(quoteIdentifier(column->name) + u" = "_s + builder.expression(*assignment.value, scope));
+            sets.append(quoteIdentifier(column->name) + u" = "_s +
+                        builder.expression(*assignment.value, scope));
         }
         QString sql = u"UPDATE %1 SET %2"_s.arg(target.sql, sets.join(u", "_s));
         if (stmt.where)
@@ -692,9 +744,10 @@ void Interpreter::execute(const StatementNode& statement, bool last, std::unique
             const QVariant value = builder.constant(*argument.value);
             if (argument.name.isEmpty()) {
                 if (!named.isEmpty())
-                    throw EngineError(u"Must pass parameter number %1 and subsequent parameters as '@name = value'. "
-                                      "After the form '@name = value' has been used, all subsequent parameters must be "
-                                      "passed in the form '@name = value'."_s.arg(positional.size() + named.size() + 1));
+                    throw EngineError(
+                        u"Must pass parameter number %1 and subsequent parameters as '@name = value'. "
+                        "After the form '@name = value' has been used, all subsequent parameters must be "
+                        "passed in the form '@name = value'."_s.arg(positional.size() + named.size() + 1));
                 positional.append(value);
             } else {
                 named.insert(asciiLower(argument.name.mid(1)), value);
@@ -727,7 +780,9 @@ void Interpreter::callProcedure(const ObjectName& name, const QString& displayNa
         int required;
     };
     static const Procedure procedures[] = {
-        {"sp_addlogin", {u"loginame"_s, u"passwd"_s, u"defdb"_s, u"deflanguage"_s, u"sid"_s, u"encryptopt"_s}, 1},
+        {"sp_addlogin",
+         {u"loginame"_s, u"passwd"_s, u"defdb"_s, u"deflanguage"_s, u"sid"_s, u"encryptopt"_s},
+         1},
         {"sp_defaultlanguage", {u"loginame"_s, u"language"_s}, 1},
         {"sp_addsrvrolemember", {u"loginame"_s, u"rolename"_s}, 2},
     };
@@ -752,8 +807,8 @@ void Interpreter::callProcedure(const ObjectName& name, const QString& displayNa
     for (int i = 0; i < procedure->required; ++i) {
         const QString& parameter = procedure->parameters.at(i);
         if (!arguments.contains(parameter))
-            throw EngineError(u"Procedure '%1' expects parameter '@%2', which was not supplied."_s.arg(procName,
-                                                                                                    parameter));
+            throw EngineError(u"Procedure '%1' expects parameter '@%2', which was not supplied."_s.arg(
+                procName, parameter));
     }
     auto text = [&](const QString& parameter, const QString& fallback) {
         const QVariant value = arguments.value(parameter);

@@ -11,8 +11,9 @@
 namespace engine::tsql {
 
 // Runs parsed batches on a connection's server context: statements become SQLite statements over the current
-// database and the catalogue, system views read the master data, system procedures change it. Each statement is
-// done or not at all; a failing one ends its batch with the server's text and the ones before it stay done.
+// database and the catalogue, system views read the master data, system procedures change it. Each statement
+// is done or not at all; a failing one ends its batch with the server's text and the ones before it stay
+// done.
 class Interpreter
 {
 public:

@@ -26,16 +26,17 @@ namespace {
 const QSet<QString>& reservedWords()
 {
     static const QSet<QString> words{
-        u"ADD"_s,      u"ALL"_s,      u"ALTER"_s,     u"AND"_s,     u"ANY"_s,      u"AS"_s,         u"ASC"_s,
-        u"BEGIN"_s,    u"BETWEEN"_s,  u"BY"_s,        u"CASE"_s,    u"CHECK"_s,    u"CLUSTERED"_s,  u"COLUMN"_s,
-        u"CONSTRAINT"_s, u"CREATE"_s, u"DATABASE"_s,  u"DEFAULT"_s, u"DELETE"_s,   u"DESC"_s,       u"DISTINCT"_s,
-        u"DROP"_s,     u"ELSE"_s,     u"END"_s,       u"EXEC"_s,    u"EXECUTE"_s,  u"EXISTS"_s,     u"FOR"_s,
-        u"FOREIGN"_s,  u"FROM"_s,     u"GROUP"_s,     u"HAVING"_s,  u"IDENTITY"_s, u"IF"_s,         u"IN"_s,
-        u"INDEX"_s,    u"INSERT"_s,   u"INTO"_s,      u"IS"_s,      u"JOIN"_s,     u"KEY"_s,        u"LIKE"_s,
-        u"NONCLUSTERED"_s, u"NOT"_s,  u"NULL"_s,      u"OF"_s,      u"ON"_s,       u"OR"_s,         u"ORDER"_s,
-        u"PRIMARY"_s,  u"PROCEDURE"_s, u"REFERENCES"_s, u"SELECT"_s, u"SET"_s,     u"TABLE"_s,      u"THEN"_s,
-        u"TOP"_s,      u"UNION"_s,    u"UNIQUE"_s,    u"UPDATE"_s,  u"USE"_s,      u"VALUES"_s,     u"WHERE"_s,
-        u"WITH"_s,
+        u"ADD"_s,          u"ALL"_s,     u"ALTER"_s,      u"AND"_s,        u"ANY"_s,      u"AS"_s,
+        u"ASC"_s,          u"BEGIN"_s,   u"BETWEEN"_s,    u"BY"_s,         u"CASE"_s,     u"CHECK"_s,
+        u"CLUSTERED"_s,    u"COLUMN"_s,  u"CONSTRAINT"_s, u"CREATE"_s,     u"DATABASE"_s, u"DEFAULT"_s,
+        u"DELETE"_s,       u"DESC"_s,    u"DISTINCT"_s,   u"DROP"_s,       u"ELSE"_s,     u"END"_s,
+        u"EXEC"_s,         u"EXECUTE"_s, u"EXISTS"_s,     u"FOR"_s,        u"FOREIGN"_s,  u"FROM"_s,
+        u"GROUP"_s,        u"HAVING"_s,  u"IDENTITY"_s,   u"IF"_s,         u"IN"_s,       u"INDEX"_s,
+        u"INSERT"_s,       u"INTO"_s,    u"IS"_s,         u"JOIN"_s,       u"KEY"_s,      u"LIKE"_s,
+        u"NONCLUSTERED"_s, u"NOT"_s,     u"NULL"_s,       u"OF"_s,         u"ON"_s,       u"OR"_s,
+        u"ORDER"_s,        u"PRIMARY"_s, u"PROCEDURE"_s,  u"REFERENCES"_s, u"SELECT"_s,   u"SET"_s,
+        u"TABLE"_s,        u"THEN"_s,    u"TOP"_s,        u"UNION"_s,      u"UNIQUE"_s,   u"UPDATE"_s,
+        u"USE"_s,          u"VALUES"_s,  u"WHERE"_s,      u"WITH"_s,
     };
     return words;
 }
@@ -82,7 +83,10 @@ private:
         return m_tokens[index];
     }
     bool at(TokenKind kind, int ahead = 0) const { return peek(ahead).kind == kind; }
-    bool atKeyword(QLatin1StringView word, int ahead = 0) const { return isKeyword(m_sql, peek(ahead), word); }
+    bool atKeyword(QLatin1StringView word, int ahead = 0) const
+    {
+        return isKeyword(m_sql, peek(ahead), word);
+    }
     bool atOperator(QStringView op, int ahead = 0) const
     {
         return at(TokenKind::Operator, ahead) && tokenText(m_sql, peek(ahead)) == op;
@@ -120,7 +124,8 @@ private:
     bool atName(int ahead = 0) const
     {
         const Token& token = peek(ahead);
-        return token.kind == TokenKind::QuotedIdentifier || (token.kind == TokenKind::Identifier && !isReserved(token));
+        return token.kind == TokenKind::QuotedIdentifier ||
+               (token.kind == TokenKind::Identifier && !isReserved(token));
     }
 
     [[noreturn]] void illegal(const Token& token) const
@@ -129,11 +134,15 @@ private:
         const qsizetype lineStart = m_sql.left(token.begin).lastIndexOf(u'\n') + 1;
         const qsizetype line = m_sql.left(token.begin).count(u'\n') + 1;
         if (text.startsWith(u'\'') || text.startsWith(u"N'"))
-            throw EngineError(u"Unclosed quotation mark after the character string '%1' (line %2, character %3)."_s.arg(
-                text.mid(text.indexOf(u'\'') + 1).toString()).arg(line).arg(token.begin - lineStart + 1));
-        throw EngineError(u"Incorrect syntax near '%1' (line %2, character %3)."_s.arg(text.left(20).toString())
-                              .arg(line)
-                              .arg(token.begin - lineStart + 1));
+            throw EngineError(
+                u"Unclosed quotation mark after the character string '%1' (line %2, character %3)."_s
+                    .arg(text.mid(text.indexOf(u'\'') + 1).toString())
+                    .arg(line)
+                    .arg(token.begin - lineStart + 1));
+        throw EngineError(
+            u"Incorrect syntax near '%1' (line %2, character %3)."_s.arg(text.left(20).toString())
+                .arg(line)
+                .arg(token.begin - lineStart + 1));
     }
 
     [[noreturn]] void syntaxError() const
@@ -224,8 +233,9 @@ private:
         explicit Nesting(int& depth) : m_depth(depth)
         {
             if (++m_depth > maxNesting)
-                throw EngineError(u"Some part of your SQL statement is nested too deeply. Rewrite the query or break "
-                                  "it up into smaller queries."_s);
+                throw EngineError(
+                    u"Some part of your SQL statement is nested too deeply. Rewrite the query or break "
+                    "it up into smaller queries."_s);
         }
         ~Nesting() { --m_depth; }
         Nesting(const Nesting&) = delete;
@@ -336,7 +346,7 @@ private:
             type.name = u"int"_s;
         else if (type.name == u"decimal"_s)
             type.name = u"numeric"_s;
-        static const QSet<QString> known{u"varchar"_s, u"char"_s,     u"text"_s,  u"image"_s,
+        static const QSet<QString> known{u"varchar"_s, u"char"_s,     u"text"_s,     u"image"_s,
                                          u"bit"_s,     u"tinyint"_s,  u"smallint"_s, u"int"_s,
                                          u"float"_s,   u"datetime"_s, u"numeric"_s};
         if (!known.contains(type.name)) {
@@ -351,9 +361,10 @@ private:
             expect(TokenKind::RightParen);
             if (type.name == u"varchar"_s || type.name == u"char"_s) {
                 if (first < 1 || first > 8000 || second >= 0)
-                    throw EngineError(u"The size (%1) given to the type '%2' exceeds the maximum allowed (8000)."_s
-                                          .arg(first)
-                                          .arg(type.name));
+                    throw EngineError(
+                        u"The size (%1) given to the type '%2' exceeds the maximum allowed (8000)."_s
+                            .arg(first)
+                            .arg(type.name));
                 type.length = first;
             } else if (type.name == u"numeric"_s) {
                 if (first < 1 || first > 38 || second > first)
@@ -682,8 +693,9 @@ private:
         // A long chain of operators is a deep tree for every later recursion over it.
         expr->depth = std::max(left->depth, right->depth) + 1;
         if (expr->depth > 512)
-            throw EngineError(u"Some part of your SQL statement is nested too deeply. Rewrite the query or break "
-                              "it up into smaller queries."_s);
+            throw EngineError(
+                u"Some part of your SQL statement is nested too deeply. Rewrite the query or break "
+                "it up into smaller queries."_s);
         expr->args.push_back(std::move(left));
         expr->args.push_back(std::move(right));
         return expr;
@@ -732,8 +744,8 @@ private:
         const qsizetype position = peek().begin;
         if (at(TokenKind::Operator)) {
             const QString op = tokenText(m_sql, peek()).toString();
-            static const QSet<QString> comparisons{u"="_s,  u"<>"_s, u"!="_s, u"<"_s,
-                                                   u">"_s,  u"<="_s, u">="_s, u"!<"_s, u"!>"_s};
+            static const QSet<QString> comparisons{u"="_s,  u"<>"_s, u"!="_s, u"<"_s, u">"_s,
+                                                   u"<="_s, u">="_s, u"!<"_s, u"!>"_s};
             if (comparisons.contains(op)) {
                 ++m_pos;
                 return binary(op, std::move(left), additive(), position);
@@ -800,7 +812,8 @@ private:
     ExprPtr additive()
     {
         ExprPtr left = multiplicative();
-        while (atOperator(u"+") || atOperator(u"-") || atOperator(u"&") || atOperator(u"|") || atOperator(u"^")) {
+        while (atOperator(u"+") || atOperator(u"-") || atOperator(u"&") || atOperator(u"|") ||
+               atOperator(u"^")) {
             const qsizetype position = peek().begin;
             const QString op = tokenText(m_sql, m_tokens[m_pos++]).toString();
             left = binary(op, std::move(left), multiplicative(), position);

@@ -7,7 +7,8 @@
 
 namespace engine::tsql {
 
-enum class TokenKind {
+enum class TokenKind
+{
     Space,            // blanks, tabs, line breaks
     Comment,          // -- to the end of the line, or /* ... */ (nested)
     String,           // '...' or N'...', quotes doubled inside
@@ -36,8 +37,8 @@ struct Token
     qsizetype end() const { return begin + length; }
 };
 
-// The token starting at pos (End at or after the end of sql). Never reads past the end; an unterminated string,
-// quoted name or comment is one Illegal token reaching to the end.
+// The token starting at pos (End at or after the end of sql). Never reads past the end; an unterminated
+// string, quoted name or comment is one Illegal token reaching to the end.
 Token nextToken(QStringView sql, qsizetype pos);
 // Every token of sql in order, blanks and comments included, ending with one End token.
 std::vector<Token> tokenize(QStringView sql);
