@@ -3,6 +3,14 @@
 #include <QDateTime>
 #include <QString>
 
+#include <QLocale>
+
+// The regional settings dates are read with: the locale chosen for dates (LC_ALL, else LC_TIME, else LANG, as
+// the C library decides), read afresh on every call. Where none is chosen (unset, "C", "POSIX", "C.UTF-8" or
+// a name no locale answers to) the Turkish settings hold: the program's users and its update server are
+// Turkish, and the C locale's own short form names the month in English.
+QLocale regionalDateLocale();
+
 // Reads a date written in the short date form of the regional settings (their order of day, month and year
 // and their separator; a year of one or two digits lands within 50 years of today, as the programs' runtime
 // did); settings that name the month are read as Qt reads them. Anything else gives the null date-time, the
