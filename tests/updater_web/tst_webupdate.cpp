@@ -233,12 +233,23 @@ private slots:
 
     void missingServerRootIsReported()
     {
-        web().site().writeSiteSettings("[Site]\r\nSqlLoginPassword=x\r\n");
-        web().openWebForm();
-        QCOMPARE(web().dialogs().shown().size(), 1);
-        QCOMPARE(web().dialogs().shown().first().kind, app::DialogKind::Error);
-        QVERIFY(web().dialogs().shownTexts().first().contains(u"UpdateServerRoot"_s));
-        QVERIFY(!fWeb);
+        WebSite::createModuleTable(u"MORDELAN"_s);
+        web().publishVersions({{u"MORDELAN"_s, u"1.2.0"_s, releaseDate}});
+        web().site().writeSiteSettings("[Site]\r\nSqlLoginPassword=" + QByteArray(WebSite::loginPassword) +
+                                       "\r\n");
+        const TfAna& main = web().openWebForm();
+        // The setting's message, then the road of a server out of reach, to the end of the program: the main
+        // form is not left disabled with nothing to do.
+        const QList<app::DialogRequest> shown = web().dialogs().shown();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[0].kind, app::DialogKind::Error);
+        QVERIFY(shown[0].text.contains(u"UpdateServerRoot"_s));
+        QCOMPARE(shown[1].text, u"Web Sayfası Bulunamıyor.\rİnternete Bağlı Olduğunuzdan Emin Olunuz.."_s);
+        QCOMPARE(shown[2].text, u"Herhangi bir güncelleme yok."_s);
+        QVERIFY(app::application().terminated());
+        QVERIFY(fWeb);
+        QVERIFY(!WebSite::checkMarks(*fWeb).contains(true));
+        QVERIFY(!main.isVisible());
         QCOMPARE(web().server().getCount(editionPath + u"Versiyonlar.txt"_s), 0);
     }
 
