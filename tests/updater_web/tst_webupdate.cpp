@@ -201,6 +201,39 @@ private slots:
         QVERIFY(app::application().terminated());
     }
 
+    void noArchiveIsDownloadedAfterTheEndIsRequested()
+    {
+        const QStringList newer{u"MORDELAN"_s, u"TULPEMIR"_s, u"FUNDEL"_s};
+        QList<std::tuple<QString, QString, QDate>> list;
+        for (const QString& m : newer) {
+            WebSite::createModuleTable(m);
+            web().publish(m, WebSite::archive(m, 20000));
+            list.append({m, u"1.0.0"_s, releaseDate});
+        }
+        web().publishVersions(list);
+        web().openWebForm();
+        QVERIFY(fWeb);
+        // The local database is gone by the time the downloads start: its warning requests the end.
+        edition().LocalPassword = u"no longer the login's"_s;
+        bool anyModal = false;
+        ModalDriver driver([&anyModal](QWidget*) { anyModal = true; });
+        QTest::mouseClick(fWeb->bbtnileri, Qt::LeftButton);
+
+        QVERIFY(app::application().terminated());
+        QCOMPARE(
+            web().dialogs().shownTexts(),
+            QStringList{u"       Yerel Veritabanına Bağlanılamıyor.\r\rLütfen Ana Bilgisayar Bağlantınızı "
+                        "Kontrol Ediniz..."_s});
+        QVERIFY(!anyModal);
+        for (const QString& m : newer) {
+            QCOMPARE(web().server().headCount(WebSite::archiveUrlPath(m)), 1); // sized before the request
+            QCOMPARE(web().server().getCount(WebSite::archiveUrlPath(m)), 0);
+            QVERIFY(WebSite::rows(m).isEmpty());
+            QVERIFY(!QFile::exists(web().site().programFile(u"TEMP/"_s + m + u".tmp"_s)));
+            QVERIFY(!QFile::exists(web().site().programFile(m + u".exe"_s)));
+        }
+    }
+
     void nothingToUpdateEndsTheProgram_data()
     {
         QTest::addColumn<Misbehaviour>("listMisbehaviour");
