@@ -6,6 +6,7 @@
 #include "HttpClient.h"
 #include "Proxy.h"
 #include "Texts.h"
+#include "app/DownloadCommand.h"
 #include "loggingproxy.h"
 #include "uModuller.h"
 
@@ -13,6 +14,7 @@
 #include "platform/registry.h"
 
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -486,6 +488,50 @@ private slots:
         QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
         QVERIFY(fWeb);
         QCOMPARE(WebSite::checkMarks(*fWeb), WebSite::marksFor({u"MORDELAN"_s}));
+        fAna->setTag(-1);
+    }
+
+    void aServerThatStallsAfterItsHeadersFailsTheRequest_data()
+    {
+        QTest::addColumn<bool>("listStalls"); // else the size request of the archive stalls
+        QTest::newRow("the version list: the server counts as out of reach") << true;
+        QTest::newRow("a size request: the error box, only the cancel button left") << false;
+    }
+    void aServerThatStallsAfterItsHeadersFailsTheRequest()
+    {
+        QFETCH(bool, listStalls);
+        // The downloader's read time-out, shortened so that no test waits for it.
+        HttpClient::setReadTimeout(std::chrono::milliseconds(800));
+        const auto restore = qScopeGuard([] { HttpClient::setReadTimeout(downloaderReadTimeout); });
+        WebSite::createModuleTable(u"MORDELAN"_s);
+        web().publishVersions({{u"MORDELAN"_s, u"1.0.0"_s, releaseDate}});
+        web().publish(u"MORDELAN"_s, WebSite::archive(u"MORDELAN"_s, 20000));
+        Misbehaviour stall;
+        stall.stallAfterHeaders = true;
+        web().server().setMisbehaviour(
+            listStalls ? editionPath + u"Versiyonlar.txt"_s : WebSite::archiveUrlPath(u"MORDELAN"_s), stall);
+
+        web().openWebForm();
+        QVERIFY(fWeb);
+        if (listStalls) {
+            QCOMPARE(web().dialogs().shownTexts(),
+                     (QStringList{u"Web Sayfası Bulunamıyor.\rİnternete Bağlı Olduğunuzdan Emin Olunuz.."_s,
+                                  u"Herhangi bir güncelleme yok."_s}));
+            QVERIFY(app::application().terminated());
+            return;
+        }
+        QCOMPARE(WebSite::checkMarks(*fWeb), WebSite::marksFor({u"MORDELAN"_s}));
+        QTest::mouseClick(fWeb->bbtnileri, Qt::LeftButton);
+        const QList<app::DialogRequest> shown = web().dialogs().shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().kind, app::DialogKind::Error);
+        QVERIFY2(shown.first().text.contains(u"yanıt vermedi"_s) &&
+                     shown.first().text.contains(WebSite::archiveUrlPath(u"MORDELAN"_s)),
+                 qPrintable(shown.first().text));
+        QCOMPARE(web().server().headCount(WebSite::archiveUrlPath(u"MORDELAN"_s)), 1);
+        QCOMPARE(web().server().getCount(WebSite::archiveUrlPath(u"MORDELAN"_s)), 0);
+        QVERIFY(fWeb->bbtnVazgec->isVisible());
+        QVERIFY(!fWeb->bbtnileri->isVisible());
         fAna->setTag(-1);
     }
 };
