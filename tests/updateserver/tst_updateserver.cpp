@@ -78,6 +78,16 @@ Reply request(QNetworkAccessManager& nam, const QByteArray& method, const QStrin
     return r;
 }
 
+// Connects and sends one request that asks the server to close the connection after its answer.
+bool askToClose(QTcpSocket& socket, quint16 port, const QByteArray& method, const QByteArray& target)
+{
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return false;
+    socket.write(method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    return true;
+}
+
 // A request written byte for byte, so that ".." and escapes reach the server unchanged.
 QByteArray rawRequest(quint16 port, const QByteArray& target)
 {
@@ -290,10 +300,7 @@ void TestUpdateServer::closesWhenAskedTo()
     QVERIFY(writeFile(m_root + edition + UpdateServer::detailsFileName(), "M|1.0|x\r\n"_ba));
 
     QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, m_server->port());
-    QVERIFY(socket.waitForConnected(5000));
-    socket.write(method + ' ' + target.toUtf8() +
-                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QVERIFY(askToClose(socket, m_server->port(), method, target.toUtf8()));
     QByteArray answer;
     QElapsedTimer timer;
     timer.start();
@@ -360,11 +367,8 @@ void TestUpdateServer::stallSendsHeadersThenNothing()
     m_server->setMisbehaviour(archivePath, parsed->value(archivePath));
 
     QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, m_server->port());
-    QVERIFY(socket.waitForConnected(5000));
     // Even a client that asks to close is left waiting.
-    socket.write(method + " " + archivePath.toLatin1() +
-                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QVERIFY(askToClose(socket, m_server->port(), method, archivePath.toLatin1()));
     QByteArray answer;
     QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains("Content-Length: 20000\r\n"), 5000);
     QVERIFY2(answer.startsWith(expectedHead), answer.constData());
