@@ -243,9 +243,9 @@ void TfWeb::downloadModules()
         if (!r.ModuleSelected[i])
             continue;
         // Once the end of the program is requested (the local connection's warning, for one) nothing more
-        // is downloaded: the program ends as soon as this handler returns.
+        // is downloaded and the terminal update does not run: the program ends when this handler returns.
         if (app::application().terminated())
-            break;
+            return;
         if (!downloadAndStore(i, expected[i]))
             failed = true;
         ggGenel->setValue(ggGenel->value() + overallUnitsPerModule);

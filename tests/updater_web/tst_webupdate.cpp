@@ -227,6 +227,7 @@ private slots:
             QStringList{u"       Yerel Veritabanına Bağlanılamıyor.\r\rLütfen Ana Bilgisayar Bağlantınızı "
                         "Kontrol Ediniz..."_s});
         QVERIFY(!anyModal);
+        QCOMPARE(web().log().lines(), QStringList{u"Login failed for user 'KARVEXA'."_s});
         for (const QString& m : newer) {
             QCOMPARE(web().server().headCount(WebSite::archiveUrlPath(m)), 1); // sized before the request
             QCOMPARE(web().server().getCount(WebSite::archiveUrlPath(m)), 0);
