@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QDateTime>
-#include <QString>
-
 #include <QLocale>
+#include <QString>
 
 // The regional settings dates are read with: the locale chosen for dates (LC_ALL, else LC_TIME, else LANG, as
 // the C library decides), read afresh on every call. Where none is chosen (unset, "C", "POSIX", "C.UTF-8" or
