@@ -178,6 +178,33 @@ private slots:
         form.setTag(-1);
     }
 
+    void refusedSiteSettingsEndTheProgramAtTheDispatch_data()
+    {
+        QTest::addColumn<bool>("terminalMode");
+        QTest::newRow("web mode") << false;
+        QTest::newRow("terminal mode") << true;
+    }
+    void refusedSiteSettingsEndTheProgramAtTheDispatch()
+    {
+        QFETCH(bool, terminalMode);
+        m_site->writeProgramFile(u"Karvexa.ini"_s, "[SERVER]\r\nServerAdi=SQLHOST\r\n");
+        m_site->writeSiteSettings("[Site]\r\nSqlLoginPassword=pw\r\nUpdateServerRoot=http://127.0.0.1:9\r\n");
+        const QString settings = m_site->programFile(u"SiteSettings.ini"_s);
+        QFile::setPermissions(settings, QFile::permissions(settings) | QFileDevice::ReadOther);
+        app::siteSettings().load(settings);
+        TfAna& form = start();
+        form.show();
+        form.rbBayiTerminal->setChecked(terminalMode);
+        QTest::mouseClick(form.bbtnileri, Qt::LeftButton);
+        // The file's own reason, once, and the end: never a disabled form with nothing left to do.
+        QCOMPARE(m_site->dialogs().shown().size(), 1);
+        QCOMPARE(m_site->dialogs().shown().first().kind, app::DialogKind::Error);
+        QVERIFY2(m_site->dialogs().shown().first().text.contains(u"chmod 600"_s),
+                 qPrintable(m_site->dialogs().shown().first().text));
+        QVERIFY(app::application().terminated());
+        QCOMPARE(form.Tag(), 0); // no mode started
+    }
+
     void terminalModeSetsRunStateZero()
     {
         m_site->writeProgramFile(u"Karvexa.ini"_s, "[SERVER]\r\nServerAdi=SQLHOST\r\n");

@@ -13,6 +13,7 @@
 #include "platform/registry.h"
 
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -273,6 +274,39 @@ private slots:
         QVERIFY(!form.isNull());
         QVERIFY(form->isVisible());
         fAna->setTag(-1);
+    }
+
+    void closedListAndNoBringBackAUsableMainForm()
+    {
+        WebSite::createModuleTable(u"MORDELAN"_s);
+        web().publish(u"MORDELAN"_s, WebSite::archive(u"MORDELAN"_s, 20000));
+        web().publishVersions({{u"MORDELAN"_s, u"1.2.0"_s, releaseDate}});
+        TfAna& main = web().openWebForm();
+        QVERIFY(fWeb);
+
+        // The list of the terminal update is closed with its close box; the exit question is answered No.
+        ModalDriver driver([](QWidget* form) {
+            if (form->objectName() == u"fModuller"_s)
+                QTimer::singleShot(0, form, &QWidget::close);
+        });
+        web().dialogs().answer(app::DialogButton::No);
+        QTest::mouseClick(fWeb->bbtnileri, Qt::LeftButton);
+        QCOMPARE(driver.seen, QStringList{u"fModuller"_s});
+        QCOMPARE(web().dialogs().shownTexts(),
+                 QStringList{u"Programdan Çıkmak İstediğinizden Emin misiniz?"_s});
+        QVERIFY(!app::application().terminated());
+        QVERIFY(main.isVisible());
+        QVERIFY(main.pBekle->isHidden());
+        for (QWidget* control : QList<QWidget*>{main.bbtnileri, main.bbtnYardim, main.bbtnAyarlar,
+                                                main.rbWebTerminal, main.rbBayiTerminal})
+            QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
+        QVERIFY(!main.rbMerkezTerminal->isEnabled());
+
+        // And it works: the stored release is no longer newer, so the web mode now finds nothing to do.
+        web().dialogs().clear();
+        QTest::mouseClick(main.bbtnileri, Qt::LeftButton);
+        QCOMPARE(web().dialogs().shownTexts(), QStringList{u"Herhangi bir güncelleme yok."_s});
+        QVERIFY(app::application().terminated());
     }
 
     void storing_data()
