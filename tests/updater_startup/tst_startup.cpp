@@ -7,6 +7,7 @@
 #include "uSonuc.h"
 #include "uYardim.h"
 
+#include "app/gui/GuiApplication.h"
 #include "engine/admin.h"
 #include "engine/session.h"
 
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -47,6 +49,7 @@ private:
     }
 
 private slots:
+    void initTestCase() { app::prepareForms(); }
     void init()
     {
         edition() = EditionRecord();
@@ -86,6 +89,52 @@ private slots:
         // The central mode stays out of reach: a click on the greyed button checks nothing.
         QTest::mouseClick(form.rbMerkezTerminal, Qt::LeftButton);
         QVERIFY(form.rbWebTerminal->isChecked());
+    }
+
+    void acceleratorsFollowTheLetterAsTyped_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("pressesIleri");
+        const Qt::KeyboardModifiers alt = Qt::AltModifier;
+        const Qt::KeyboardModifiers altShift = Qt::AltModifier | Qt::ShiftModifier;
+        // The I key gives Key_I on both layouts; its text tells the letters apart.
+        QTest::newRow("US and Turkish layout: Alt+i") << int(Qt::Key_I) << u"i"_s << alt << true;
+        QTest::newRow("US layout: Alt+Shift+i") << int(Qt::Key_I) << u"I"_s << altShift << true;
+        QTest::newRow("Turkish layout: Alt+Shift+i gives İ") << int(0x130) << u"\u0130"_s << altShift << true;
+        QTest::newRow("Turkish layout: Alt+ı, no caption marks I")
+            << int(Qt::Key_I) << u"\u0131"_s << alt << true;
+        QTest::newRow("Turkish layout: Alt+Shift+ı gives I") << int(Qt::Key_I) << u"I"_s << altShift << true;
+        QTest::newRow("the bare letter is typing, no accelerator")
+            << int(Qt::Key_I) << u"i"_s << Qt::KeyboardModifiers() << false;
+        QTest::newRow("Ctrl+Alt+i is no accelerator")
+            << int(Qt::Key_I) << u"i"_s << (alt | Qt::ControlModifier) << false;
+        QTest::newRow("a letter no caption marks") << int(Qt::Key_X) << u"x"_s << alt << false;
+    }
+    void acceleratorsFollowTheLetterAsTyped()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, pressesIleri);
+        TfAna& form = start();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.rbWebTerminal->setFocus();
+        QSignalSpy pressed(form.bbtnileri, &QPushButton::clicked);
+        QTest::sendKeyEvent(QTest::Press, form.rbWebTerminal, Qt::Key(key), text, modifiers);
+        QTest::sendKeyEvent(QTest::Release, form.rbWebTerminal, Qt::Key(key), text, modifiers);
+        if (pressesIleri) {
+            QTRY_COMPARE(pressed.count(), 1);
+            // The press started the dispatch once: without a server name it ends the program.
+            QCOMPARE(m_site->dialogs().shownTexts(),
+                     QStringList{u"Karvexa.ini dosyasında Server Adı Mevcut Değil..."_s});
+        } else {
+            QTest::qWait(200); // longer than the click a press animates
+            QCOMPARE(pressed.count(), 0);
+            form.setTag(-1);
+        }
     }
 
     void carriedProgramsAreWrittenWhenMissing()

@@ -1,5 +1,7 @@
 #include "app/gui/GuiApplication.h"
 
+#include "app/gui/Mnemonics.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -47,6 +49,7 @@ GuiApplication::GuiApplication(int& argc, char** argv, const QString& programNam
 {
     qInstallMessageHandler(qtHandler);
     setApplicationName(programName);
+    prepareForms();
 }
 
 GuiApplication::~GuiApplication() = default;
@@ -61,6 +64,11 @@ QString noDisplayLine(const QString& programName)
 {
     return programName +
            u": Bu program grafik bir ekran gerektirir; DISPLAY ve WAYLAND_DISPLAY tanımlı değil."_s;
+}
+
+void prepareForms()
+{
+    TurkishMnemonics::install();
 }
 
 } // namespace app

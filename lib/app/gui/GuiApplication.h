@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QApplication>
-#include <QFont>
 #include <QString>
 
 namespace app {
@@ -20,5 +19,9 @@ public:
 bool graphicalDisplayNamed();
 // The one line a program prints when it has no display for its windows.
 QString noDisplayLine(const QString& programName);
+
+// What every form of the programs relies on: the accelerators that follow Turkish letters. Tests call it on
+// their own application.
+void prepareForms();
 
 } // namespace app
