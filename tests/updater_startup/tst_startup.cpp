@@ -1,3 +1,4 @@
+#include "FormFit.h"
 #include "Startup.h"
 #include "TestSite.h"
 #include "ULog.h"
@@ -135,6 +136,56 @@ private slots:
             QCOMPARE(pressed.count(), 0);
             form.setTag(-1);
         }
+    }
+
+    void everyFixedTextFitsItsControl_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("main form") << u"fAna"_s;
+        QTest::newRow("main form with its waiting panel") << u"pBekle"_s;
+        QTest::newRow("help form") << u"fYardim"_s;
+        QTest::newRow("module list, every module of the edition") << u"fModuller"_s;
+        QTest::newRow("installation form") << u"fSonuc"_s;
+        QTest::newRow("log window") << u"FormLog"_s;
+    }
+    void everyFixedTextFitsItsControl()
+    {
+        QFETCH(QString, form);
+        TfAna& main = start();
+        main.setTag(-1);
+        std::unique_ptr<QWidget> owned;
+        QWidget* shown = &main;
+        if (form == u"pBekle"_s) {
+            main.pBekle->show();
+        } else if (form == u"fYardim"_s) {
+            owned = std::make_unique<TfYardim>();
+        } else if (form == u"fModuller"_s || form == u"fSonuc"_s) {
+            auto list = std::make_unique<TfModuller>();
+            auto result = std::make_unique<TfSonuc>();
+            result->lboxSonuc->addItem(u"Güncellenecek Modüller : "_s);
+            result->lboxSonuc->addItem(QString(70, u'-'));
+            for (int i = 0; i < edition().ModuleCount; ++i) {
+                addModuleItem(list->cboxModuller, edition().ModuleTitles[i], i % 2 == 0);
+                if (i < 3)
+                    result->lboxSonuc->addItem(edition().ModuleTitles[i]);
+            }
+            list->fitListToItems();
+            result->lboxSonuc->addItem(QString(70, u'-'));
+            result->lboxSonuc->addItem(
+                u"Lütfen Son Düğmesine Tıklamadan Önce Güncellenecek Programlarınız Kapatınız..."_s);
+            if (form == u"fModuller"_s)
+                owned = std::move(list);
+            else
+                owned = std::move(result);
+        } else if (form == u"FormLog"_s) {
+            shown = m_startup->logForm();
+        }
+        if (owned)
+            shown = owned.get();
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        const QStringList cut = controlsWithCutText(*shown);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
     }
 
     void carriedProgramsAreWrittenWhenMissing()

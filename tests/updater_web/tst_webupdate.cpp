@@ -3,12 +3,14 @@
 // update that installs them.
 #include "webfixture.h"
 
+#include "FormFit.h"
 #include "HttpClient.h"
 #include "Proxy.h"
 #include "Texts.h"
 #include "loggingproxy.h"
 #include "uModuller.h"
 
+#include "app/gui/GuiApplication.h"
 #include "engine/database.h"
 #include "platform/registry.h"
 
@@ -46,7 +48,11 @@ class TestWebUpdate : public QObject
     WebSite& web() { return *m_web; }
 
 private slots:
-    void initTestCase() { WebSite::isolateDownloader(m_home.path()); }
+    void initTestCase()
+    {
+        WebSite::isolateDownloader(m_home.path());
+        app::prepareForms();
+    }
     void init()
     {
         m_web = std::make_unique<WebSite>();
@@ -273,6 +279,27 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!form.isNull());
         QVERIFY(form->isVisible());
+        fAna->setTag(-1);
+    }
+
+    void theWebFormsTextsFitTheirControls()
+    {
+        WebSite::createModuleTable(u"MORDELAN"_s);
+        web().publishVersions({{u"MORDELAN"_s, u"1.0.0"_s, releaseDate}});
+        web().openWebForm();
+        QVERIFY(fWeb);
+        QVERIFY(QTest::qWaitForWindowExposed(fWeb));
+        // The status line's texts, and the labels and gauges shown during the downloads.
+        for (QWidget* shown :
+             QList<QWidget*>{fWeb->lblAciklama, fWeb->lblModul, fWeb->ggModul, fWeb->lblGenel, fWeb->ggGenel})
+            shown->show();
+        fWeb->lblModul->setText(u"DEVIRVELKA"_s);
+        for (const QString& status :
+             {texts::webLoading(), texts::downloadsDone(), u"VELKAMIRDUSE"_s + texts::moduleStoring()}) {
+            fWeb->lblAciklama->setText(status);
+            const QStringList cut = controlsWithCutText(*fWeb);
+            QVERIFY2(cut.isEmpty(), qPrintable(status + u": "_s + cut.join(u", "_s)));
+        }
         fAna->setTag(-1);
     }
 

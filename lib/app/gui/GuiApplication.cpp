@@ -66,8 +66,17 @@ QString noDisplayLine(const QString& programName)
            u": Bu program grafik bir ekran gerektirir; DISPLAY ve WAYLAND_DISPLAY tanımlı değil."_s;
 }
 
+QFont formFont()
+{
+    QFont font(u"DejaVu Sans Condensed"_s);
+    font.setPixelSize(10);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
 void prepareForms()
 {
+    QApplication::setFont(formFont());
     TurkishMnemonics::install();
 }
 
