@@ -22,9 +22,10 @@ bool graphicalDisplayNamed();
 QString noDisplayLine(const QString& programName);
 
 // The font the forms are laid out for. Their controls have fixed pixel sizes, made for an 8-point sans-serif
-// whose letters are narrower than those of today's sans-serifs; DejaVu Sans Condensed at 10 pixels is about as
-// wide, so that every fixed text fits its control (the installation form's closing request is the tightest),
-// and it covers the Turkish letters. A pixel size, so that the texts keep their width at any resolution.
+// whose letters are narrower than those of today's sans-serifs; DejaVu Sans Condensed at 10 pixels is about
+// as wide, so that every fixed text fits its control (the installation form's closing request is the
+// tightest), and it covers the Turkish letters. A pixel size, so that the texts keep their width at any
+// resolution.
 QFont formFont();
 
 // What every form of the programs relies on: the application font and the accelerators that follow Turkish
