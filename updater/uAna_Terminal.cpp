@@ -169,10 +169,12 @@ void TfAna::BayiSQLToTerminal()
     fModuller = nullptr;
     list.reset();
 
-    // Closing the main form ends the program; answered No, the form comes back instead of leaving the program
-    // running without any window.
-    if (!close() && !app::application().terminated())
+    // Closing the main form ends the program; answered No, the form comes back usable instead of leaving the
+    // program running without any window, or behind a disabled form with nothing left to do.
+    if (!close() && !app::application().terminated()) {
+        modeChoiceAgain();
         show();
+    }
 }
 
 void TfAna::DosyaSil(const QString& Folder, const QString& Name)

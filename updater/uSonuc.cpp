@@ -109,10 +109,13 @@ TfSonuc::TfSonuc(QWidget* parent) : QDialog(parent)
     Panel1 = new QFrame(this);
     Panel1->setObjectName(u"Panel1"_s);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setGeometry(6, 6, 381, 182);
+    Panel1->setGeometry(3, 3, 387, 185);
     lboxSonuc = new QListWidget(Panel1);
     lboxSonuc->setObjectName(u"lboxSonuc"_s);
-    lboxSonuc->setGeometry(4, 4, 373, 174);
+    // The whole width of the form, without a border of its own: the closing request is the form's longest
+    // line, and a disabled list cannot be scrolled to its end.
+    lboxSonuc->setGeometry(2, 2, 383, 181);
+    lboxSonuc->setFrameShape(QFrame::NoFrame);
     lboxSonuc->setEnabled(false);
     QPalette palette = lboxSonuc->palette();
     palette.setColor(QPalette::Base, QColor(0xD4, 0xD0, 0xC8)); // the inactive window border colour

@@ -94,7 +94,6 @@ TfWeb::TfWeb(QWidget* parent) : QDialog(parent)
     ScrollBox1 = new QScrollArea(Panel1);
     ScrollBox1->setGeometry(8, 26, 372, TfModuller::scrollBoxHeight);
     cboxModuller = createModuleCheckList(ScrollBox1);
-    cboxModuller->setFixedWidth(352);
 
     lblAciklama = boldLabel(this, u"lblAciklama"_s, QString(), u"blue"_s);
     lblAciklama->setGeometry(8, 204, 384, 18);

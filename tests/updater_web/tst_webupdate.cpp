@@ -3,6 +3,7 @@
 // update that installs them.
 #include "webfixture.h"
 
+#include "FormFit.h"
 #include "HttpClient.h"
 #include "Proxy.h"
 #include "Texts.h"
@@ -10,10 +11,12 @@
 #include "loggingproxy.h"
 #include "uModuller.h"
 
+#include "app/gui/GuiApplication.h"
 #include "engine/database.h"
 #include "platform/registry.h"
 
 #include <QListWidget>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -47,7 +50,11 @@ class TestWebUpdate : public QObject
     WebSite& web() { return *m_web; }
 
 private slots:
-    void initTestCase() { WebSite::isolateDownloader(m_home.path()); }
+    void initTestCase()
+    {
+        WebSite::isolateDownloader(m_home.path());
+        app::prepareForms();
+    }
     void init()
     {
         m_web = std::make_unique<WebSite>();
@@ -320,6 +327,60 @@ private slots:
         QVERIFY(!form.isNull());
         QVERIFY(form->isVisible());
         fAna->setTag(-1);
+    }
+
+    void theWebFormsTextsFitTheirControls()
+    {
+        WebSite::createModuleTable(u"MORDELAN"_s);
+        web().publishVersions({{u"MORDELAN"_s, u"1.0.0"_s, releaseDate}});
+        web().openWebForm();
+        QVERIFY(fWeb);
+        QVERIFY(QTest::qWaitForWindowExposed(fWeb));
+        // The status line's texts, and the labels and gauges shown during the downloads.
+        for (QWidget* shown :
+             QList<QWidget*>{fWeb->lblAciklama, fWeb->lblModul, fWeb->ggModul, fWeb->lblGenel, fWeb->ggGenel})
+            shown->show();
+        fWeb->lblModul->setText(u"DEVIRVELKA"_s);
+        for (const QString& status :
+             {texts::webLoading(), texts::downloadsDone(), u"VELKAMIRDUSE"_s + texts::moduleStoring()}) {
+            fWeb->lblAciklama->setText(status);
+            const QStringList cut = controlsWithCutText(*fWeb);
+            QVERIFY2(cut.isEmpty(), qPrintable(status + u": "_s + cut.join(u", "_s)));
+        }
+        fAna->setTag(-1);
+    }
+
+    void closedListAndNoBringBackAUsableMainForm()
+    {
+        WebSite::createModuleTable(u"MORDELAN"_s);
+        web().publish(u"MORDELAN"_s, WebSite::archive(u"MORDELAN"_s, 20000));
+        web().publishVersions({{u"MORDELAN"_s, u"1.2.0"_s, releaseDate}});
+        TfAna& main = web().openWebForm();
+        QVERIFY(fWeb);
+
+        // The list of the terminal update is closed with its close box; the exit question is answered No.
+        ModalDriver driver([](QWidget* form) {
+            if (form->objectName() == u"fModuller"_s)
+                QTimer::singleShot(0, form, &QWidget::close);
+        });
+        web().dialogs().answer(app::DialogButton::No);
+        QTest::mouseClick(fWeb->bbtnileri, Qt::LeftButton);
+        QCOMPARE(driver.seen, QStringList{u"fModuller"_s});
+        QCOMPARE(web().dialogs().shownTexts(),
+                 QStringList{u"Programdan Çıkmak İstediğinizden Emin misiniz?"_s});
+        QVERIFY(!app::application().terminated());
+        QVERIFY(main.isVisible());
+        QVERIFY(main.pBekle->isHidden());
+        for (QWidget* control : QList<QWidget*>{main.bbtnileri, main.bbtnYardim, main.bbtnAyarlar,
+                                                main.rbWebTerminal, main.rbBayiTerminal})
+            QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
+        QVERIFY(!main.rbMerkezTerminal->isEnabled());
+
+        // And it works: the stored release is no longer newer, so the web mode now finds nothing to do.
+        web().dialogs().clear();
+        QTest::mouseClick(main.bbtnileri, Qt::LeftButton);
+        QCOMPARE(web().dialogs().shownTexts(), QStringList{u"Herhangi bir güncelleme yok."_s});
+        QVERIFY(app::application().terminated());
     }
 
     void storing_data()
