@@ -77,7 +77,7 @@ bool CreateDOSProcessRedirected(const QString& CommandLine, const QString& Outpu
 bool TempdenCikart(const QString& ModuleName, const QString& TargetFolder, const QString& Command)
 {
     try {
-        const QString outputFile = QString::fromStdString(platform::userTempFolder()) + u"/unrar.txt"_s;
+        const QString outputFile = QString::fromStdString(platform::runTempFolder()) + u"/unrar.txt"_s;
         QFile::remove(outputFile); // a stale output must never decide this run; a failure here is harmless
         const QString archive = programFolder() + u"/TEMP/"_s + ModuleName + u".tmp"_s;
         const QString commandLine =
