@@ -72,6 +72,31 @@ struct ResultSeen
     QStringList tempFiles;
 };
 
+// While it lives, the extractor is killed while it unpacks the module's archive: its unpacker (unar, found
+// first on PATH) writes half the program file into the folder it was given and kills the extractor; other
+// archives are unpacked by the real one.
+class ExtractorKilled
+{
+public:
+    ExtractorKilled(const QString& shimFolder, const QString& module) : m_path(qgetenv("PATH"))
+    {
+        const QString shim = shimFolder + u"/unar"_s;
+        writeFile(shim, "#!/bin/sh\nfor last; do :; done\ncase $last in *" + module.toUtf8() +
+                            "*) ;; *) PATH=${PATH#*:} exec unar \"$@\" ;; esac\n"
+                            "while [ $# -gt 1 ]; do [ \"$1\" = -o ] && out=$2; shift; done\n"
+                            "mkdir -p \"$out\" && printf half > \"$out/" +
+                            module.toUtf8() + ".exe\"\nkill -9 $PPID\nexit 1\n");
+        QFile::setPermissions(shim, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", shimFolder.toLocal8Bit() + ':' + m_path);
+    }
+    ~ExtractorKilled() { qputenv("PATH", m_path); }
+    ExtractorKilled(const ExtractorKilled&) = delete;
+    ExtractorKilled& operator=(const ExtractorKilled&) = delete;
+
+private:
+    QByteArray m_path;
+};
+
 } // namespace
 
 class TestTerminal : public QObject
@@ -505,18 +530,9 @@ private slots:
         if (fault == u"leftover"_s)
             writeFile(leftover + u"/MORDELAN.exe"_s, "half");
 
-        const QString shims = m_site->path(u"shims"_s);
-        const QByteArray path = qgetenv("PATH");
-        if (fault == u"kill"_s) {
-            // unar writes half a file into the folder it was given, then the extractor is killed.
-            writeFile(shims + u"/unar"_s,
-                      "#!/bin/sh\nfor last; do :; done\ncase $last in *MORDELAN*) ;; *) PATH=${PATH#*:} exec "
-                      "unar \"$@\" ;; esac\n"
-                      "while [ $# -gt 1 ]; do [ \"$1\" = -o ] && out=$2; shift; done\n"
-                      "mkdir -p \"$out\" && printf half > \"$out/MORDELAN.exe\"\nkill -9 $PPID\nexit 1\n");
-            QFile::setPermissions(shims + u"/unar"_s, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-            qputenv("PATH", shims.toLocal8Bit() + ':' + path);
-        }
+        std::optional<ExtractorKilled> killed;
+        if (fault == u"kill"_s)
+            killed.emplace(m_site->path(u"shims"_s), u"MORDELAN"_s);
         if (fault == u"move"_s || fault == u"mode"_s) {
             const platform::FileStep step =
                 fault == u"move"_s ? platform::FileStep::Move : platform::FileStep::Mode;
@@ -548,7 +564,7 @@ private slots:
         runTerminalMode();
         ::signal(SIGXFSZ, oldSignal);
         platform::setFileFaultForTesting({});
-        qputenv("PATH", path);
+        killed.reset();
 
         QVERIFY(resultShown);
         const QByteArray exe = m_site->readProgramFile(u"MORDELAN.exe"_s);
@@ -616,6 +632,8 @@ private slots:
             << u"move"_s << u"GUNCELVELKA modülü kurulamadı: Cannot move"_s;
         QTest::newRow("the next-logon entry cannot be written")
             << u"entry"_s << u"GUNCELVELKA modülü bir sonraki oturum açılışına kaydedilemedi: "_s;
+        QTest::newRow("the extractor killed while unpacking the new updater")
+            << u"kill"_s << u"GUNCELVELKA modülü tempden çıkartılamadı"_s;
     }
     void aSelfUpdateThatCannotBeScheduledLeavesTheProgram()
     {
@@ -633,13 +651,17 @@ private slots:
                            ? ENOSPC
                            : 0;
             });
-        else
+        else if (fault == u"entry"_s)
             writeFile(m_site->path(u"config/autostart"_s), "a file where the folder belongs");
+        std::optional<ExtractorKilled> killed;
+        if (fault == u"kill"_s)
+            killed.emplace(m_site->path(u"shims"_s), u"GUNCELVELKA"_s);
         ListSeen list;
         ResultSeen result;
         installFromTheList(list, result);
         runTerminalMode();
         platform::setFileFaultForTesting({});
+        killed.reset();
 
         QCOMPARE(m_site->readProgramFile(running), oldUpdater);
         QCOMPARE(installedVersion(u"GUNCELVELKA"_s), u"1.0.0"_s);
@@ -651,6 +673,8 @@ private slots:
                  QStringList{u"En Az Bir Modülün Güncelleme İşleminde Hata Oluştu!"_s});
         QVERIFY(m_site->systemActions().isEmpty());
         QVERIFY(!QFile::exists(logonEntry()));
+        if (fault != u"entry"_s) // nothing a later logon could take for the new updater
+            QVERIFY(!QFile::exists(tempFile(u"GUNCELVELKA.exe"_s)));
     }
 
     // Only one updater works in a program folder, and a folder the command lines cannot carry is refused:
