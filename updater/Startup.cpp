@@ -34,8 +34,8 @@ bool UpdaterStartup::takeProgramFolder()
         m_folderLock = platform::FolderLock::tryLock(folder.toStdString(), ".GuncelVelka.lock");
     } catch (const platform::Error&) {
         // A folder that can neither hold nor create the lock file takes no file at all, so there is nothing
-        // two updaters could spoil in it; an updater that could write there would have left the file. Start-up
-        // goes on and reports the unwritable folder where it writes into it.
+        // two updaters could spoil in it; an updater that could write there would have left the file.
+        // Start-up goes on and reports the unwritable folder where it writes into it.
         return true;
     }
     if (!m_folderLock) {
