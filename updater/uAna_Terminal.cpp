@@ -3,6 +3,7 @@
 #include "uAna.h"
 
 #include "CommandLine.h"
+#include "SelfReplacement.h"
 #include "Texts.h"
 #include "ULog.h"
 #include "VersionList.h"
@@ -141,6 +142,13 @@ void TfAna::BayiSQLToTerminal()
         const app::IniFile ini(programFolderFile(r.ProductIniFile));
         for (int i = 0; i < r.ModuleCount; ++i)
             installedVersions[i] = ini.readString(u"SERVER"_s, r.ModuleNames[i], QString());
+    }
+    // A new updater already waiting for the next logon is not offered again meanwhile.
+    if (r.ModuleCount > 0) {
+        const QString waiting = pendingUpdaterVersion(programFolder(), programFolder() + u"/TEMP/"_s +
+                                                                           r.ModuleNames[0] + u".exe"_s);
+        if (!waiting.isEmpty())
+            installedVersions[0] = waiting;
     }
     YerelSQLParametreBaglan(*dbYerelSQL);
 

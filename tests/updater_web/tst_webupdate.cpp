@@ -74,8 +74,9 @@ private slots:
             WebSite::createModuleTable(m);
         WebSite::insertRow(u"MORDELAN"_s, u"1.0.0"_s, "old release");
         WebSite::insertRow(u"NUBDA"_s, u"1.1.0"_s, "current");
+        // NUBDA is current on this computer too: its row holds no archive to install.
         web().site().writeProgramFile(u"Karvexa.ini"_s,
-                                      "[SERVER]\r\nServerAdi=SQLHOST\r\nMORDELAN=1.0.0\r\n");
+                                      "[SERVER]\r\nServerAdi=SQLHOST\r\nMORDELAN=1.0.0\r\nNUBDA=1.1.0\r\n");
         QHash<QString, QByteArray> archives;
         for (const QString& m : newer) {
             archives[m] = WebSite::archive(m, 20000 + m.size());
