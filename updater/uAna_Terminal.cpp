@@ -60,7 +60,9 @@ void TfAna::YerelSQLParametreBaglan(engine::Database& Database)
         return;
     try {
         Database.open();
-    } catch (const engine::EngineError&) {
+    } catch (const engine::EngineError& failure) {
+        // The warning names no cause: the engine's own message in the log window tells the site why.
+        WriteLog(failure.message());
         // A missing password setting is the likely cause: say so, naming the setting and the file.
         const QString passwordKey =
             r.DbDriver == u"MSSQL"_s ? siteKeys::sqlLoginPassword() : siteKeys::interBasePassword();

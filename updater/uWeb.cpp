@@ -241,6 +241,10 @@ void TfWeb::downloadModules()
     for (int i = 0; i < r.ModuleCount; ++i) {
         if (!r.ModuleSelected[i])
             continue;
+        // Once the end of the program is requested (the local connection's warning, for one) nothing more
+        // is downloaded and the terminal update does not run: the program ends when this handler returns.
+        if (app::application().terminated())
+            return;
         if (!downloadAndStore(i, expected[i]))
             failed = true;
         ggGenel->setValue(ggGenel->value() + overallUnitsPerModule);

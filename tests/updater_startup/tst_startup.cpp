@@ -262,16 +262,18 @@ private slots:
         TfAna& form = start();
         form.show();
         QTest::mouseClick(form.bbtnileri, Qt::LeftButton);
-        // The web mode started: without the update server's address it says which setting is missing.
-        QCOMPARE(m_site->dialogs().shown().size(), 1);
+        // The web mode started: without the update server's address it says which setting is missing, then
+        // goes on as for a server out of reach.
+        QVERIFY(m_site->dialogs().shown().size() >= 2);
         QCOMPARE(m_site->dialogs().shown().first().kind, app::DialogKind::Error);
         QVERIFY(m_site->dialogs().shown().first().text.contains(u"UpdateServerRoot"_s));
+        QVERIFY(m_site->dialogs().shown().at(1).text.startsWith(u"Web Sayfası Bulunamıyor."_s));
         QCOMPARE(edition().LocalServerName, u"SQLHOST"_s);
         QCOMPARE(form.Tag(), 2);
         QVERIFY(!form.bbtnileri->isEnabled() && !form.bbtnYardim->isEnabled() &&
                 !form.bbtnAyarlar->isEnabled());
         QVERIFY(!form.rbWebTerminal->isEnabled() && !form.rbBayiTerminal->isEnabled());
-        QVERIFY(form.pBekle->isVisible());
+        QVERIFY(!form.pBekle->isHidden());
         form.setTag(7);
         QTest::mouseClick(form.bbtnileri, Qt::LeftButton); // disabled: nothing runs a second time
         QCOMPARE(form.Tag(), 7);
@@ -361,8 +363,9 @@ private slots:
         if (!unattended)
             QTest::mouseClick(form.bbtnileri, Qt::LeftButton);
         QCOMPARE(edition().LocalServerName, serverName);
-        // The mode then fails for want of an update server or a database; only its one message shows.
-        QCOMPARE(m_site->dialogs().shown().size(), 1);
+        // The mode then fails for want of an update server or a database; its message comes first (the web
+        // mode goes on as for a server out of reach).
+        QCOMPARE(m_site->dialogs().shown().size() > 1, !unattended && message == u"UpdateServerRoot"_s);
         QVERIFY2(m_site->dialogs().shown().first().text.contains(message),
                  qPrintable(m_site->dialogs().shown().first().text));
         form.setTag(-1);

@@ -662,21 +662,41 @@ private slots:
     {
         QTest::addColumn<QString>("serverName");
         QTest::addColumn<QString>("sitePassword"); // a null text: the setting is missing
+        QTest::addColumn<bool>("engineConfigured");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("the site's login opens it") << server << loginPassword << true;
-        QTest::newRow("a wrong password") << server << u"wrong"_s << false;
-        QTest::newRow("an unknown server") << u"NOHOST"_s << loginPassword << false;
-        QTest::newRow("a missing password setting") << server << QString() << false;
+        // The warning names no cause, so the engine's own message goes to the log window beside it.
+        QTest::addColumn<QString>("logged");
+        const QString loginFailed = u"Login failed for user 'KARVEXA'."_s;
+        QTest::newRow("the site's login opens it") << server << loginPassword << true << true << QString();
+        QTest::newRow("a wrong password: the login failure is logged")
+            << server << u"wrong"_s << true << false << loginFailed;
+        QTest::newRow("an unknown server: the missing server is logged")
+            << u"NOHOST"_s << loginPassword << true << false
+            << u"[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied."_s;
+        QTest::newRow("no engine configuration: the missing engine is logged")
+            << server << loginPassword << false << false << u"Veritabanı motoru kurulu değil"_s;
+        QTest::newRow("a missing password setting") << server << QString() << true << false << loginFailed;
     }
     void connectingToTheLocalDatabase()
     {
         QFETCH(QString, serverName);
         QFETCH(QString, sitePassword);
+        QFETCH(bool, engineConfigured);
         QFETCH(bool, opens);
+        QFETCH(QString, logged);
         writeSettings(sitePassword);
+        if (!engineConfigured)
+            engine::Session::setConfigurationFile(m_site->path(u"engine/missing.cfg"_s));
         TfAna& form = start();
         edition().LocalServerName = serverName;
         form.YerelSQLParametreBaglan(*form.dbYerelSQL);
+        if (logged.isEmpty()) {
+            QCOMPARE(logLines(), QStringList());
+        } else {
+            QCOMPARE(logLines().size(), 1);
+            QVERIFY2(logLines().first().startsWith(logged), qPrintable(logLines().first()));
+            QVERIFY2(!logLines().first().contains(loginPassword), "the password reached the log");
+        }
 
         QCOMPARE(form.dbYerelSQL->params(),
                  (QStringList{u"SERVER NAME="_s + serverName, u"DATABASE NAME=FIRMAVELKA"_s,
