@@ -41,6 +41,7 @@
 #include <optional>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -438,8 +439,12 @@ private slots:
         }
         const QByteArray nubdaExe("MZ list reports 1.0.1");
         putModule(u"NUBDA"_s, u"1.0.1"_s, programArchive(u"NUBDA"_s, nubdaExe));
-        // A success word left over from an earlier run must not count for this one.
+        // A success word left over from an earlier run must not count for this one, nor may a temporary
+        // folder that is not this run's own (another user's, open to all) stop the extractions.
         writeFile(m_site->path(u"tmp/unrar.txt"_s), "MORDELAN.exe  Tamam\r\nTamam\r\n");
+        const QString foreign = m_site->path(u"tmp/velka-%1"_s.arg(::getuid()));
+        writeFile(foreign + u"/unrar.txt"_s, "MORDELAN.exe  Tamam\r\nTamam\r\n");
+        QFile::setPermissions(foreign, QFileDevice::Permissions(0x7777));
 
         ListSeen list;
         ResultSeen result;
