@@ -81,6 +81,7 @@ export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_
 export VELKA_REGISTRY_ROOT=$demo/registry TMPDIR=$demo/tmp XDG_RUNTIME_DIR=$demo/tmp/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$HOME/Desktop" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications"
+# shellcheck disable=SC2016 # the file names the folder through $HOME itself
 printf 'XDG_DESKTOP_DIR="$HOME/Desktop"\n' > "$XDG_CONFIG_HOME/user-dirs.dirs"
 # The restart the updater may ask for only says what it would do.
 export VELKA_SYSTEM_ACTIONS=print
