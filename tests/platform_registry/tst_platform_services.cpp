@@ -90,6 +90,18 @@ private:
     bool m_wasSet = false;
 };
 
+// systemctl and loginctl in `folder` that only note their run in `marker`.
+bool writeStandInSystemTools(const QString& folder, const QString& marker)
+{
+    for (const QString& tool : {u"systemctl"_s, u"loginctl"_s}) {
+        const QString path = folder + u'/' + tool;
+        if (!writeFileBytes(path, "#!/bin/sh\necho \"$0 $*\" >> '" + marker.toUtf8() + "'\n") ||
+            !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return false;
+    }
+    return true;
+}
+
 // What the process writes to standard error during one scope, kept in a file.
 class StandardErrorCapture
 {
@@ -362,11 +374,7 @@ void TestPlatformServices::systemActionsRefusedWithoutHook()
 {
     // Stand-ins for the system's tools: if the guard failed, these would run, never the real ones.
     const QString marker = m_dir->filePath(u"ran"_s);
-    for (const QString& tool : {u"systemctl"_s, u"loginctl"_s}) {
-        const QString path = m_dir->filePath(tool);
-        QVERIFY(writeFileBytes(path, "#!/bin/sh\necho \"$0 $*\" >> '" + marker.toUtf8() + "'\n"));
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    }
+    QVERIFY(writeStandInSystemTools(m_dir->path(), marker));
     EnvironmentScope path("PATH", m_dir->path().toUtf8() + ':' + qgetenv("PATH"));
     EnvironmentScope test("VELKA_TEST", "1");
     EnvironmentScope session("XDG_SESSION_ID", "42");
@@ -406,11 +414,7 @@ void TestPlatformServices::systemActionsOnlyPrintedWhenAsked()
     QFETCH(QString, error);
     // The stand-ins record a run; the real tools are never reached.
     const QString marker = m_dir->filePath(u"ran"_s);
-    for (const QString& tool : {u"systemctl"_s, u"loginctl"_s}) {
-        const QString path = m_dir->filePath(tool);
-        QVERIFY(writeFileBytes(path, "#!/bin/sh\necho \"$0 $*\" >> '" + marker.toUtf8() + "'\n"));
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    }
+    QVERIFY(writeStandInSystemTools(m_dir->path(), marker));
     EnvironmentScope path("PATH", m_dir->path().toUtf8() + ':' + qgetenv("PATH"));
     EnvironmentScope actions("VELKA_SYSTEM_ACTIONS", setting);
     EnvironmentScope session("XDG_SESSION_ID", "42");
