@@ -78,8 +78,12 @@ if [ "$interactive" = 1 ] && [ -z "${XAUTHORITY:-}" ] && [ -f "${HOME:-/nonexist
 fi
 export HOME=$demo/home
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-export VELKA_REGISTRY_ROOT=$demo/registry TMPDIR=$demo/tmp XDG_RUNTIME_DIR=$demo/tmp/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+export VELKA_REGISTRY_ROOT=$demo/registry TMPDIR=$demo/tmp
+# A session's runtime folder stays (the display may be reached through it); without one the programs get theirs.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR=$demo/tmp/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+fi
 mkdir -p "$HOME/Desktop" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications"
 # shellcheck disable=SC2016 # the file names the folder through $HOME itself
 printf 'XDG_DESKTOP_DIR="$HOME/Desktop"\n' > "$XDG_CONFIG_HOME/user-dirs.dirs"
