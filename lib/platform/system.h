@@ -15,6 +15,8 @@ enum class SystemAction
 void restartComputer();
 // Ends the user's session (loginctl terminate-session $XDG_SESSION_ID). Throws Error when it fails.
 void logOff();
+// With VELKA_SYSTEM_ACTIONS=print in the environment both only print to standard error what they would run
+// and return; any other non-empty value is refused with Error.
 
 // Replaces the real actions: restartComputer() and logOff() then only call `hook`. An empty function
 // removes the hook. While VELKA_TEST is set and no hook is installed, both refuse with Error, so that no

@@ -3,7 +3,9 @@
 #include "platform/error.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -22,6 +24,14 @@ std::function<void(SystemAction)> actionHook;
 std::string describe(SystemAction action)
 {
     return action == SystemAction::RestartComputer ? "restart the computer" : "end the session";
+}
+
+std::string commandText(const std::vector<std::string>& arguments)
+{
+    std::string text;
+    for (const std::string& argument : arguments)
+        text += (text.empty() ? "" : " ") + argument;
+    return text;
 }
 
 // Runs a program found on PATH with the given arguments (no shell) and waits for it.
@@ -55,17 +65,31 @@ void perform(SystemAction action)
         hook(action);
         return;
     }
-    if (std::getenv("VELKA_TEST"))
+    // A demonstration (or anyone trying the programs out) says what would happen instead of doing it.
+    const char* setting = std::getenv("VELKA_SYSTEM_ACTIONS");
+    const bool printOnly = setting && *setting;
+    if (printOnly && std::strcmp(setting, "print") != 0)
+        throw Error("Refused to " + describe(action) + ": VELKA_SYSTEM_ACTIONS is \"" + setting +
+                    "\"; the only value it takes is \"print\"");
+    if (!printOnly && std::getenv("VELKA_TEST"))
         throw Error("Refused to " + describe(action) + " during a test run (VELKA_TEST is set)");
 
+    std::vector<std::string> command;
     if (action == SystemAction::RestartComputer) {
-        runSystemCommand(action, {"systemctl", "reboot"});
+        command = {"systemctl", "reboot"};
     } else {
         const char* session = std::getenv("XDG_SESSION_ID");
-        if (!session || !*session)
+        command = {"loginctl", "terminate-session", session && *session ? session : "$XDG_SESSION_ID"};
+        if (!printOnly && (!session || !*session))
             throw Error("Cannot end the session: XDG_SESSION_ID is not set");
-        runSystemCommand(action, {"loginctl", "terminate-session", session});
     }
+    if (printOnly) {
+        std::fprintf(stderr, "VELKA_SYSTEM_ACTIONS=print: would %s now (%s); nothing was done\n",
+                     describe(action).c_str(), commandText(command).c_str());
+        std::fflush(stderr);
+        return;
+    }
+    runSystemCommand(action, std::move(command));
 }
 
 } // namespace

@@ -1,14 +1,9 @@
-#include "EngineSetup.h"
-#include "ServerDialog.h"
+#include "SetupProgram.h"
 
 #include "app/Dialogs.h"
 #include "app/ProgramFolder.h"
 #include "app/gui/GuiApplication.h"
 #include "app/gui/WidgetDialogs.h"
-
-#include <QSysInfo>
-
-#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -19,17 +14,5 @@ int main(int argc, char** argv)
     app::GuiApplication qtApplication(argc, argv, u"BDE Kurulum"_s);
     app::WidgetDialogs dialogs;
     app::setDialogService(&dialogs);
-    try {
-        const QString configuration = enginesetup::installEngine(enginesetup::engineFolder(programFolder()));
-        if (!enginesetup::hasServer(configuration)) {
-            ServerDialog dialog(QSysInfo::machineHostName().toUpper());
-            if (dialog.exec() == QDialog::Accepted)
-                enginesetup::createServer(configuration, dialog.serverName(), dialog.saPassword());
-        }
-        app::information(u"Veritabanı motoru kuruldu."_s);
-        return 0;
-    } catch (const std::exception& e) {
-        app::showError(QString::fromStdString(e.what()));
-        return 1;
-    }
+    return enginesetup::runSetupProgram(programFolder());
 }

@@ -470,10 +470,11 @@ void TestCarriedLaunchers::downloaderPassesArgumentsAndProxyFile()
         withIni ? (m_programFolder + u'/' + iniName).toLocal8Bit() : QByteArray("unset");
     // The file's http proxy serves an https update server too.
     const QByteArray httpsProxy = withIni ? QByteArray("127.0.0.1:3128") : QByteArray("unset");
-    // Where nobody reads it, writing the progress meter only costs time; wget's messages stay.
+    // Where nobody reads it, writing the progress meter only costs time; wget's messages stay. -N does
+    // nothing beside -O but warn, so it is not passed on.
     const QByteArray quiet = terminal ? QByteArray() : QByteArray("--no-show-progress\n");
     QCOMPARE(readFile(log), quiet + "http://127.0.0.1:1/a?b=1&c=%20\n-O\n" + target.toLocal8Bit() +
-                                "\n-t20\n-T10\n-N\n-Y\non\nWGETRC=" + wgetrc + "\nhttps_proxy=" + httpsProxy +
+                                "\n-t20\n-T10\n-Y\non\nWGETRC=" + wgetrc + "\nhttps_proxy=" + httpsProxy +
                                 "\n");
 }
 
@@ -515,6 +516,7 @@ void TestCarriedLaunchers::downloaderOptionsAcceptedByWget()
     const quint16 contacted = viaProxy ? proxyPort : serverPort;
     QVERIFY2(errors.contains(u"127.0.0.1:%1"_s.arg(contacted)) && errors.contains(u"Connection refused"_s),
              qPrintable(errors));
+    QVERIFY2(!errors.contains(u"timestamping"_s), qPrintable(errors));
 }
 
 QTEST_GUILESS_MAIN(TestCarriedLaunchers)

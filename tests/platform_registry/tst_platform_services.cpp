@@ -16,6 +16,9 @@
 #include <cstring>
 #include <functional>
 
+#include <cstdio>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +89,52 @@ private:
     const char* m_name;
     QByteArray m_saved;
     bool m_wasSet = false;
+};
+
+// systemctl and loginctl in `folder` that only note their run in `marker`.
+bool writeStandInSystemTools(const QString& folder, const QString& marker)
+{
+    for (const QString& tool : {u"systemctl"_s, u"loginctl"_s}) {
+        const QString path = folder + u'/' + tool;
+        if (!writeFileBytes(path, "#!/bin/sh\necho \"$0 $*\" >> '" + marker.toUtf8() + "'\n") ||
+            !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return false;
+    }
+    return true;
+}
+
+// What the process writes to standard error during one scope, kept in a file.
+class StandardErrorCapture
+{
+public:
+    explicit StandardErrorCapture(const QString& file) : m_file(file)
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        const int fd = ::open(file.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (m_saved < 0 || fd < 0 || ::dup2(fd, STDERR_FILENO) < 0)
+            qFatal("cannot capture standard error");
+        ::close(fd);
+    }
+    ~StandardErrorCapture() { restore(); }
+    QByteArray text()
+    {
+        restore();
+        return fileBytes(m_file);
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QString m_file;
+    int m_saved = -1;
 };
 
 // The arguments of a desktop entry's Exec value, decoded as the session's autostart does: the string
@@ -166,6 +215,8 @@ private slots:
     void carriedFileInMissingFolderThrows();
     void systemActionsRefusedWithoutHook();
     void systemActionsGoThroughHook();
+    void systemActionsOnlyPrintedWhenAsked_data();
+    void systemActionsOnlyPrintedWhenAsked();
     void nextLogonEntryRunsScriptOnce();
     void nextLogonRejectsUnsafeNames();
 
@@ -353,11 +404,7 @@ void TestPlatformServices::systemActionsRefusedWithoutHook()
 {
     // Stand-ins for the system's tools: if the guard failed, these would run, never the real ones.
     const QString marker = m_dir->filePath(u"ran"_s);
-    for (const QString& tool : {u"systemctl"_s, u"loginctl"_s}) {
-        const QString path = m_dir->filePath(tool);
-        QVERIFY(writeFileBytes(path, "#!/bin/sh\necho \"$0 $*\" >> '" + marker.toUtf8() + "'\n"));
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    }
+    QVERIFY(writeStandInSystemTools(m_dir->path(), marker));
     EnvironmentScope path("PATH", m_dir->path().toUtf8() + ':' + qgetenv("PATH"));
     EnvironmentScope test("VELKA_TEST", "1");
     EnvironmentScope session("XDG_SESSION_ID", "42");
@@ -374,6 +421,49 @@ void TestPlatformServices::systemActionsGoThroughHook()
     platform::restartComputer();
     platform::logOff();
     QCOMPARE(seen, (std::vector{platform::SystemAction::RestartComputer, platform::SystemAction::LogOff}));
+}
+
+void TestPlatformServices::systemActionsOnlyPrintedWhenAsked_data()
+{
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<QString>("printed");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("print: says what would run, runs nothing")
+        << "print"_ba
+        << u"would restart the computer now (systemctl reboot); nothing was done\n"
+           u"VELKA_SYSTEM_ACTIONS=print: would end the session now (loginctl terminate-session 42)"_s
+        << QString();
+    QTest::newRow("any other value: refused, so a typo never acts")
+        << "yes"_ba << QString() << u"VELKA_SYSTEM_ACTIONS is \"yes\""_s;
+}
+
+void TestPlatformServices::systemActionsOnlyPrintedWhenAsked()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(QString, printed);
+    QFETCH(QString, error);
+    // The stand-ins record a run; the real tools are never reached.
+    const QString marker = m_dir->filePath(u"ran"_s);
+    QVERIFY(writeStandInSystemTools(m_dir->path(), marker));
+    EnvironmentScope path("PATH", m_dir->path().toUtf8() + ':' + qgetenv("PATH"));
+    EnvironmentScope actions("VELKA_SYSTEM_ACTIONS", setting);
+    EnvironmentScope session("XDG_SESSION_ID", "42");
+
+    StandardErrorCapture capture(m_dir->filePath(u"stderr"_s));
+    const QString restartError = errorOf([] { platform::restartComputer(); });
+    const QString logOffError = errorOf([] { platform::logOff(); });
+    const QString text = QString::fromUtf8(capture.text());
+
+    QVERIFY2(!QFile::exists(marker), fileBytes(marker).constData());
+    if (error.isEmpty()) {
+        QCOMPARE(restartError, QString());
+        QCOMPARE(logOffError, QString());
+        QVERIFY2(text.contains(printed), qPrintable(text));
+    } else {
+        QVERIFY2(restartError.contains(error), qPrintable(restartError));
+        QVERIFY2(logOffError.contains(error), qPrintable(logOffError));
+        QCOMPARE(text, QString());
+    }
 }
 
 void TestPlatformServices::nextLogonEntryRunsScriptOnce()

@@ -1,7 +1,7 @@
 #pragma once
 
-// Presses the buttons of the real forms as a user would: when a form of a known name is first shown, its
-// button is clicked from the form's own loop; every message box is printed and answered.
+// Presses the buttons of the real forms as a user would: whenever a form of a known name is shown, its
+// action runs from the form's own loop; every message box is printed and answered.
 
 #include "app/Dialogs.h"
 
@@ -10,13 +10,16 @@
 #include <QEvent>
 #include <QHash>
 #include <QPointer>
-#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -26,16 +29,52 @@ inline void say(const QString& line)
     std::fflush(stdout);
 }
 
+// Ends the driver with exit code 3 when it has not ended after `seconds`: a form nobody presses, or a child
+// that never ends, must not keep an unattended run waiting. The forms wait inside child processes without
+// running their loop, so the watch runs on a thread of its own.
+class Watchdog
+{
+public:
+    Watchdog(QString program, int seconds)
+        : m_thread([this, program = std::move(program), seconds] {
+              std::unique_lock lock(m_mutex);
+              if (!m_ended.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_stop; })) {
+                  std::fprintf(stderr, "%s: gave up after %d s without reaching the end\n",
+                               program.toUtf8().constData(), seconds);
+                  std::fflush(stdout);
+                  std::_Exit(3);
+              }
+          })
+    {}
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_ended.notify_one();
+        m_thread.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 class FormPresser : public QObject, public app::DialogService
 {
 public:
     explicit FormPresser(QString program) : m_program(std::move(program)) { qApp->installEventFilter(this); }
     ~FormPresser() override { qApp->removeEventFilter(this); }
 
-    // When the form `formName` is first shown, `action` runs from its loop.
+    // Whenever the form `formName` is shown, `action` runs from its loop.
     void onShown(const QString& formName, std::function<void(QWidget&)> action)
     {
-        m_actions.insert(formName, action);
+        m_actions.insert(formName, std::move(action));
     }
     // Questions whose text is `text` are answered with `button`; every other question with Yes.
     void answer(const QString& text, app::DialogButton button) { m_answers.insert(text, button); }
@@ -56,6 +95,7 @@ public:
     }
     std::optional<QString> askSaveFileName(const app::SaveFileRequest&) override { return std::nullopt; }
 
+    // Prints the press and clicks the button from the form's loop.
     static void clickLater(QWidget& form, const QString& buttonName)
     {
         if (auto* button = form.findChild<QAbstractButton*>(buttonName)) {
@@ -70,12 +110,11 @@ protected:
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* form = static_cast<QWidget*>(watched);
             const auto found = m_actions.constFind(form->objectName());
-            if (found != m_actions.constEnd() && !m_done.contains(form->objectName())) {
-                m_done.insert(form->objectName());
+            if (found != m_actions.constEnd() && form->isWindow()) {
                 QPointer<QWidget> guard(form);
                 auto action = *found;
                 QTimer::singleShot(0, form, [guard, action] {
-                    if (guard)
+                    if (guard && guard->isVisible())
                         action(*guard);
                 });
             }
@@ -88,7 +127,6 @@ private:
     QHash<QString, std::function<void(QWidget&)>> m_actions;
     QHash<QString, app::DialogButton> m_answers;
     QHash<QString, std::function<void()>> m_messages;
-    QSet<QString> m_done;
 };
 
 // A value the driver needs from the environment; ends the driver when it is missing.
@@ -100,4 +138,12 @@ inline QString required(const char* name)
         std::exit(2);
     }
     return value;
+}
+
+// How long a driver may take before it gives up: VELKA_DRIVER_TIMEOUT seconds, 300 by default.
+inline int driverTimeoutSeconds()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("VELKA_DRIVER_TIMEOUT", &ok);
+    return ok && seconds > 0 ? seconds : 300;
 }

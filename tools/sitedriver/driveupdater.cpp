@@ -1,6 +1,7 @@
 // The updater as GuncelVelka runs it, with its buttons pressed by the driver: the main form's "İleri" (the
 // web mode, its default), the web download form's "İleri", the module list's "İleri" and the installation's
-// "Güncelle". Every message box is printed; a restart is declined. Ends 0 once the installation reported
+// "Güncelle". Every message box is printed and every question answered Yes; the restart the installation may
+// ask for only says what it would do (VELKA_SYSTEM_ACTIONS=print). Ends 0 once the installation reported
 // success.
 //
 //   VELKA_PROGRAM_FOLDER=DIR driveupdater [ARGUMENTS OF THE UPDATER]
@@ -18,14 +19,16 @@
 
 int main(int argc, char** argv)
 {
+    // Set before anything can ask the system to restart: a driven run never restarts the machine.
+    qputenv("VELKA_SYSTEM_ACTIONS", "print");
     QApplication qtApplication(argc, argv);
-    QApplication::setApplicationDisplayName(u"GuncelVelka"_s);
+    QApplication::setApplicationName(u"GuncelVelka"_s);
     QApplication::setQuitOnLastWindowClosed(false);
     platform::setProgramFolderForTesting(required("VELKA_PROGRAM_FOLDER").toStdString());
+    const Watchdog watchdog(u"driveupdater"_s, driverTimeoutSeconds());
 
     FormPresser presser(u"GuncelVelka"_s);
     app::setDialogService(&presser);
-    presser.answer(texts::restartQuestion(), app::DialogButton::No);
     bool installed = false;
     for (const char* form : {"fAna", "fWeb", "fModuller"})
         presser.onShown(QString::fromLatin1(form),
@@ -39,9 +42,8 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         app::showError(QString::fromStdString(e.what()));
     }
-    QStringList arguments = QCoreApplication::arguments();
     UpdaterStartup startup;
-    startup.prepare(arguments, QStringLiteral(VELKA_EDITION_KEY));
+    startup.prepare(QCoreApplication::arguments(), QStringLiteral(VELKA_EDITION_KEY));
     startup.runMessageLoop();
     return installed ? 0 : 1;
 }
