@@ -211,6 +211,9 @@ missing=()
 for m in "${modules[@]}"; do
   installed=$(ini_value "$m")
   if [ "$m" = GUNCELVELKA ]; then
+    # The new updater's version reaches Karvexa.ini only when it runs after the next logon; until then the
+    # scheduled replacement records it.
+    [ -n "$installed" ] || installed=$(head -n 1 "$program/Guncel.pending" 2> /dev/null || true)
     file=$(find "$program/TEMP" -maxdepth 1 -iname "$m.exe" 2> /dev/null | head -n 1)
     where="${file:-no new program file} (replaces the running one at the next logon)"
   else
