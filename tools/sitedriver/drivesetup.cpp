@@ -21,6 +21,7 @@
 
 #include "app/ProgramFolder.h"
 #include "app/SiteSettingsPath.h"
+#include "app/gui/GuiApplication.h"
 #include "platform/cmdline.h"
 #include "platform/process.h"
 #include "platform/programfolder.h"
@@ -152,6 +153,8 @@ int driveWizard()
 int main(int argc, char** argv)
 {
     QApplication qtApplication(argc, argv);
+    // The forms as the programs show them: their font and accelerators.
+    app::prepareForms();
     platform::setProgramFolderForTesting(required("VELKA_PROGRAM_FOLDER").toStdString());
     const QStringList arguments = QCoreApplication::arguments();
     const QString mode = arguments.value(1);

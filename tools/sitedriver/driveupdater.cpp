@@ -12,6 +12,7 @@
 #include "Texts.h"
 
 #include "app/SiteSettingsPath.h"
+#include "app/gui/GuiApplication.h"
 #include "engine/installation.h"
 #include "platform/programfolder.h"
 
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
     // Set before anything can ask the system to restart: a driven run never restarts the machine.
     qputenv("VELKA_SYSTEM_ACTIONS", "print");
     QApplication qtApplication(argc, argv);
+    // The forms as the programs show them: their font and accelerators.
+    app::prepareForms();
     QApplication::setApplicationName(u"GuncelVelka"_s);
     QApplication::setQuitOnLastWindowClosed(false);
     platform::setProgramFolderForTesting(required("VELKA_PROGRAM_FOLDER").toStdString());
