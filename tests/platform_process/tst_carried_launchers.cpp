@@ -440,9 +440,10 @@ void TestCarriedLaunchers::downloaderPassesArgumentsAndProxyFile()
     const QString bin = m_dir->filePath(u"bin"_s);
     QVERIFY(QDir().mkpath(bin));
     const QString log = m_dir->filePath(u"wget.log"_s);
-    QVERIFY(
-        writeFile(bin + u"/wget"_s, "#!/bin/sh\n{ printf '%s\\n' \"$@\"; echo \"WGETRC=${WGETRC-unset}\"; "
-                                    "echo \"https_proxy=${https_proxy-unset}\"; } > \"$FAKE_WGET_LOG\"\n"));
+    const char* const fakeWget = "#!/bin/sh\n"
+                                 "{ printf '%s\\n' \"$@\"; echo \"WGETRC=${WGETRC-unset}\"; "
+                                 "echo \"https_proxy=${https_proxy-unset}\"; } > \"$FAKE_WGET_LOG\"\n";
+    QVERIFY(writeFile(bin + u"/wget"_s, fakeWget));
     QVERIFY(QFile::setPermissions(bin + u"/wget"_s,
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     if (withIni)
