@@ -12,6 +12,8 @@ packages=(
   wget unar libarchive-tools
   xvfb xauth
   desktop-file-utils
+  # The format check's version, named in scripts/test.sh: another one lays out some lines differently.
+  clang-format-14
 )
 missing=()
 for p in "${packages[@]}"; do
