@@ -502,6 +502,10 @@ void TestCarriedLaunchers::downloaderOptionsAcceptedByWget()
          {u"http_proxy"_s, u"https_proxy"_s, u"HTTP_PROXY"_s, u"no_proxy"_s, u"WGETRC"_s})
         environment.remove(name);
     environment.insert(u"HOME"_s, m_dir->path());
+    // wget's own messages in English, which the check below reads, whatever the caller's locale translates.
+    for (const QString& name : {u"LC_ALL"_s, u"LANGUAGE"_s})
+        environment.remove(name);
+    environment.insert(u"LC_MESSAGES"_s, u"C"_s);
     wget.setProcessEnvironment(environment);
     wget.setWorkingDirectory(m_dir->path());
     const QString url = u"http://127.0.0.1:"_s + QString::number(serverPort) + u"/modul.rar"_s;
