@@ -11,6 +11,7 @@ packages=(
   unixodbc-dev tdsodbc libsqliteodbc libsqlite3-dev libssl-dev
   wget unar libarchive-tools
   xvfb xauth
+  fonts-dejavu-core fonts-dejavu-extra
   desktop-file-utils
   # The format check's version, named in scripts/test.sh: another one lays out some lines differently.
   clang-format-14

@@ -82,7 +82,11 @@ void TFFirmaDB::setupControls()
     RxLabel1->setObjectName(u"RxLabel1"_s);
     RxLabel1->setAlignment(Qt::AlignCenter);
     QFont titleFont = bold;
-    titleFont.setPointSizeF(bold.pointSizeF() * 1.3);
+    // The larger font of the title, whether the application's font is sized in pixels or in points.
+    if (bold.pixelSize() > 0)
+        titleFont.setPixelSize(qRound(bold.pixelSize() * 1.3));
+    else
+        titleFont.setPointSizeF(bold.pointSizeF() * 1.3);
     RxLabel1->setFont(titleFont);
     RxLabel1->setGeometry(0, 8, 470, 30);
 

@@ -4,9 +4,8 @@
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "app/SiteSettingsPath.h"
+#include "app/gui/GuiApplication.h"
 #include "app/gui/WidgetDialogs.h"
-
-#include <QApplication>
 
 #include <exception>
 #include <memory>
@@ -20,8 +19,7 @@ constexpr int32_t builtEditionRow = 3;
 
 int main(int argc, char** argv)
 {
-    QApplication qtApplication(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("KurVelka"));
+    app::GuiApplication qtApplication(argc, argv, QStringLiteral("KurVelka"));
     app::WidgetDialogs dialogs;
     app::setDialogService(&dialogs);
     loadSiteSettings();

@@ -1,12 +1,16 @@
 #include "Startup.h"
 
 #include "CommandLine.h"
+#include "SelfReplacement.h"
+#include "Texts.h"
 #include "ULog.h"
 #include "uAna.h"
 #include "uGenel.h"
 
 #include "app/Application.h"
 #include "app/Dialogs.h"
+#include "app/ProgramFolder.h"
+#include "platform/error.h"
 
 #include <QRadioButton>
 
@@ -16,9 +20,38 @@ UpdaterStartup::UpdaterStartup() = default;
 
 UpdaterStartup::~UpdaterStartup() = default;
 
+// The command lines of the downloader and the extractor carry paths in the program folder between double
+// quotes, which a quote in the folder's name would break; and two updaters in one folder would unpack over
+// each other's files. Either ends the program before anything is touched.
+bool UpdaterStartup::takeProgramFolder()
+{
+    const QString folder = programFolder();
+    if (folder.contains(u'"')) {
+        app::warning(texts::quoteInProgramFolder().arg(folder));
+        return false;
+    }
+    try {
+        m_folderLock = platform::FolderLock::tryLock(folder.toStdString(), ".GuncelVelka.lock");
+    } catch (const platform::Error&) {
+        // A folder that can neither hold nor create the lock file takes no file at all, so there is nothing
+        // two updaters could spoil in it; an updater that could write there would have left the file.
+        // Start-up goes on and reports the unwritable folder where it writes into it.
+        return true;
+    }
+    if (!m_folderLock) {
+        app::warning(texts::anotherUpdaterRunning());
+        return false;
+    }
+    return true;
+}
+
 void UpdaterStartup::prepare(const QStringList& arguments, const QString& editionKey)
 {
     setProgramArguments(arguments);
+    if (!takeProgramFolder()) {
+        app::application().terminate();
+        return;
+    }
     try {
         SelectEdition(editionKey);
     } catch (const std::exception& e) {
@@ -28,6 +61,14 @@ void UpdaterStartup::prepare(const QStringList& arguments, const QString& editio
     }
     if (app::application().terminated())
         return;
+    try {
+        if (edition().ModuleCount > 0)
+            settlePendingReplacement(programFolder(), programFolderFile(edition().ProductIniFile),
+                                     edition().ModuleNames[0]);
+    } catch (const std::exception& e) {
+        // The new version stays unrecorded, so the update is offered again: shown, and start-up goes on.
+        app::showError(QString::fromStdString(e.what()));
+    }
     m_mainForm = std::make_unique<TfAna>();
     m_logForm = std::make_unique<TFormLog>();
     if (TerminalUpdateArgument(arguments)) {

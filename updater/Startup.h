@@ -1,14 +1,17 @@
 #pragma once
 
+#include "platform/folderlock.h"
+
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class TFormLog;
 class TfAna;
 
-// The program body of the updater: edition, main form, hidden log window, the unattended terminal update when
-// the first argument is "1", then the message loop.
+// The program body of the updater: the program folder to itself, edition, main form, hidden log window, the
+// unattended terminal update when the first argument is "1", then the message loop.
 class UpdaterStartup
 {
 public:
@@ -25,6 +28,9 @@ public:
     TFormLog* logForm() const { return m_logForm.get(); }
 
 private:
+    bool takeProgramFolder();
+
+    std::optional<platform::FolderLock> m_folderLock; // one updater per program folder
     std::unique_ptr<TfAna> m_mainForm;
     std::unique_ptr<TFormLog> m_logForm;
 };

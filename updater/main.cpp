@@ -2,15 +2,13 @@
 #include "app/SiteSettingsPath.h"
 
 #include "app/Dialogs.h"
+#include "app/gui/GuiApplication.h"
 #include "app/gui/WidgetDialogs.h"
 #include "engine/installation.h"
 
-#include <QApplication>
-
 int main(int argc, char** argv)
 {
-    QApplication qtApplication(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("GuncelVelka"));
+    app::GuiApplication qtApplication(argc, argv, QStringLiteral("GuncelVelka"));
     // The program ends when its main form closes or an end is requested, not when the last window closes:
     // the update modes hide the main form and go on in forms of their own.
     QApplication::setQuitOnLastWindowClosed(false);

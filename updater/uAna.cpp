@@ -220,7 +220,21 @@ void TfAna::bbtnileriClick()
     rbWebTerminal->setEnabled(false);
     rbBayiTerminal->setEnabled(false);
     app::processMessages();
-    app::guarded([this] { dispatchMode(); });
+    // Nothing enables the mode choice again: when a mode could not start, and no form of its own took over
+    // from the main form, the user has nothing left to do, and after the error box the program ends rather
+    // than wait behind a disabled form.
+    if (!app::guarded([this] { dispatchMode(); }) && isVisible())
+        app::application().terminate();
+}
+
+void TfAna::modeChoiceAgain()
+{
+    pBekle->hide();
+    bbtnileri->setEnabled(true);
+    bbtnYardim->setEnabled(true);
+    bbtnAyarlar->setEnabled(true);
+    rbWebTerminal->setEnabled(true);
+    rbBayiTerminal->setEnabled(true);
 }
 
 void TfAna::dispatchMode()
@@ -234,6 +248,10 @@ void TfAna::dispatchMode()
     // A missing server name ends the program; the chosen mode is not carried out.
     if (app::application().terminated())
         return;
+    // Every mode needs the site's settings (its password, the update server): a refused file ends the run
+    // here, with its own reason.
+    if (!app::siteSettings().loadError().isEmpty())
+        throw app::Error(app::siteSettings().loadError());
     if (rbBayiTerminal->isChecked()) {
         m_tag = 0;
         BayiSQLToTerminal();

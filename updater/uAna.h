@@ -57,6 +57,9 @@ public:
 
     // The SQL Server host of the site's main computer; requests the end of the program when it is missing.
     QString YerelServerAdiBul();
+    // The main form as at start: the mode choice and its buttons usable, the waiting panel hidden. For the
+    // form that comes back after the exit question was answered No.
+    void modeChoiceAgain();
 
     // Module tables and versions.
     void YerelSQLParametreBaglan(engine::Database& Database);

@@ -3,6 +3,7 @@
 #include "uAna.h"
 
 #include "CommandLine.h"
+#include "SelfReplacement.h"
 #include "Texts.h"
 #include "ULog.h"
 #include "VersionList.h"
@@ -60,7 +61,9 @@ void TfAna::YerelSQLParametreBaglan(engine::Database& Database)
         return;
     try {
         Database.open();
-    } catch (const engine::EngineError&) {
+    } catch (const engine::EngineError& failure) {
+        // The warning names no cause: the engine's own message in the log window tells the site why.
+        WriteLog(failure.message());
         // A missing password setting is the likely cause: say so, naming the setting and the file.
         const QString passwordKey =
             r.DbDriver == u"MSSQL"_s ? siteKeys::sqlLoginPassword() : siteKeys::interBasePassword();
@@ -140,6 +143,13 @@ void TfAna::BayiSQLToTerminal()
         for (int i = 0; i < r.ModuleCount; ++i)
             installedVersions[i] = ini.readString(u"SERVER"_s, r.ModuleNames[i], QString());
     }
+    // A new updater already waiting for the next logon is not offered again meanwhile.
+    if (r.ModuleCount > 0) {
+        const QString waiting = pendingUpdaterVersion(programFolder(), programFolder() + u"/TEMP/"_s +
+                                                                           r.ModuleNames[0] + u".exe"_s);
+        if (!waiting.isEmpty())
+            installedVersions[0] = waiting;
+    }
     YerelSQLParametreBaglan(*dbYerelSQL);
 
     auto list = std::make_unique<TfModuller>();
@@ -167,10 +177,12 @@ void TfAna::BayiSQLToTerminal()
     fModuller = nullptr;
     list.reset();
 
-    // Closing the main form ends the program; answered No, the form comes back instead of leaving the program
-    // running without any window.
-    if (!close() && !app::application().terminated())
+    // Closing the main form ends the program; answered No, the form comes back usable instead of leaving the
+    // program running without any window, or behind a disabled form with nothing left to do.
+    if (!close() && !app::application().terminated()) {
+        modeChoiceAgain();
         show();
+    }
 }
 
 void TfAna::DosyaSil(const QString& Folder, const QString& Name)

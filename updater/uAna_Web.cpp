@@ -159,6 +159,15 @@ void TfAna::WebModul_Versiyonlarini_Bul()
     for (int i = 0; i < r.ModuleCount; ++i)
         r.WebVersionDates[i] = QDateTime();
     const app::HourglassCursor hourglass;
+    // Without the update server's address the request would go to a relative address: the setting's own
+    // message says what is missing, and the update goes on as for a server out of reach.
+    try {
+        app::siteSettings().require(siteKeys::updateServerRoot());
+    } catch (const std::exception& e) {
+        app::showError(QString::fromStdString(e.what()));
+        app::warning(texts::webPageNotFound());
+        return;
+    }
     QStringList lines;
     try {
         lines = splitLines(app::fromCp1254(IdHTTP1->get(r.WebBaseUrl + u"Versiyonlar.txt"_s).body));
@@ -191,8 +200,6 @@ void TfAna::YerelModul_Versiyonlarini_Bul()
 
 void TfAna::WebToBayiSQL()
 {
-    // Without the update server's address every request would go to a relative address: say what is missing.
-    app::siteSettings().require(siteKeys::updateServerRoot());
     EditionRecord& r = edition();
     WebModul_Versiyonlarini_Bul();
     YerelModul_Versiyonlarini_Bul();

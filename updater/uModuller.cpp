@@ -37,10 +37,11 @@ QListWidget* moduleCheckList(QWidget* parent)
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setSpacing(0);
-    // Rows are 13 pixels high, as the users know the list; a matching font keeps the check marks whole.
-    QFont font = list->font();
-    font.setPixelSize(11);
-    list->setFont(font);
+    // White as the scroll box around it, also while disabled: the user sees the marks on the box's white.
+    QPalette palette = list->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, Qt::white);
+    list->setPalette(palette);
     return list;
 }
 
@@ -48,11 +49,11 @@ QListWidget* createModuleCheckList(QScrollArea* scrollBox)
 {
     scrollBox->setObjectName(u"ScrollBox1"_s);
     scrollBox->setFixedHeight(TfModuller::scrollBoxHeight);
-    scrollBox->setWidgetResizable(false);
+    // The list fills the box's width (less the scroll bar when it scrolls); its height is that of its items.
+    scrollBox->setWidgetResizable(true);
     scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollBox->setStyleSheet(u"QScrollArea { background: white; }"_s);
     QListWidget* list = moduleCheckList(nullptr);
-    list->setFixedWidth(scrollBox->viewport()->width());
     scrollBox->setWidget(list);
     return list;
 }
@@ -88,7 +89,6 @@ TfModuller::TfModuller(QWidget* parent) : QDialog(parent)
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setGeometry(12, 30, 306, scrollBoxHeight);
     cboxModuller = createModuleCheckList(ScrollBox1);
-    cboxModuller->setFixedWidth(286);
 
     lblMesaj = boldLabel(this, u"lblMesaj"_s, QString(), u"blue"_s);
     lblMesaj->setGeometry(12, 196, 306, 18);

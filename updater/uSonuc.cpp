@@ -1,5 +1,6 @@
 #include "uSonuc.h"
 
+#include "ModuleFiles.h"
 #include "SelfReplacement.h"
 #include "Texts.h"
 #include "ULog.h"
@@ -17,6 +18,8 @@
 #include "app/gui/Cursor.h"
 #include "app/gui/Forms.h"
 #include "engine/query.h"
+#include "platform/atomicfile.h"
+#include "platform/error.h"
 #include "platform/process.h"
 #include "platform/programfolder.h"
 #include "platform/system.h"
@@ -33,6 +36,7 @@
 #include <QStyle>
 
 #include <exception>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -40,59 +44,145 @@ TfSonuc* fSonuc = nullptr;
 
 namespace {
 
-// Module archives are made on Windows and carry no execute permission: the module's program file (NAME.exe,
-// found as Windows would, without regard to case) is made runnable by those who may read it. The module's
-// program file in the folder, found without regard to letter case; empty when it is not there.
-QString moduleProgramFile(const QString& folder, const QString& moduleName)
+enum class Extraction
 {
-    const auto found = platform::findFileNoCase(folder.toStdString(), (moduleName + u".exe"_s).toStdString());
-    return found ? QString::fromStdString(*found) : QString();
+    Succeeded,
+    ReportedErrors, // the extractor ran and did not close with its success word
+    Failed          // it could not be run or its output not read; logged already
+};
+
+// The extractor runs in the program folder and gets the paths inside it relative to it, so that its command
+// line stays within its limit however long the program folder's path is.
+QString relativeToFolder(const QString& path, const QString& folder)
+{
+    const QString prefix = folder + u'/';
+    if (path == folder || path == prefix)
+        return u"."_s;
+    return path.startsWith(prefix) ? path.mid(prefix.size()) : path;
 }
 
-// Archives made on Windows carry no execute bit: without it no installed module could start.
-void makeProgramFileRunnable(const QString& path)
+Extraction runExtractor(const QString& ModuleName, const QString& TargetFolder, const QString& Command)
 {
-    if (path.isEmpty())
-        return;
-    QFileDevice::Permissions permissions =
-        QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser;
-    if (permissions & QFileDevice::ReadGroup)
-        permissions |= QFileDevice::ExeGroup;
-    if (permissions & QFileDevice::ReadOther)
-        permissions |= QFileDevice::ExeOther;
-    if (!QFile::setPermissions(path, permissions))
-        throw app::Error(u"'%1' dosyası çalıştırılabilir yapılamıyor."_s.arg(path));
+    try {
+        const QString folder = programFolder();
+        const QString outputFile = QString::fromStdString(platform::runTempFolder()) + u"/unrar.txt"_s;
+        QFile::remove(outputFile); // a stale output must never decide this run; a failure here is harmless
+        const QString archive = u"TEMP/"_s + ModuleName + u".tmp"_s;
+        const QString target = TargetFolder.isEmpty() ? QString() : relativeToFolder(TargetFolder, folder);
+        const QString commandLine =
+            u"unrar.exe "_s + Command + u" -y \""_s + archive + u"\" \""_s + target + u"\""_s;
+        CreateDOSProcessRedirected(commandLine, outputFile, QString(), folder);
+        QFile output(outputFile);
+        if (!output.open(QIODevice::ReadOnly))
+            throw std::runtime_error(output.errorString().toStdString());
+        const QStringList lines = splitLines(QString::fromUtf8(output.readAll()));
+        return !lines.isEmpty() && lines.last().contains(texts::successWord(), Qt::CaseSensitive)
+                   ? Extraction::Succeeded
+                   : Extraction::ReportedErrors;
+    } catch (const std::exception&) {
+        // The caller reports the module in its own words; the reason itself is not shown.
+        WriteLog(ModuleName + texts::logExtractFailed());
+        return Extraction::Failed;
+    }
+}
+
+// Unpacks the module's archive into a staging folder beside the installed files and checks what came out;
+// returns the staging folder when the module may be installed from it, else nothing (and the reason is
+// logged).
+std::unique_ptr<StagingFolder> unpackChecked(const QString& moduleName, const QString& folder)
+{
+    try {
+        auto staging = std::make_unique<StagingFolder>(folder);
+        switch (runExtractor(moduleName, staging->path(), u"x"_s)) {
+        case Extraction::Succeeded:
+            break;
+        case Extraction::ReportedErrors:
+            WriteLog(moduleName + texts::logExtractFailed());
+            return nullptr;
+        case Extraction::Failed:
+            return nullptr;
+        }
+        const QString refused =
+            entryReplacingSiteFile(staging->path(), siteOwnFiles(edition().ProductIniFile));
+        if (!refused.isEmpty()) {
+            WriteLog(moduleName + texts::logSiteFileRefused().arg(refused));
+            return nullptr;
+        }
+        return staging;
+    } catch (const app::Error& e) {
+        WriteLog(moduleName + texts::logNotPlaced().arg(e.message()));
+        return nullptr;
+    }
+}
+
+// Installs one module into the program folder: true only when every one of its files has landed whole.
+bool installModule(const QString& moduleName, const QString& folder)
+{
+    const std::unique_ptr<StagingFolder> staging = unpackChecked(moduleName, folder);
+    if (!staging)
+        return false;
+    try {
+        if (const QString program = moduleProgramFile(staging->path(), moduleName); !program.isEmpty())
+            makeProgramFileRunnable(program);
+        placeStagedFiles(staging->path(), folder);
+        return true;
+    } catch (const app::Error& e) {
+        WriteLog(moduleName + texts::logNotPlaced().arg(e.message()));
+        return false;
+    }
+}
+
+// The updater's own module: its new program file is unpacked and checked like any module's, then waits whole
+// in TEMP, and the next logon moves exactly that file (known by its digest) over the running one. Its version
+// is recorded only once the new program runs. True when the replacement is scheduled.
+bool scheduleSelfReplacement(const QString& moduleName, const QString& folder, const QString& version)
+{
+    const std::unique_ptr<StagingFolder> staging = unpackChecked(moduleName, folder);
+    if (!staging)
+        return false;
+    QString script;
+    try {
+        const QString program = moduleProgramFile(staging->path(), moduleName);
+        if (program.isEmpty())
+            throw app::Error(texts::programFileMissing().arg(moduleName + u".exe"_s));
+        makeProgramFileRunnable(program);
+        const QString digest = fileDigest(program);
+        const QString newProgram = folder + u"/TEMP/"_s + moduleName + u".exe"_s;
+        try {
+            platform::syncFile(program.toStdString());
+            platform::moveIntoPlace(program.toStdString(), newProgram.toStdString());
+        } catch (const platform::Error& e) {
+            throw app::Error(QString::fromStdString(e.what()));
+        }
+        writePendingReplacement(folder, version, digest);
+        script = writeReplacementScript(folder, moduleName, newProgram, digest);
+    } catch (const app::Error& e) {
+        WriteLog(moduleName + texts::logNotPlaced().arg(e.message()));
+        return false;
+    }
+    try {
+        scheduleReplacementAtNextLogon(script);
+    } catch (const std::exception& e) {
+        WriteLog(moduleName + texts::logNotScheduled().arg(QString::fromStdString(e.what())));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 bool CreateDOSProcessRedirected(const QString& CommandLine, const QString& OutputFile,
-                                const QString& ErrorText)
+                                const QString& ErrorText, const QString& WorkingFolder)
 {
     const app::HourglassCursor hourglass;
     return platform::createDosProcessRedirected(CommandLine.toStdString(), OutputFile.toStdString(),
-                                                ErrorText.toStdString(), platform::programFolder());
+                                                ErrorText.toStdString(), platform::programFolder(),
+                                                WorkingFolder.toStdString());
 }
 
 bool TempdenCikart(const QString& ModuleName, const QString& TargetFolder, const QString& Command)
 {
-    try {
-        const QString outputFile = QString::fromStdString(platform::userTempFolder()) + u"/unrar.txt"_s;
-        QFile::remove(outputFile); // a stale output must never decide this run; a failure here is harmless
-        const QString archive = programFolder() + u"/TEMP/"_s + ModuleName + u".tmp"_s;
-        const QString commandLine =
-            u"unrar.exe "_s + Command + u" -y \""_s + archive + u"\" \""_s + TargetFolder + u"\""_s;
-        CreateDOSProcessRedirected(commandLine, outputFile, QString());
-        QFile output(outputFile);
-        if (!output.open(QIODevice::ReadOnly))
-            throw std::runtime_error(output.errorString().toStdString());
-        const QStringList lines = splitLines(QString::fromUtf8(output.readAll()));
-        return !lines.isEmpty() && lines.last().contains(texts::successWord(), Qt::CaseSensitive);
-    } catch (const std::exception&) {
-        // The caller reports the module in its own words; the reason itself is not shown.
-        WriteLog(ModuleName + texts::logExtractFailed());
-        return false;
-    }
+    return runExtractor(ModuleName, TargetFolder, Command) == Extraction::Succeeded;
 }
 
 TfSonuc::TfSonuc(QWidget* parent) : QDialog(parent)
@@ -109,10 +199,13 @@ TfSonuc::TfSonuc(QWidget* parent) : QDialog(parent)
     Panel1 = new QFrame(this);
     Panel1->setObjectName(u"Panel1"_s);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setGeometry(6, 6, 381, 182);
+    Panel1->setGeometry(3, 3, 387, 185);
     lboxSonuc = new QListWidget(Panel1);
     lboxSonuc->setObjectName(u"lboxSonuc"_s);
-    lboxSonuc->setGeometry(4, 4, 373, 174);
+    // The whole width of the form, without a border of its own: the closing request is the form's longest
+    // line, and a disabled list cannot be scrolled to its end.
+    lboxSonuc->setGeometry(2, 2, 383, 181);
+    lboxSonuc->setFrameShape(QFrame::NoFrame);
     lboxSonuc->setEnabled(false);
     QPalette palette = lboxSonuc->palette();
     palette.setColor(QPalette::Base, QColor(0xD4, 0xD0, 0xC8)); // the inactive window border colour
@@ -208,46 +301,44 @@ void TfSonuc::install()
     for (int i = 1; i < r.ModuleCount; ++i)
         fAna->ProgramKapat(r.ModuleWindowClasses[i]);
 
+    // Only one updater works in the folder: what an earlier, cut-off installation left is debris.
+    removeStaleStagingFolders(folder);
+    bool allInstalled = true;
     for (int j = 1; j < r.ModuleCount; ++j) {
         if (!r.ModuleSelected[j])
             continue;
         showInstalling(r.ModuleNames[j]);
         QString version;
         sqlVerModul(r.ModuleNames[j], version);
-        if (TempdenCikart(r.ModuleNames[j], folder, u"x"_s)) {
-            makeProgramFileRunnable(moduleProgramFile(folder, r.ModuleNames[j]));
+        // A module whose files did not all land keeps its old version and is offered again next time.
+        if (installModule(r.ModuleNames[j], folder))
             IniVersiyonYaz(r.ModuleNames[j], version);
-        }
+        else
+            allInstalled = false;
     }
     lblSonuc->hide();
 
-    const bool selfUpdate = r.ModuleCount > 0 && r.ModuleSelected[0];
-    if (selfUpdate) {
+    bool selfUpdate = false;
+    if (r.ModuleCount > 0 && r.ModuleSelected[0]) {
         showInstalling(r.ModuleNames[0]);
         QString version;
         sqlVerModul(r.ModuleNames[0], version);
-        // The new program file lands in TEMP; the running one is replaced at the next logon.
-        QString newProgram = folder + u"/TEMP/"_s + r.ModuleNames[0] + u".exe"_s;
-        if (TempdenCikart(r.ModuleNames[0], folder + u"/TEMP/"_s, u"x"_s)) {
-            // Only an archive that really brought the new program file counts as installed: the version
-            // recorded here would otherwise never be offered again while the old program goes on running.
-            const QString found = moduleProgramFile(folder + u"/TEMP"_s, r.ModuleNames[0]);
-            if (!found.isEmpty()) {
-                makeProgramFileRunnable(found);
-                IniVersiyonYaz(r.ModuleNames[0], version);
-                newProgram = found;
-            }
-        }
+        selfUpdate = scheduleSelfReplacement(r.ModuleNames[0], folder, version);
+        if (!selfUpdate)
+            allInstalled = false;
         TfModuller::DosyaSil(folder + u"/TEMP/"_s, r.ModuleNames[0]);
         lblSonuc->hide();
-        const QString script = writeReplacementScript(folder, r.ModuleNames[0], newProgram);
-        scheduleReplacementAtNextLogon(script);
     }
 
     if (r.ModuleCount > 1 && r.ModuleSelected[1] && fAna->Tag() != 0)
         platform::startDetached((r.ModuleNames[1] + u".exe"_s + u" 1"_s).toStdString(), folder.toStdString());
 
-    app::information(texts::installed());
+    // A module that failed is never reported as installed: the log says which and why.
+    if (allInstalled)
+        app::information(texts::installed());
+    else
+        app::warning(texts::installIncomplete());
+    // A restart helps only when a new updater waits for it.
     if (selfUpdate && app::confirmYesNo(texts::restartQuestion()) == app::DialogButton::Yes) {
         try {
             platform::restartComputer();

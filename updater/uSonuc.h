@@ -48,10 +48,12 @@ private:
 extern TfSonuc* fSonuc;
 
 // Runs a console command hidden, its standard output into OutputFile, and waits; failures raise with the
-// texts the user sees, ErrorText appended. The hourglass shows meanwhile.
+// texts the user sees, ErrorText appended. The child runs in WorkingFolder (this program's current folder
+// when empty). The hourglass shows meanwhile.
 bool CreateDOSProcessRedirected(const QString& CommandLine, const QString& OutputFile,
-                                const QString& ErrorText);
+                                const QString& ErrorText, const QString& WorkingFolder = QString());
 
 // Runs the extractor on the module's archive in TEMP: "x" unpacks into TargetFolder, "t" tests it. True when
-// the extractor's last printed line holds its success word.
+// the extractor's last printed line holds its success word. Its output goes to this run's own temporary
+// folder, never shared with another run.
 bool TempdenCikart(const QString& ModuleName, const QString& TargetFolder, const QString& Command);

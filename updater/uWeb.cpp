@@ -94,7 +94,6 @@ TfWeb::TfWeb(QWidget* parent) : QDialog(parent)
     ScrollBox1 = new QScrollArea(Panel1);
     ScrollBox1->setGeometry(8, 26, 372, TfModuller::scrollBoxHeight);
     cboxModuller = createModuleCheckList(ScrollBox1);
-    cboxModuller->setFixedWidth(352);
 
     lblAciklama = boldLabel(this, u"lblAciklama"_s, QString(), u"blue"_s);
     lblAciklama->setGeometry(8, 204, 384, 18);
@@ -242,6 +241,10 @@ void TfWeb::downloadModules()
     for (int i = 0; i < r.ModuleCount; ++i) {
         if (!r.ModuleSelected[i])
             continue;
+        // Once the end of the program is requested (the local connection's warning, for one) nothing more
+        // is downloaded and the terminal update does not run: the program ends when this handler returns.
+        if (app::application().terminated())
+            return;
         if (!downloadAndStore(i, expected[i]))
             failed = true;
         ggGenel->setValue(ggGenel->value() + overallUnitsPerModule);

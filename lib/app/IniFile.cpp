@@ -4,9 +4,11 @@
 #include "app/Error.h"
 #include "app/TextLines.h"
 
+#include "platform/atomicfile.h"
+#include "platform/error.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -102,14 +104,17 @@ std::optional<qsizetype> findKey(const QStringList& lines, const SectionRange& r
     return std::nullopt;
 }
 
-void (*beforeReplaceHook)() = nullptr;
+// The permission bits of the file being replaced, so that a rewrite changes nothing but the content; a new
+// file may be read by everyone and written by its owner.
+unsigned modeOf(const QString& path)
+{
+    if (!QFile::exists(path))
+        return 0644;
+    const auto p = static_cast<unsigned>(QFile::permissions(path));
+    return ((p >> 12) & 7U) << 6 | ((p >> 4) & 7U) << 3 | (p & 7U);
+}
 
 } // namespace
-
-void IniFile::setBeforeReplaceHookForTesting(void (*hook)())
-{
-    beforeReplaceHook = hook;
-}
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
@@ -130,13 +135,12 @@ void IniFile::saveLines(const QStringList& lines)
         bytes.append(toCp1254(line));
         bytes.append("\r\n");
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw Error(u"'%1' dosyasına yazılamıyor: %2"_s.arg(m_path, file.errorString()));
-    if (beforeReplaceHook)
-        beforeReplaceHook();
-    if (!file.commit())
-        throw Error(u"'%1' dosyasına yazılamıyor: %2"_s.arg(m_path, file.errorString()));
+    try {
+        platform::writeFileAtomically(m_path.toStdString(), std::string_view(bytes.constData(), bytes.size()),
+                                      modeOf(m_path), platform::ExistingFile::Replace);
+    } catch (const platform::Error& e) {
+        throw Error(u"'%1' dosyasına yazılamıyor: %2"_s.arg(m_path, QString::fromStdString(e.what())));
+    }
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const

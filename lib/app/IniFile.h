@@ -8,8 +8,8 @@ namespace app {
 // An ini file with the behaviour of the Windows profile API: sections and keys compared without regard to
 // case, values trimmed (and a pair of enclosing quotes removed), a missing key gives the default, every write
 // goes to disk at once in code page 1254 with CR LF, all other content is kept as it was, and the file is
-// replaced atomically so a crash never leaves half an ini file. Every call reads the file afresh, as the
-// profile API does.
+// replaced atomically (written beside it, synced, checked, renamed) so that neither a crash nor a full disk
+// leaves half an ini file. Every call reads the file afresh, as the profile API does.
 class IniFile
 {
 public:
@@ -29,10 +29,6 @@ public:
     void writeInteger(const QString& section, const QString& key, int value);
     void deleteKey(const QString& section, const QString& key);
     void eraseSection(const QString& section);
-
-    // Runs after the new content is written and before it replaces the file: lets tests break off a write
-    // there.
-    static void setBeforeReplaceHookForTesting(void (*hook)());
 
 private:
     QStringList loadLines() const;

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -13,6 +15,16 @@
 namespace platform {
 
 namespace {
+
+std::mutex faultMutex;
+std::function<int(FileStep, const std::string&)> faultHook;
+
+// 0, or the errno a test wants this step to fail with.
+int injectedFault(FileStep step, const std::string& path)
+{
+    std::lock_guard lock(faultMutex);
+    return faultHook ? faultHook(step, path) : 0;
+}
 
 [[noreturn]] void failCreating(const std::string& path, int errorNumber)
 {
@@ -113,10 +125,20 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, unsign
     TemporaryFile temporary(path);
     if (::fchmod(temporary.fd(), static_cast<mode_t>(mode)) != 0)
         failCreating(path, errno);
+    if (const int error = injectedFault(FileStep::Write, path))
+        failCreating(path, error);
     if (const int error = writeAll(temporary.fd(), bytes))
         failCreating(path, error);
     if (::fsync(temporary.fd()) != 0)
         failCreating(path, errno);
+    // What the disk holds now must be the whole content, or the old file stays.
+    struct stat written
+    {
+    };
+    if (::fstat(temporary.fd(), &written) != 0)
+        failCreating(path, errno);
+    if (static_cast<std::size_t>(written.st_size) != bytes.size())
+        failCreating(path, EIO);
     if (const int error = temporary.close())
         failCreating(path, error);
 
@@ -133,6 +155,61 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, unsign
     temporary.release();
     syncParentFolder(path);
     return true;
+}
+
+void syncFile(const std::string& path)
+{
+    const auto fail = [&path](int error) {
+        throw Error("Cannot write file \"" + path + "\" to disk. " + systemMessage(error));
+    };
+    if (const int error = injectedFault(FileStep::Sync, path))
+        fail(error);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        fail(errno);
+    const int result = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (result != 0)
+        fail(error);
+}
+
+void moveIntoPlace(const std::string& from, const std::string& to)
+{
+    int error = injectedFault(FileStep::Move, to);
+    if (!error && ::rename(from.c_str(), to.c_str()) != 0)
+        error = errno;
+    if (error)
+        throw Error("Cannot move \"" + from + "\" to \"" + to + "\". " + systemMessage(error));
+    syncParentFolder(to);
+}
+
+void addExecutePermission(const std::string& path)
+{
+    int error = injectedFault(FileStep::Mode, path);
+    struct stat info
+    {
+    };
+    if (!error && ::stat(path.c_str(), &info) != 0)
+        error = errno;
+    if (!error) {
+        mode_t mode = info.st_mode & 07777;
+        mode |= S_IXUSR;
+        if (mode & S_IRGRP)
+            mode |= S_IXGRP;
+        if (mode & S_IROTH)
+            mode |= S_IXOTH;
+        if (::chmod(path.c_str(), mode) != 0)
+            error = errno;
+    }
+    if (error)
+        throw Error("Cannot make \"" + path + "\" runnable. " + systemMessage(error));
+}
+
+void setFileFaultForTesting(std::function<int(FileStep step, const std::string& path)> hook)
+{
+    std::lock_guard lock(faultMutex);
+    faultHook = std::move(hook);
 }
 
 void createFolders(const std::string& path)

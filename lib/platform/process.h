@@ -11,7 +11,8 @@ constexpr int showStateHide = 0; // SW_HIDE
 constexpr int showStateShow = 5; // SW_SHOW
 
 // Longest command line runAndWait accepts, and longest command line and output path of
-// createDosProcessRedirected. Longer values are refused with a ProcessError, never cut.
+// createDosProcessRedirected, in characters (not bytes of UTF-8). Longer values are refused with a
+// ProcessError, never cut.
 constexpr std::size_t runAndWaitMaxCommandLine = 512;
 constexpr std::size_t redirectedMaxCommandLine = 260;
 constexpr std::size_t redirectedMaxOutputPath = 260;
@@ -26,11 +27,13 @@ int runAndWait(const std::string& commandLine, int showState, const std::string&
 
 // Runs the command line hidden with its standard output in outputPath (created anew, emptied when it
 // exists, flushed to disk before returning), standard input from /dev/null and standard error
-// discarded; waits without a time limit and returns true, whatever the child's exit code.
+// discarded, in workingFolder (the caller's current folder when empty); waits without a time limit and
+// returns true, whatever the child's exit code.
 // Throws ProcessError when the output file cannot be created, when the process cannot be created
 // (both messages end with errorText), and for over-long command lines or output paths.
 bool createDosProcessRedirected(const std::string& commandLine, const std::string& outputPath,
-                                const std::string& errorText, const std::string& programFolder);
+                                const std::string& errorText, const std::string& programFolder,
+                                const std::string& workingFolder = {});
 
 // Starts the command line without waiting for it (the program is looked up as runAndWait does) and returns
 // whether it could be started. The child is handed to the system, so it outlives the caller and leaves no

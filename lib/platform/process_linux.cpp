@@ -88,6 +88,7 @@ struct ChildStreams
     int input = -1;
     int output = -1;
     int error = -1;
+    const char* workingFolder = nullptr; // the caller's when null
 };
 
 // The program file and the argv it gets.
@@ -126,6 +127,11 @@ void markDescriptorsCloseOnExec(int firstFd)
             (void)!::write(errorPipe, &error, sizeof error);
             ::_exit(127);
         }
+    }
+    if (streams.workingFolder && ::chdir(streams.workingFolder) != 0) {
+        const int error = errno;
+        (void)!::write(errorPipe, &error, sizeof error);
+        ::_exit(127);
     }
     // The child gets the standard streams only, not whatever else the caller has open.
     markDescriptorsCloseOnExec(3);
@@ -224,12 +230,24 @@ std::optional<ExecImage> imageFor(const std::string& commandLine, const std::str
     return ExecImage{*program, std::move(words)};
 }
 
+// Characters, not bytes: a Turkish letter is one character of the limit, as in the 8-bit code page the limits
+// were made for, though UTF-8 spends two bytes on it.
+std::size_t characterCount(const std::string& value)
+{
+    std::size_t count = 0;
+    for (const char c : value)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
 void refuseLonger(const std::string& function, const std::string& what, const std::string& value,
                   std::size_t limit)
 {
-    if (value.size() > limit)
+    const std::size_t length = characterCount(value);
+    if (length > limit)
         throw ProcessError("[function: " + function + " ]\n\nThe " + what + " is longer than " +
-                           std::to_string(limit) + " characters (" + std::to_string(value.size()) + ")");
+                           std::to_string(limit) + " characters (" + std::to_string(length) + ")");
 }
 
 // The extractor is meant to run at high priority. Raising it needs privileges an ordinary user
@@ -272,7 +290,8 @@ int runAndWait(const std::string& commandLine, int showState, const std::string&
 }
 
 bool createDosProcessRedirected(const std::string& commandLine, const std::string& outputPath,
-                                const std::string& errorText, const std::string& programFolder)
+                                const std::string& errorText, const std::string& programFolder,
+                                const std::string& workingFolder)
 {
     const std::string function = "CreateDOSProcessRedirected";
     refuseLonger(function, "command line", commandLine, redirectedMaxCommandLine);
@@ -294,7 +313,8 @@ bool createDosProcessRedirected(const std::string& commandLine, const std::strin
     if (!image)
         throw ProcessError(failure);
     const std::optional<pid_t> pid =
-        startChild(*image, ChildStreams{input.get(), output.get(), discard.get()});
+        startChild(*image, ChildStreams{input.get(), output.get(), discard.get(),
+                                        workingFolder.empty() ? nullptr : workingFolder.c_str()});
     if (!pid)
         throw ProcessError(failure);
     tryRaisePriority(*pid);

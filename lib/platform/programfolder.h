@@ -24,10 +24,11 @@ std::string systemTempFolder();
 // Tests point the temporary folder elsewhere; an empty string returns to the real one.
 void setSystemTempFolderForTesting(std::string folder);
 
-// A temporary folder of the current user's own inside the system one ("velka-" + user id, mode 0700), created
-// when missing: the system folder is shared by every user, the one Windows reports is not. Raises Error when
-// the folder exists but is not a folder of this user's alone. With a test override, the override itself.
-std::string userTempFolder();
+// This run's own temporary folder inside the system one ("velka-" and six random characters, mode 0700,
+// made with mkdtemp), so that no two runs, users or program folders ever share a file there; removed with
+// its content when the program ends. A folder that is no longer this user's private one (changed owner or
+// mode, replaced by a link) is never used again: a fresh one is made. Raises Error when none can be made.
+std::string runTempFolder();
 
 // ASCII-only case folding: under a Turkish locale a general conversion would turn i/I into İ/ı.
 bool equalsNoCase(std::string_view a, std::string_view b);

@@ -3,12 +3,14 @@
 #include "platform/error.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string_view>
 
 #include <dirent.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,24 +124,67 @@ std::string systemTempFolder()
     return "/tmp";
 }
 
-std::string userTempFolder()
+namespace {
+
+// A folder of this user's alone: a real folder (no link), owned by the user, closed to everybody else.
+bool isPrivateFolder(const std::string& folder)
 {
-    {
-        std::lock_guard lock(overrideMutex);
-        if (!tempFolderOverride.empty())
-            return tempFolderOverride;
-    }
-    const std::string folder = systemTempFolder() + "/velka-" + std::to_string(::getuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw Error("Cannot create the temporary folder \"" + folder + "\". " + systemMessage(errno));
     struct stat info
     {
     };
-    if (::lstat(folder.c_str(), &info) != 0)
-        throw Error("Cannot read the temporary folder \"" + folder + "\". " + systemMessage(errno));
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
-        throw Error("The temporary folder \"" + folder + "\" is not a private folder of this user.");
-    return folder;
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+int removeEntry(const char* path, const struct stat*, int, FTW*)
+{
+    ::remove(path);
+    return 0;
+}
+
+// The run's own temporary folder; removed with what it holds when the program ends.
+class RunTempFolder
+{
+public:
+    ~RunTempFolder() { discard(); }
+
+    std::string get(const std::string& base)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_path.empty() && m_base == base && isPrivateFolder(m_path))
+            return m_path;
+        discard();
+        std::string pattern = base + "/velka-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            throw Error("Cannot create a temporary folder in \"" + base + "\". " + systemMessage(errno));
+        if (!isPrivateFolder(pattern))
+            throw Error("The temporary folder \"" + pattern + "\" is not a private folder of this user.");
+        m_base = base;
+        m_path = pattern;
+        return m_path;
+    }
+
+private:
+    // Only a folder that is still this run's own is emptied: one that changed hands is left alone.
+    void discard()
+    {
+        if (!m_path.empty() && isPrivateFolder(m_path))
+            ::nftw(m_path.c_str(), removeEntry, 8, FTW_DEPTH | FTW_PHYS);
+        m_path.clear();
+    }
+
+    std::mutex m_mutex;
+    std::string m_base;
+    std::string m_path;
+};
+
+RunTempFolder runTemp;
+
+} // namespace
+
+std::string runTempFolder()
+{
+    return runTemp.get(systemTempFolder());
 }
 
 void setSystemTempFolderForTesting(std::string folder)

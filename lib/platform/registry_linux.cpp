@@ -1,16 +1,15 @@
 #include "platform/registry.h"
 
 #include "platform/atomicfile.h"
+#include "platform/desktopentry_linux.h"
 #include "platform/error.h"
 #include "platform/registry_store.h"
 #include "platform/shelllink.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <mutex>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -21,19 +20,11 @@ namespace {
 std::mutex rootMutex;
 std::string rootOverride;
 
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
+using linux_desktop::environment;
 
 std::string homeFolder()
 {
-    std::string home = environment("HOME");
-    if (home.empty()) {
-        if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
-            home = entry->pw_dir;
-    }
+    std::string home = linux_desktop::homeFolder();
     if (home.empty())
         throw Error("Cannot find the registry: neither HOME nor the user's home folder is known");
     return home;

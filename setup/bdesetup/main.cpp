@@ -3,9 +3,9 @@
 
 #include "app/Dialogs.h"
 #include "app/ProgramFolder.h"
+#include "app/gui/GuiApplication.h"
 #include "app/gui/WidgetDialogs.h"
 
-#include <QApplication>
 #include <QSysInfo>
 
 #include <exception>
@@ -16,8 +16,7 @@ using namespace Qt::StringLiterals;
 // Server yet, creates one under the name and sa password its user gives.
 int main(int argc, char** argv)
 {
-    QApplication qtApplication(argc, argv);
-    QApplication::setApplicationName(u"BDE Kurulum"_s);
+    app::GuiApplication qtApplication(argc, argv, u"BDE Kurulum"_s);
     app::WidgetDialogs dialogs;
     app::setDialogService(&dialogs);
     try {

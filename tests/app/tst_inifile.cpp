@@ -2,10 +2,13 @@
 #include "app/Error.h"
 #include "app/IniFile.h"
 #include "app/SiteSettings.h"
+#include "platform/atomicfile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -127,14 +130,16 @@ private slots:
         QVERIFY(readBytes(path(u"keep.ini"_s)).endsWith("[Tail]\r\nY=2\r\n[New]\r\nK=V\r\n"));
     }
 
-    void interruptedWriteLeavesTheOldFileWhole()
+    void aFullDiskLeavesTheOldFileWhole()
     {
         const QByteArray before = "[SERVER]\r\nServerAdi=HOST\r\n";
         writeBytes(path(u"crash.ini"_s), before);
-        app::IniFile::setBeforeReplaceHookForTesting([] { throw app::Error(u"simulated crash"_s); });
+        platform::setFileFaultForTesting([](platform::FileStep step, const std::string&) {
+            return step == platform::FileStep::Write ? ENOSPC : 0;
+        });
         app::IniFile ini(path(u"crash.ini"_s));
         QVERIFY_THROWS_EXCEPTION(app::Error, ini.writeString(u"SERVER"_s, u"ServerAdi"_s, u"NEW"_s));
-        app::IniFile::setBeforeReplaceHookForTesting(nullptr);
+        platform::setFileFaultForTesting({});
         QCOMPARE(readBytes(path(u"crash.ini"_s)), before);
         const QStringList left = QDir(m_dir.path()).entryList({u"crash.ini*"_s}, QDir::Files | QDir::Hidden);
         QCOMPARE(left, QStringList{u"crash.ini"_s});

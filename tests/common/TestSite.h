@@ -23,9 +23,11 @@
 class TestSite
 {
 public:
-    TestSite()
+    // The program folder is `programSubfolder` below the site's root (folders are made as needed).
+    explicit TestSite(const QString& programSubfolder = QStringLiteral("program"))
+        : m_programSubfolder(programSubfolder)
     {
-        QDir(m_root.path()).mkpath(QStringLiteral("program"));
+        QDir(m_root.path()).mkpath(m_programSubfolder);
         QDir(m_root.path()).mkpath(QStringLiteral("registry"));
         QDir(m_root.path()).mkpath(QStringLiteral("tmp"));
         QDir(m_root.path()).mkpath(QStringLiteral("config"));
@@ -68,7 +70,7 @@ public:
     TestSite& operator=(const TestSite&) = delete;
 
     QString path(const QString& relative) const { return m_root.filePath(relative); }
-    QString programFolder() const { return path(QStringLiteral("program")); }
+    QString programFolder() const { return path(m_programSubfolder); }
     QString programFile(const QString& name) const { return programFolder() + QLatin1Char('/') + name; }
 
     void writeProgramFile(const QString& name, const QByteArray& bytes) const
@@ -102,6 +104,7 @@ public:
 
 private:
     QTemporaryDir m_root;
+    QString m_programSubfolder;
     app::ScriptedDialogs m_dialogs;
     int m_haltCode = -1;
     bool m_hadConfigHome = false;

@@ -1,3 +1,4 @@
+#include "enginecalls.h"
 #include "enginefixture.h"
 
 #include "engine/backend.h"
@@ -21,39 +22,6 @@ using engine::EngineError;
 using engine::Query;
 using engine::Session;
 using engine::Table;
-
-namespace {
-
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const EngineError& e) {
-        return e.message();
-    }
-    return u"(no error)"_s;
-}
-
-std::unique_ptr<Database> localDatabase(const QString& name, const QStringList& params)
-{
-    auto db = std::make_unique<Database>();
-    db->setConnectionName(name);
-    db->setDriverName(u"MSSQL"_s);
-    db->params() = params;
-    db->setLoginPrompt(false);
-    return db;
-}
-
-qint64 rowCount(Database& db, const QString& table)
-{
-    Query q;
-    q.setDatabase(&db);
-    q.setSql({u"select count(*) as N from "_s + table});
-    q.open();
-    return q.field(u"N"_s).asInteger();
-}
-
-} // namespace
 
 class tst_Engine : public QObject
 {
@@ -171,7 +139,7 @@ void tst_Engine::connectRefused()
     QFETCH(QString, user);
     QFETCH(QString, password);
     QFETCH(QString, message);
-    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::localParams(server, database, user, password));
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::localParams(server, database, user, password));
     QCOMPARE(errorOf([&] { db->open(); }), message);
     QVERIFY(!db->isOpen());
 }
@@ -179,7 +147,7 @@ void tst_Engine::connectRefused()
 void tst_Engine::connectIgnoresCaseOfNames()
 {
     // Names with i/I: a Turkish-locale case conversion would not match them.
-    auto db = localDatabase(u"dbYerelSQL"_s,
+    auto db = mssqlDatabase(u"dbYerelSQL"_s,
                             EngineFixture::localParams(u"srv1"_s, u"firmadb"_s, u"karvexa"_s,
                                                        QString::fromLatin1(EngineFixture::loginPassword)));
     db->open();
@@ -200,7 +168,7 @@ void tst_Engine::rememberedLoginIsCheckedAgain_data()
     const QString good = QString::fromLatin1(EngineFixture::loginPassword);
     const QString refused = u"Login failed for user 'KARVEXA'."_s;
     QTest::newRow("the same password connects again") << ""
-                                                      << "SRV1" << good << u"(no error)"_s;
+                                                      << "SRV1" << good << noEngineError;
     QTest::newRow("the same login with another password is refused") << ""
                                                                      << "SRV1"
                                                                      << "nope" << refused;
@@ -220,7 +188,7 @@ void tst_Engine::rememberedLoginIsCheckedAgain()
     QFETCH(QString, password);
     QFETCH(QString, message);
     {
-        auto first = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+        auto first = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
         first->open();
     }
     // The engine has no statement that drops a login: its record goes from the master file directly.
@@ -245,14 +213,14 @@ void tst_Engine::rememberedLoginIsCheckedAgain()
         engine::admin::createDatabase(u"SRV2"_s, u"FIRMADB"_s);
         engine::admin::addLogin(u"SRV2"_s, u"KARVEXA"_s, u"another-pw-3"_s);
     }
-    auto again = localDatabase(u"dbTempToYerelSQL"_s,
+    auto again = mssqlDatabase(u"dbTempToYerelSQL"_s,
                                EngineFixture::localParams(server, u"FIRMADB"_s, u"KARVEXA"_s, password));
     QCOMPARE(errorOf([&] { again->open(); }), message);
 }
 
 void tst_Engine::closingTwiceAndReopening()
 {
-    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
     db->close();
     QVERIFY(!db->isOpen());
     db->open();
@@ -282,7 +250,7 @@ void tst_Engine::passwordsAreNotStoredInClear()
 void tst_Engine::freshServerFromConfiguration()
 {
     auto db =
-        localDatabase(u"dbFirma"_s, EngineFixture::localParams(u"fresh"_s, QString(), u"sa"_s, u"wrong"_s));
+        mssqlDatabase(u"dbFirma"_s, EngineFixture::localParams(u"fresh"_s, QString(), u"sa"_s, u"wrong"_s));
     QCOMPARE(errorOf([&] { db->open(); }), u"Login failed for user 'sa'."_s);
     db->params() = EngineFixture::localParams(u"FRESH"_s, QString(), u"sa"_s, u"fresh-sa-pw"_s);
     db->open();
@@ -299,7 +267,7 @@ void tst_Engine::missingTableNamesIt_data()
 void tst_Engine::missingTableNamesIt()
 {
     QFETCH(bool, asTable);
-    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
     QString message;
     if (asTable) {
         Table t;
@@ -317,7 +285,7 @@ void tst_Engine::missingTableNamesIt()
 
 void tst_Engine::queryOpensClosedConnection()
 {
-    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
     QVERIFY(!db->isOpen());
     Query q;
     q.setDatabaseName(u"DBYERELSQL"_s);
@@ -329,7 +297,7 @@ void tst_Engine::queryOpensClosedConnection()
 
 void tst_Engine::queryOnUnreachableConnectionRaises()
 {
-    auto db = localDatabase(u"dbYerelSQL"_s,
+    auto db = mssqlDatabase(u"dbYerelSQL"_s,
                             EngineFixture::localParams(u"SRV1"_s, u"FIRMADB"_s, u"KARVEXA"_s, u"x"_s));
     Query q;
     q.setDatabase(db.get());
@@ -357,7 +325,7 @@ void tst_Engine::queryByAliasName()
 
 void tst_Engine::closingConnectionClosesItsQueries()
 {
-    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
     Query q;
     q.setDatabase(db.get());
     q.setSql({u"select 1 as A union all select 2"_s});
@@ -375,7 +343,7 @@ void tst_Engine::closingConnectionClosesItsQueries()
 
 void tst_Engine::namedParameters()
 {
-    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
     Query insert;
     insert.setDatabase(db.get());
     insert.setSql({u"insert into MODUL1 (VERSION, TARIH)"_s, u"values (:ver, :Tarih)"_s});
@@ -402,7 +370,7 @@ void tst_Engine::namedParameters()
 
 void tst_Engine::emptyTableIsEof()
 {
-    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
     Query q;
     q.setDatabase(db.get());
     q.setSql({u"Select VERSION,TARIH from MODUL1"_s});
@@ -421,7 +389,7 @@ void tst_Engine::emptyTableIsEof()
 
 void tst_Engine::fieldsAsTextIntegerDateTime()
 {
-    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
     Query q;
     q.setDatabase(db.get());
     q.setSql({u"select '42' as T, 17 as I, '2024-02-29 23:59:58' as D, '2024-03-01T01:02:03.004' as D2, "
@@ -440,7 +408,7 @@ void tst_Engine::fieldsAsTextIntegerDateTime()
 
 void tst_Engine::batchRunsEveryStatement()
 {
-    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
     Query q;
     q.setDatabase(db.get());
     q.setSql({u"insert into MODUL1 (VERSION) values ('1');"_s,
@@ -547,9 +515,9 @@ void tst_Engine::missingOrBadConfiguration()
     if (messageStart == u"Veritabanı motorunun ayar dosyası"_s)
         QVERIFY2(versionError.contains(u"bozuk (satır "_s), qPrintable(versionError));
     // Connections report a problem too, never succeed or crash.
-    auto db = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
-    QVERIFY(errorOf([&] { db->open(); }) != u"(no error)"_s);
-    QCOMPARE(errorOf([] { Session::aliasExists(u"X"_s); }) != u"(no error)"_s, unusable);
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    QVERIFY(errorOf([&] { db->open(); }) != noEngineError);
+    QCOMPARE(errorOf([] { Session::aliasExists(u"X"_s); }) != noEngineError, unusable);
 }
 
 void tst_Engine::failingPostLeavesNoRow_data()
@@ -563,7 +531,7 @@ void tst_Engine::failingPostLeavesNoRow_data()
 void tst_Engine::failingPostLeavesNoRow()
 {
     QFETCH(QString, failure);
-    auto db = localDatabase(u"dbTempToYerelSQL"_s, EngineFixture::goodParams());
+    auto db = mssqlDatabase(u"dbTempToYerelSQL"_s, EngineFixture::goodParams());
     Query seed;
     seed.setDatabase(db.get());
     seed.setSql({u"insert into MODUL1 (VERSION, DATA) values ('1.0.0', 0x0102)"_s});
@@ -587,7 +555,7 @@ void tst_Engine::failingPostLeavesNoRow()
     // The file keeps its size but is gone: opened at post, it fails then.
     if (failure == u"removed"_s)
         QVERIFY(QFile::remove(archive));
-    QVERIFY(errorOf([&] { t.post(); }) != u"(no error)"_s);
+    QVERIFY(errorOf([&] { t.post(); }) != noEngineError);
     QCOMPARE(rowCount(*db, u"MODUL1"_s), 1);
     Query check;
     check.setDatabase(db.get());
@@ -608,7 +576,7 @@ void tst_Engine::storeFailingMidwayLeavesNoPart_data()
 void tst_Engine::storeFailingMidwayLeavesNoPart()
 {
     QFETCH(bool, callersTransaction);
-    auto db = localDatabase(u"dbTempToYerelSQL"_s, EngineFixture::goodParams());
+    auto db = mssqlDatabase(u"dbTempToYerelSQL"_s, EngineFixture::goodParams());
     Query seed;
     seed.setDatabase(db.get());
     seed.setSql({u"insert into MODUL1 (VERSION, DATA) values ('1.0.0', 0x0102)"_s});
@@ -622,7 +590,7 @@ void tst_Engine::storeFailingMidwayLeavesNoPart()
     QVERIFY(source.open(QIODevice::ReadOnly));
     const QList<engine::NewFieldValue> row{{u"VERSION"_s, u"2.0.0"_s, nullptr, 0},
                                            {u"DATA"_s, QVariant(), &source, 300 * 1024}};
-    QVERIFY(errorOf([&] { db->backend().insertRecord(u"MODUL1"_s, row); }) != u"(no error)"_s);
+    QVERIFY(errorOf([&] { db->backend().insertRecord(u"MODUL1"_s, row); }) != noEngineError);
     QCOMPARE(db->inTransaction(), callersTransaction);
     QCOMPARE(rowCount(*db, u"MODUL1"_s), 1);
 
@@ -645,7 +613,7 @@ void tst_Engine::storeFailingMidwayLeavesNoPart()
 
 void tst_Engine::rolledBackTransactionKeepsPreviousRow()
 {
-    auto db = localDatabase(u"dbTempToYerelSQL"_s, EngineFixture::goodParams());
+    auto db = mssqlDatabase(u"dbTempToYerelSQL"_s, EngineFixture::goodParams());
     Query q;
     q.setDatabase(db.get());
     q.setSql({u"insert into MODUL1 (VERSION, TARIH) values ('1.0.0', '2020-01-01T00:00:00.000')"_s});
@@ -677,8 +645,8 @@ void tst_Engine::rolledBackTransactionKeepsPreviousRow()
 void tst_Engine::committedReplacementHoldsOneRow()
 {
     // The reading connection keeps its query open while the other one replaces the row.
-    auto reader = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
-    auto writer = localDatabase(u"dbTempToYerelSQL"_s, EngineFixture::goodParams());
+    auto reader = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    auto writer = mssqlDatabase(u"dbTempToYerelSQL"_s, EngineFixture::goodParams());
     Query seed;
     seed.setDatabase(writer.get());
     seed.setSql({u"insert into MODUL1 (VERSION) values ('1.0.0')"_s});
@@ -730,7 +698,7 @@ void tst_Engine::packTable()
 
 void tst_Engine::storedProcPlumbing()
 {
-    auto db = localDatabase(u"dbFirma"_s, EngineFixture::goodParams());
+    auto db = mssqlDatabase(u"dbFirma"_s, EngineFixture::goodParams());
     engine::StoredProc proc;
     proc.setDatabaseName(u"dbFirma"_s);
     proc.setStoredProcName(u"dbo.sp_nothing"_s);
@@ -742,7 +710,7 @@ void tst_Engine::storedProcPlumbing()
 
 void tst_Engine::duplicateConnectionNameRefused()
 {
-    auto first = localDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    auto first = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
     Database second;
     QCOMPARE(errorOf([&] { second.setConnectionName(u"DBYERELSQL"_s); }),
              u"Duplicate connection name 'DBYERELSQL'."_s);

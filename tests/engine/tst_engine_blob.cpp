@@ -1,4 +1,5 @@
 #include "blobfiles.h"
+#include "enginecalls.h"
 #include "enginefixture.h"
 
 #include "engine/database.h"
@@ -22,15 +23,6 @@ using engine::Table;
 namespace {
 
 constexpr qint64 blobSize = 64LL * 1024 * 1024;
-
-std::unique_ptr<Database> localDatabase(const QString& name)
-{
-    auto db = std::make_unique<Database>();
-    db->setConnectionName(name);
-    db->setDriverName(u"MSSQL"_s);
-    db->params() = EngineFixture::goodParams();
-    return db;
-}
 
 } // namespace
 
@@ -58,7 +50,7 @@ void tst_EngineBlob::largeBlobRoundTripsWithBoundedMemory()
     const qint64 peakBefore = peakResidentKiB();
     QVERIFY(peakBefore > 0);
     {
-        auto writer = localDatabase(u"dbTempToYerelSQL"_s);
+        auto writer = mssqlDatabase(u"dbTempToYerelSQL"_s, EngineFixture::goodParams());
         Table t;
         t.setDatabase(writer.get());
         t.setTableName(u"MODUL1"_s);
@@ -71,7 +63,7 @@ void tst_EngineBlob::largeBlobRoundTripsWithBoundedMemory()
         QVERIFY(!t.field(u"DATA"_s).isNull());
     }
     {
-        auto reader = localDatabase(u"dbYerelSQL"_s);
+        auto reader = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
         Table tblSQLToTemp;
         tblSQLToTemp.setDatabaseName(u"dbYerelSQL"_s);
         tblSQLToTemp.setTableName(u"MODUL1"_s);
@@ -98,7 +90,7 @@ void tst_EngineBlob::failedSaveLeavesTargetFileUntouched()
 {
     EngineFixture fixture;
     QVERIFY(fixture.ready());
-    auto db = localDatabase(u"dbYerelSQL"_s);
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
     Query seed;
     seed.setDatabase(db.get());
     seed.setSql({u"insert into MODUL1 (VERSION, DATA) values ('1', 0x00010203)"_s});
@@ -134,7 +126,7 @@ void tst_EngineBlob::nullBlobSavesEmptyFile()
 {
     EngineFixture fixture;
     QVERIFY(fixture.ready());
-    auto db = localDatabase(u"dbYerelSQL"_s);
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
     Query seed;
     seed.setDatabase(db.get());
     seed.setSql({u"insert into MODUL1 (VERSION) values ('1')"_s});

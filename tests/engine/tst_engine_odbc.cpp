@@ -1,3 +1,4 @@
+#include "enginecalls.h"
 #include "odbcfixture.h"
 
 #include "engine/backend.h"
@@ -34,43 +35,6 @@ using engine::Table;
 using engine::odbc::DiagnosticRecord;
 
 namespace {
-
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const EngineError& e) {
-        return e.message();
-    }
-    return u"(no error)"_s;
-}
-
-std::unique_ptr<Database> liteDatabase(const QStringList& params, const QString& name = u"dbYerelSQL"_s)
-{
-    auto db = std::make_unique<Database>();
-    db->setConnectionName(name);
-    db->setDriverName(u"MSSQL"_s);
-    db->params() = params;
-    db->setLoginPrompt(false);
-    return db;
-}
-
-void exec(Database& db, const QString& sql)
-{
-    Query q;
-    q.setDatabase(&db);
-    q.setSql({sql});
-    q.execSql();
-}
-
-qint64 count(Database& db, const QString& table)
-{
-    Query q;
-    q.setDatabase(&db);
-    q.setSql({u"select count(*) as N from "_s + table});
-    q.open();
-    return q.field(u"N"_s).asInteger();
-}
 
 // SQLite's driver knows no 'image'; longvarbinary is what a server's image column reports.
 const QString createModuleTable =
@@ -385,7 +349,7 @@ void tst_EngineOdbc::connectFailsWithDriverText()
     QVERIFY(fixture.ready());
     QStringList params = fixture.params();
     params[0] = u"SERVER NAME=NODRIVER"_s;
-    auto db = liteDatabase(params);
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, params);
     QCOMPARE(errorOf([&] { db->open(); }), u"Can't open lib 'VelkaNoSuchDriver' : file not found"_s);
     QVERIFY(!db->isOpen());
 }
@@ -398,8 +362,9 @@ void tst_EngineOdbc::silentServerEndsWithinLoginTimeout()
                         "\nHost=127.0.0.1\nPort=" + QByteArray::number(listener.port()) +
                         "\nTdsVersion=7.4\nLoginTimeout=2\n");
     QVERIFY(fixture.ready());
-    auto db = liteDatabase({u"SERVER NAME=SILENT"_s, u"DATABASE NAME=FIRMAVELKA"_s, u"USER NAME=KARVEXA"_s,
-                            u"PASSWORD=pw"_s, u"LANGDRIVER="_s, u"DATE MODE=1"_s});
+    auto db = mssqlDatabase(u"dbYerelSQL"_s,
+                            {u"SERVER NAME=SILENT"_s, u"DATABASE NAME=FIRMAVELKA"_s, u"USER NAME=KARVEXA"_s,
+                             u"PASSWORD=pw"_s, u"LANGDRIVER="_s, u"DATE MODE=1"_s});
     QElapsedTimer timer;
     timer.start();
     const QString message = errorOf([&] { db->open(); });
@@ -416,8 +381,8 @@ void tst_EngineOdbc::tableRoundTripThroughDriver()
 {
     OdbcFixture fixture;
     QVERIFY(fixture.ready());
-    auto db = liteDatabase(fixture.params());
-    exec(*db, createModuleTable);
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, fixture.params());
+    execSql(*db, createModuleTable);
     const QByteArray archive = QByteArray(3 * 64 * 1024 + 17, 'x') + QByteArray("\0end", 4);
     const QString source = fixture.path(u"MODUL1.tmp"_s);
     {
@@ -469,9 +434,9 @@ void tst_EngineOdbc::tableWithoutPrimaryKey()
 {
     OdbcFixture fixture;
     QVERIFY(fixture.ready());
-    auto db = liteDatabase(fixture.params());
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, fixture.params());
     // Rows are told apart by their other columns, a null one included.
-    exec(*db, u"CREATE TABLE ARSIV (NAME varchar(20), NO integer, DATA longvarbinary)"_s);
+    execSql(*db, u"CREATE TABLE ARSIV (NAME varchar(20), NO integer, DATA longvarbinary)"_s);
     const QStringList contents{u"first"_s, u"second"_s, u"third"_s};
     Table t;
     t.setDatabase(db.get());
@@ -507,9 +472,9 @@ void tst_EngineOdbc::queryFieldsAndErrors()
 {
     OdbcFixture fixture;
     QVERIFY(fixture.ready());
-    auto db = liteDatabase(fixture.params());
-    exec(*db, createModuleTable);
-    exec(*db, u"insert into MODUL1 (VERSION, TARIH) values ('Sürüm-İ', '2024-06-01 12:00:00.000')"_s);
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, fixture.params());
+    execSql(*db, createModuleTable);
+    execSql(*db, u"insert into MODUL1 (VERSION, TARIH) values ('Sürüm-İ', '2024-06-01 12:00:00.000')"_s);
     Query q;
     q.setDatabase(db.get());
     q.setSql({u"select VERSION, TARIH, 42 as N from MODUL1"_s});
@@ -519,12 +484,12 @@ void tst_EngineOdbc::queryFieldsAndErrors()
     QCOMPARE(q.field(u"TARIH"_s).asDateTime(), QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
     QCOMPARE(q.field(u"N"_s).asInteger(), 42);
     // The connection serves further statements while a result is open.
-    QCOMPARE(count(*db, u"MODUL1"_s), 1);
+    QCOMPARE(rowCount(*db, u"MODUL1"_s), 1);
     q.next();
     QVERIFY(q.eof());
 
-    QCOMPARE(errorOf([&] { exec(*db, u"select * from NOPE"_s); }), u"no such table: NOPE (1)"_s);
-    QCOMPARE(errorOf([&] { exec(*db, u"insert into MODUL1 (VERSION) values ('Sürüm-İ')"_s); }),
+    QCOMPARE(errorOf([&] { execSql(*db, u"select * from NOPE"_s); }), u"no such table: NOPE (1)"_s);
+    QCOMPARE(errorOf([&] { execSql(*db, u"insert into MODUL1 (VERSION) values ('Sürüm-İ')"_s); }),
              u"UNIQUE constraint failed: MODUL1.VERSION (19)"_s);
     Table missing;
     missing.setDatabase(db.get());
@@ -536,8 +501,8 @@ void tst_EngineOdbc::namedParametersBoundInOrder()
 {
     OdbcFixture fixture;
     QVERIFY(fixture.ready());
-    auto db = liteDatabase(fixture.params());
-    exec(*db, createModuleTable);
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, fixture.params());
+    execSql(*db, createModuleTable);
     Query insert;
     insert.setDatabase(db.get());
     insert.setSql({u"insert into MODUL1 (VERSION, TARIH) values (:Version, :tarih)"_s});
@@ -577,11 +542,11 @@ void tst_EngineOdbc::failedReplacementRollsBack()
 {
     OdbcFixture fixture;
     QVERIFY(fixture.ready());
-    auto db = liteDatabase(fixture.params());
-    exec(*db, createModuleTable);
-    exec(*db, u"insert into MODUL1 (VERSION) values ('1')"_s);
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, fixture.params());
+    execSql(*db, createModuleTable);
+    execSql(*db, u"insert into MODUL1 (VERSION) values ('1')"_s);
     db->startTransaction();
-    exec(*db, u"delete from MODUL1"_s);
+    execSql(*db, u"delete from MODUL1"_s);
     Table t;
     t.setDatabase(db.get());
     t.setTableName(u"MODUL1"_s);
@@ -604,41 +569,41 @@ void tst_EngineOdbc::failedReplacementRollsBack()
     q.next();
     QVERIFY(q.eof());
     // Back in autocommit: a statement after the rollback stays.
-    exec(*db, u"insert into MODUL1 (VERSION) values ('3')"_s);
+    execSql(*db, u"insert into MODUL1 (VERSION) values ('3')"_s);
     db->close();
-    auto other = liteDatabase(fixture.params(), u"other"_s);
-    QCOMPARE(count(*other, u"MODUL1"_s), 2);
+    auto other = mssqlDatabase(u"other"_s, fixture.params());
+    QCOMPARE(rowCount(*other, u"MODUL1"_s), 2);
 }
 
 void tst_EngineOdbc::committedReplacementHoldsOneRow()
 {
     OdbcFixture fixture;
     QVERIFY(fixture.ready());
-    auto db = liteDatabase(fixture.params());
-    exec(*db, createModuleTable);
-    exec(*db, u"insert into MODUL1 (VERSION) values ('1')"_s);
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, fixture.params());
+    execSql(*db, createModuleTable);
+    execSql(*db, u"insert into MODUL1 (VERSION) values ('1')"_s);
     db->startTransaction();
     QCOMPARE(errorOf([&] { db->startTransaction(); }), u"A transaction is already active."_s);
-    exec(*db, u"delete from MODUL1"_s);
-    exec(*db, u"insert into MODUL1 (VERSION) values ('2')"_s);
+    execSql(*db, u"delete from MODUL1"_s);
+    execSql(*db, u"insert into MODUL1 (VERSION) values ('2')"_s);
     db->commit();
     QCOMPARE(errorOf([&] { db->commit(); }), u"No transaction is active."_s);
-    auto other = liteDatabase(fixture.params(), u"other"_s);
-    QCOMPARE(count(*other, u"MODUL1"_s), 1);
+    auto other = mssqlDatabase(u"other"_s, fixture.params());
+    QCOMPARE(rowCount(*other, u"MODUL1"_s), 1);
 
     // A transaction left open when the connection closes is rolled back, not committed.
     db->startTransaction();
-    exec(*db, u"delete from MODUL1"_s);
+    execSql(*db, u"delete from MODUL1"_s);
     db->close();
-    QCOMPARE(count(*other, u"MODUL1"_s), 1);
+    QCOMPARE(rowCount(*other, u"MODUL1"_s), 1);
 }
 
 void tst_EngineOdbc::failingBlobSourceLeavesNoRow()
 {
     OdbcFixture fixture;
     QVERIFY(fixture.ready());
-    auto db = liteDatabase(fixture.params());
-    exec(*db, createModuleTable);
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, fixture.params());
+    execSql(*db, createModuleTable);
     // The archive ends before the size it announced, in the middle of the streamed pieces.
     QBuffer source;
     source.setData(QByteArray(3 * 64 * 1024 + 5, 'a'));
@@ -647,10 +612,10 @@ void tst_EngineOdbc::failingBlobSourceLeavesNoRow()
                                               {u"DATA"_s, {}, &source, 1024 * 1024}};
     QCOMPARE(errorOf([&] { db->backend().insertRecord(u"MODUL1"_s, fields); }),
              u"The BLOB source ended after 196613 of 1048576 bytes."_s);
-    QCOMPARE(count(*db, u"MODUL1"_s), 0);
+    QCOMPARE(rowCount(*db, u"MODUL1"_s), 0);
     // The connection is usable after the cancelled statement.
-    exec(*db, u"insert into MODUL1 (VERSION) values ('2')"_s);
-    QCOMPARE(count(*db, u"MODUL1"_s), 1);
+    execSql(*db, u"insert into MODUL1 (VERSION) values ('2')"_s);
+    QCOMPARE(rowCount(*db, u"MODUL1"_s), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_EngineOdbc)

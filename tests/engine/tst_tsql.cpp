@@ -1,3 +1,4 @@
+#include "enginecalls.h"
 #include "enginefixture.h"
 
 #include "engine/database.h"
@@ -24,16 +25,6 @@ const QString server = u"SRV1"_s;
 const QStringList moduleNames{u"GUNCELVELKA"_s, u"VELKAMIRDUSE"_s, u"MORDELAN"_s};
 const QStringList serverRoles{u"sysadmin"_s,    u"diskadmin"_s,  u"dbcreator"_s,    u"securityadmin"_s,
                               u"serveradmin"_s, u"setupadmin"_s, u"processadmin"_s, u"bulkadmin"_s};
-
-template <typename F> QString errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const EngineError& e) {
-        return e.message();
-    }
-    return {};
-}
 
 QString sa()
 {
@@ -573,7 +564,8 @@ void tst_Tsql::permissions()
         u"exec sp_addsrvrolemember 'CREATOR', 'dbcreator' exec sp_addsrvrolemember 'SECADM', "
         "'securityadmin' exec sp_addsrvrolemember 'BOSS', 'sysadmin'"_s);
     ExecOptions options{login, u"pw"_s, {}};
-    QCOMPARE(errorOf([&] { engine::admin::execute(server, database, sql, options); }), message);
+    QCOMPARE(errorOf([&] { engine::admin::execute(server, database, sql, options); }),
+             message.isEmpty() ? noEngineError : message);
     QCOMPARE(scalar(u"master"_s, check).toInt(), 1);
     options.password = u"wrong"_s;
     QCOMPARE(errorOf([&] { engine::admin::execute(server, database, u"select 1"_s, options); }),
@@ -668,7 +660,7 @@ void tst_Tsql::mangledBatchesEndInSuccessOrError()
     // Every table the catalogue knows is there with its columns, and the file is sound.
     for (const QVariantList& table : rows(u"FIRMADB"_s, u"select name from sysobjects where xtype = 'U'"_s)) {
         const QString name = table.value(0).toString();
-        QVERIFY2(errorOf([&] { rows(u"FIRMADB"_s, u"select * from [%1]"_s.arg(name)); }).isEmpty(),
+        QVERIFY2(errorOf([&] { rows(u"FIRMADB"_s, u"select * from [%1]"_s.arg(name)); }) == noEngineError,
                  qPrintable(name));
     }
     QCOMPARE(scalar(u"FIRMADB"_s,

@@ -466,6 +466,17 @@ void TestPlatformProcess::redirectedRefusesOverlongInputs()
     QVERIFY2(longPath && longPath->find("260") != std::string::npos,
              "a 261-character output path is refused");
     QVERIFY2(!QFile::exists(QString::fromStdString(pathTooLong)), "nothing is created for a refused path");
+
+    // The limits count characters: 260 of them with Turkish letters are more than 260 bytes and still fit.
+    std::string turkish;
+    for (int i = 0; i < 260 - 13; ++i)
+        turkish += "ğ";
+    QVERIFY(!processErrorOf(
+        [&] { platform::createDosProcessRedirected("helper print " + turkish, pathAtLimit, "", folder); }));
+    QCOMPARE(readFile(QString::fromStdString(pathAtLimit)), QByteArray::fromStdString(turkish) + '\n');
+    QVERIFY(processErrorOf([&] {
+        platform::createDosProcessRedirected("helper print " + turkish + "ş", pathAtLimit, "", folder);
+    }));
 }
 
 QTEST_GUILESS_MAIN(TestPlatformProcess)

@@ -1,5 +1,6 @@
 #include "platform/carried.h"
 #include "platform/error.h"
+#include "platform/folderlock.h"
 #include "platform/nextlogon.h"
 #include "platform/programfolder.h"
 #include "platform/system.h"
@@ -156,7 +157,9 @@ private slots:
     void programFolderIsTheProgramsOwn();
     void findFileIgnoresCase();
     void systemTempFolder();
-    void userTempFolderIsPrivate();
+    void runTempFolderIsPrivateAndOwn();
+    void folderLockHoldsAgainstOtherProcesses_data();
+    void folderLockHoldsAgainstOtherProcesses();
     void carriedFileWrittenOnlyWhenMissing_data();
     void carriedFileWrittenOnlyWhenMissing();
     void carriedFileInReadOnlyFolderThrows();
@@ -221,27 +224,54 @@ void TestPlatformServices::systemTempFolder()
     }
 }
 
-void TestPlatformServices::userTempFolderIsPrivate()
+void TestPlatformServices::runTempFolderIsPrivateAndOwn()
 {
     platform::setSystemTempFolderForTesting(std::string());
     EnvironmentScope tmpdir("TMPDIR", m_dir->path().toUtf8());
-    const QString expected = m_dir->filePath(u"velka-%1"_s.arg(::getuid()));
-    QCOMPARE(QString::fromStdString(platform::userTempFolder()), expected);
-    QFileInfo info(expected);
+    // What an earlier run or another user left under the old fixed name plays no part.
+    QVERIFY(QDir(m_dir->path()).mkdir(u"velka-%1"_s.arg(::getuid())));
+    const QString first = QString::fromStdString(platform::runTempFolder());
+    QVERIFY2(first.startsWith(m_dir->filePath(u"velka-"_s)) &&
+                 first != m_dir->filePath(u"velka-%1"_s.arg(::getuid())),
+             qPrintable(first));
+    QCOMPARE(QString::fromStdString(platform::runTempFolder()), first); // one folder for the whole run
+    QFileInfo info(first);
     QVERIFY(info.isDir());
+    QCOMPARE(info.ownerId(), ::geteuid());
     QCOMPARE(info.permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup),
              QFileDevice::Permissions());
-    // Shared with others (as a folder someone else prepared would be), it is not used.
-    QVERIFY(QFile::setPermissions(expected, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                                QFileDevice::WriteOther | QFileDevice::ExeOther));
-    bool refused = false;
-    try {
-        platform::userTempFolder();
-    } catch (const platform::Error&) {
-        refused = true;
-    }
-    QVERIFY2(refused, "a folder others may write into is refused");
+    // Opened to others (as a folder someone else prepared would be), it is no longer trusted: a fresh one.
+    QVERIFY(QFile::setPermissions(first, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                             QFileDevice::WriteOther | QFileDevice::ExeOther));
+    const QString second = QString::fromStdString(platform::runTempFolder());
+    QVERIFY(second != first);
+    QVERIFY(QFileInfo(second).isDir());
+}
+
+void TestPlatformServices::folderLockHoldsAgainstOtherProcesses_data()
+{
+    QTest::addColumn<bool>("sameFolder");
+    QTest::newRow("a second run in the same folder is refused") << true;
+    QTest::newRow("a run in another folder goes ahead") << false;
+}
+
+void TestPlatformServices::folderLockHoldsAgainstOtherProcesses()
+{
+    QFETCH(bool, sameFolder);
+    QVERIFY(QDir(m_dir->path()).mkpath(u"a"_s) && QDir(m_dir->path()).mkpath(u"b"_s));
+    auto held = platform::FolderLock::tryLock(m_dir->filePath(u"a"_s).toStdString(), ".lock");
+    QVERIFY(held);
+    // Another process asks for the lock file of its folder without waiting (exit status 1: taken).
+    const QString other = m_dir->filePath(sameFolder ? u"a/.lock"_s : u"b/.lock"_s);
+    QCOMPARE(QProcess::execute(u"flock"_s, {u"-n"_s, other, u"true"_s}), sameFolder ? 1 : 0);
+    // Within this process too, a second lock on the same folder is refused until the first goes.
+    QVERIFY(!platform::FolderLock::tryLock(m_dir->filePath(u"a"_s).toStdString(), ".lock"));
+    std::optional<platform::FolderLock> moved = std::move(*held); // the lock goes with the object
+    held.reset();
+    QVERIFY(!platform::FolderLock::tryLock(m_dir->filePath(u"a"_s).toStdString(), ".lock"));
+    moved.reset();
+    QVERIFY(platform::FolderLock::tryLock(m_dir->filePath(u"a"_s).toStdString(), ".lock"));
 }
 
 void TestPlatformServices::carriedFileWrittenOnlyWhenMissing_data()

@@ -1,9 +1,11 @@
+#include "FormFit.h"
 #include "Kurdb.h"
 #include "ServerDialog.h"
 #include "TestSite.h"
 #include "genel.h"
 
 #include "app/IniFile.h"
+#include "app/gui/GuiApplication.h"
 #include "engine/admin.h"
 #include "engine/database.h"
 #include "engine/session.h"
@@ -73,7 +75,11 @@ class TestSetupForm : public QObject
     }
 
 private slots:
-    void initTestCase() { qunsetenv("DISPLAY"); }
+    void initTestCase()
+    {
+        qunsetenv("DISPLAY");
+        app::prepareForms();
+    }
     void init()
     {
         edition() = EditionRecord();
@@ -144,6 +150,13 @@ private slots:
                                     .arg(w->height())));
         }
         QVERIFY(form.cbTerminal->sizeHint().width() <= form.cbTerminal->width());
+        const QStringList cut = controlsWithCutText(form);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
+
+        ServerDialog dialog(u"SQLHOST"_s);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(controlsWithCutText(dialog), QStringList());
     }
 
     void theServerComesFromTheIniFile_data()

@@ -2,6 +2,7 @@
 // watched and pressed each time the copy lets window messages through, and the terminal update that installs
 // what was copied.
 
+#include "FormFit.h"
 #include "ModuleFixtures.h"
 #include "Startup.h"
 #include "TestSite.h"
@@ -13,6 +14,7 @@
 #include "uUzakSQL.h"
 
 #include "app/IniFile.h"
+#include "app/gui/GuiApplication.h"
 #include "engine/admin.h"
 #include "engine/database.h"
 #include "engine/query.h"
@@ -289,6 +291,7 @@ private slots:
     {
         // No X server is ever reached: window lookups go through the site's stand-in.
         qunsetenv("DISPLAY");
+        app::prepareForms();
     }
 
     void init()
@@ -688,6 +691,10 @@ private slots:
         for (QWidget* w : {static_cast<QWidget*>(form.Label1), static_cast<QWidget*>(form.cboxModuller),
                            static_cast<QWidget*>(form.lblAciklama), static_cast<QWidget*>(form.bbtnVazgec)})
             QVERIFY2(form.rect().contains(w->geometry()), qPrintable(w->objectName()));
+        for (const QString& title : edition().ModuleTitles)
+            addModuleItem(form.cboxModuller, title, true);
+        const QStringList cut = controlsWithCutText(form);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
         // Esc does not end it either.
         QTest::keyClick(&form, Qt::Key_Escape);
         QVERIFY(form.isVisible());

@@ -1,3 +1,4 @@
+#include "FormFit.h"
 #include "Startup.h"
 #include "TestSite.h"
 #include "ULog.h"
@@ -7,6 +8,7 @@
 #include "uSonuc.h"
 #include "uYardim.h"
 
+#include "app/gui/GuiApplication.h"
 #include "engine/admin.h"
 #include "engine/session.h"
 
@@ -21,6 +23,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -47,6 +50,7 @@ private:
     }
 
 private slots:
+    void initTestCase() { app::prepareForms(); }
     void init()
     {
         edition() = EditionRecord();
@@ -86,6 +90,102 @@ private slots:
         // The central mode stays out of reach: a click on the greyed button checks nothing.
         QTest::mouseClick(form.rbMerkezTerminal, Qt::LeftButton);
         QVERIFY(form.rbWebTerminal->isChecked());
+    }
+
+    void acceleratorsFollowTheLetterAsTyped_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("pressesIleri");
+        const Qt::KeyboardModifiers alt = Qt::AltModifier;
+        const Qt::KeyboardModifiers altShift = Qt::AltModifier | Qt::ShiftModifier;
+        // The I key gives Key_I on both layouts; its text tells the letters apart.
+        QTest::newRow("US and Turkish layout: Alt+i") << int(Qt::Key_I) << u"i"_s << alt << true;
+        QTest::newRow("US layout: Alt+Shift+i") << int(Qt::Key_I) << u"I"_s << altShift << true;
+        QTest::newRow("Turkish layout: Alt+Shift+i gives İ") << int(0x130) << u"\u0130"_s << altShift << true;
+        QTest::newRow("Turkish layout: Alt+ı, no caption marks I")
+            << int(Qt::Key_I) << u"\u0131"_s << alt << true;
+        QTest::newRow("Turkish layout: Alt+Shift+ı gives I") << int(Qt::Key_I) << u"I"_s << altShift << true;
+        QTest::newRow("the bare letter is typing, no accelerator")
+            << int(Qt::Key_I) << u"i"_s << Qt::KeyboardModifiers() << false;
+        QTest::newRow("Ctrl+Alt+i is no accelerator")
+            << int(Qt::Key_I) << u"i"_s << (alt | Qt::ControlModifier) << false;
+        QTest::newRow("a letter no caption marks") << int(Qt::Key_X) << u"x"_s << alt << false;
+    }
+    void acceleratorsFollowTheLetterAsTyped()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, pressesIleri);
+        TfAna& form = start();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.rbWebTerminal->setFocus();
+        QSignalSpy pressed(form.bbtnileri, &QPushButton::clicked);
+        QTest::sendKeyEvent(QTest::Press, form.rbWebTerminal, Qt::Key(key), text, modifiers);
+        QTest::sendKeyEvent(QTest::Release, form.rbWebTerminal, Qt::Key(key), text, modifiers);
+        if (pressesIleri) {
+            QTRY_COMPARE(pressed.count(), 1);
+            // The press started the dispatch once: without a server name it ends the program.
+            QCOMPARE(m_site->dialogs().shownTexts(),
+                     QStringList{u"Karvexa.ini dosyasında Server Adı Mevcut Değil..."_s});
+        } else {
+            QTest::qWait(200); // longer than the click a press animates
+            QCOMPARE(pressed.count(), 0);
+            form.setTag(-1);
+        }
+    }
+
+    void everyFixedTextFitsItsControl_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("main form") << u"fAna"_s;
+        QTest::newRow("main form with its waiting panel") << u"pBekle"_s;
+        QTest::newRow("help form") << u"fYardim"_s;
+        QTest::newRow("module list, every module of the edition") << u"fModuller"_s;
+        QTest::newRow("installation form") << u"fSonuc"_s;
+        QTest::newRow("log window") << u"FormLog"_s;
+    }
+    void everyFixedTextFitsItsControl()
+    {
+        QFETCH(QString, form);
+        TfAna& main = start();
+        main.setTag(-1);
+        std::unique_ptr<QWidget> owned;
+        QWidget* shown = &main;
+        if (form == u"pBekle"_s) {
+            main.pBekle->show();
+        } else if (form == u"fYardim"_s) {
+            owned = std::make_unique<TfYardim>();
+        } else if (form == u"fModuller"_s || form == u"fSonuc"_s) {
+            auto list = std::make_unique<TfModuller>();
+            auto result = std::make_unique<TfSonuc>();
+            result->lboxSonuc->addItem(u"Güncellenecek Modüller : "_s);
+            result->lboxSonuc->addItem(QString(70, u'-'));
+            for (int i = 0; i < edition().ModuleCount; ++i) {
+                addModuleItem(list->cboxModuller, edition().ModuleTitles[i], i % 2 == 0);
+                if (i < 3)
+                    result->lboxSonuc->addItem(edition().ModuleTitles[i]);
+            }
+            list->fitListToItems();
+            result->lboxSonuc->addItem(QString(70, u'-'));
+            result->lboxSonuc->addItem(
+                u"Lütfen Son Düğmesine Tıklamadan Önce Güncellenecek Programlarınız Kapatınız..."_s);
+            if (form == u"fModuller"_s)
+                owned = std::move(list);
+            else
+                owned = std::move(result);
+        } else if (form == u"FormLog"_s) {
+            shown = m_startup->logForm();
+        }
+        if (owned)
+            shown = owned.get();
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        const QStringList cut = controlsWithCutText(*shown);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
     }
 
     void carriedProgramsAreWrittenWhenMissing()
@@ -162,20 +262,49 @@ private slots:
         TfAna& form = start();
         form.show();
         QTest::mouseClick(form.bbtnileri, Qt::LeftButton);
-        // The web mode started: without the update server's address it says which setting is missing.
-        QCOMPARE(m_site->dialogs().shown().size(), 1);
+        // The web mode started: without the update server's address it says which setting is missing, then
+        // goes on as for a server out of reach.
+        QVERIFY(m_site->dialogs().shown().size() >= 2);
         QCOMPARE(m_site->dialogs().shown().first().kind, app::DialogKind::Error);
         QVERIFY(m_site->dialogs().shown().first().text.contains(u"UpdateServerRoot"_s));
+        QVERIFY(m_site->dialogs().shown().at(1).text.startsWith(u"Web Sayfası Bulunamıyor."_s));
         QCOMPARE(edition().LocalServerName, u"SQLHOST"_s);
         QCOMPARE(form.Tag(), 2);
         QVERIFY(!form.bbtnileri->isEnabled() && !form.bbtnYardim->isEnabled() &&
                 !form.bbtnAyarlar->isEnabled());
         QVERIFY(!form.rbWebTerminal->isEnabled() && !form.rbBayiTerminal->isEnabled());
-        QVERIFY(form.pBekle->isVisible());
+        QVERIFY(!form.pBekle->isHidden());
         form.setTag(7);
         QTest::mouseClick(form.bbtnileri, Qt::LeftButton); // disabled: nothing runs a second time
         QCOMPARE(form.Tag(), 7);
         form.setTag(-1);
+    }
+
+    void refusedSiteSettingsEndTheProgramAtTheDispatch_data()
+    {
+        QTest::addColumn<bool>("terminalMode");
+        QTest::newRow("web mode") << false;
+        QTest::newRow("terminal mode") << true;
+    }
+    void refusedSiteSettingsEndTheProgramAtTheDispatch()
+    {
+        QFETCH(bool, terminalMode);
+        m_site->writeProgramFile(u"Karvexa.ini"_s, "[SERVER]\r\nServerAdi=SQLHOST\r\n");
+        m_site->writeSiteSettings("[Site]\r\nSqlLoginPassword=pw\r\nUpdateServerRoot=http://127.0.0.1:9\r\n");
+        const QString settings = m_site->programFile(u"SiteSettings.ini"_s);
+        QFile::setPermissions(settings, QFile::permissions(settings) | QFileDevice::ReadOther);
+        app::siteSettings().load(settings);
+        TfAna& form = start();
+        form.show();
+        form.rbBayiTerminal->setChecked(terminalMode);
+        QTest::mouseClick(form.bbtnileri, Qt::LeftButton);
+        // The file's own reason, once, and the end: never a disabled form with nothing left to do.
+        QCOMPARE(m_site->dialogs().shown().size(), 1);
+        QCOMPARE(m_site->dialogs().shown().first().kind, app::DialogKind::Error);
+        QVERIFY2(m_site->dialogs().shown().first().text.contains(u"chmod 600"_s),
+                 qPrintable(m_site->dialogs().shown().first().text));
+        QVERIFY(app::application().terminated());
+        QCOMPARE(form.Tag(), 0); // no mode started
     }
 
     void terminalModeSetsRunStateZero()
@@ -234,8 +363,9 @@ private slots:
         if (!unattended)
             QTest::mouseClick(form.bbtnileri, Qt::LeftButton);
         QCOMPARE(edition().LocalServerName, serverName);
-        // The mode then fails for want of an update server or a database; only its one message shows.
-        QCOMPARE(m_site->dialogs().shown().size(), 1);
+        // The mode then fails for want of an update server or a database; its message comes first (the web
+        // mode goes on as for a server out of reach).
+        QCOMPARE(m_site->dialogs().shown().size() > 1, !unattended && message == u"UpdateServerRoot"_s);
         QVERIFY2(m_site->dialogs().shown().first().text.contains(message),
                  qPrintable(m_site->dialogs().shown().first().text));
         form.setTag(-1);

@@ -16,6 +16,8 @@
 #include "engine/admin.h"
 #include "engine/database.h"
 #include "engine/session.h"
+#include "platform/atomicfile.h"
+#include "platform/folderlock.h"
 #include "platform/nextlogon.h"
 #include "platform/registry.h"
 
@@ -32,8 +34,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +73,31 @@ struct ResultSeen
     QStringList tempFiles;
 };
 
+// While it lives, the extractor is killed while it unpacks the module's archive: its unpacker (unar, found
+// first on PATH) writes half the program file into the folder it was given and kills the extractor; other
+// archives are unpacked by the real one.
+class ExtractorKilled
+{
+public:
+    ExtractorKilled(const QString& shimFolder, const QString& module) : m_path(qgetenv("PATH"))
+    {
+        const QString shim = shimFolder + u"/unar"_s;
+        writeFile(shim, "#!/bin/sh\nfor last; do :; done\ncase $last in *" + module.toUtf8() +
+                            "*) ;; *) PATH=${PATH#*:} exec unar \"$@\" ;; esac\n"
+                            "while [ $# -gt 1 ]; do [ \"$1\" = -o ] && out=$2; shift; done\n"
+                            "mkdir -p \"$out\" && printf half > \"$out/" +
+                            module.toUtf8() + ".exe\"\nkill -9 $PPID\nexit 1\n");
+        QFile::setPermissions(shim, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", shimFolder.toLocal8Bit() + ':' + m_path);
+    }
+    ~ExtractorKilled() { qputenv("PATH", m_path); }
+    ExtractorKilled(const ExtractorKilled&) = delete;
+    ExtractorKilled& operator=(const ExtractorKilled&) = delete;
+
+private:
+    QByteArray m_path;
+};
+
 } // namespace
 
 class TestTerminal : public QObject
@@ -76,6 +109,18 @@ private:
     std::unique_ptr<UpdaterStartup> m_startup;
     std::unique_ptr<QObject> m_driver; // parent of the timers that drive modal forms
     std::unique_ptr<ModalWatchdog> m_watchdog;
+
+    // A deep program folder with Turkish letters for the test that needs one: its paths are longer, in
+    // characters and still more in bytes, than the extractor's command line may be.
+    static QString programSubfolder()
+    {
+        if (qstrcmp(QTest::currentTestFunction(), "aDeepProgramFolderWithTurkishLettersInstalls") != 0)
+            return u"program"_s;
+        QString folder = u"program"_s;
+        while (folder.size() < 200)
+            folder += u"/Güncelleme Öğeleri Şirket Çalışanları"_s;
+        return folder;
+    }
 
     QString tempFolder() const { return m_site->programFile(u"TEMP"_s); }
     QString tempFile(const QString& name) const { return tempFolder() + u'/' + name; }
@@ -113,6 +158,44 @@ private:
         m_startup = std::make_unique<UpdaterStartup>();
         m_startup->prepare(arguments);
         return *m_startup->mainForm();
+    }
+
+    static QString logonEntry()
+    {
+        return QString::fromStdString(platform::nextLogonEntryPath(replacementEntryName().toStdString()));
+    }
+    // The next logon: the desktop runs the entry's command once. Its exit status; -3 without an entry.
+    static int runTheNextLogon()
+    {
+        QString exec;
+        for (const QString& line : QString::fromUtf8(readFile(logonEntry())).split(u'\n'))
+            if (line.startsWith(u"Exec="_s))
+                exec = line.mid(5);
+        if (exec.isEmpty())
+            return -3;
+        exec.replace(u"\\\\"_s, u"\\"_s).replace(u"%%"_s, u"%"_s);
+        return QProcess::execute(u"/bin/sh"_s, {u"-c"_s, exec});
+    }
+    // The running program's file in the program folder holds the old updater; the table a newer one, which
+    // an installation from the list then schedules for the next logon (the restart question answered No).
+    QString scheduleNewUpdater(const QByteArray& oldUpdater, const QByteArray& newUpdater)
+    {
+        const QString running = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        m_site->writeProgramFile(running, oldUpdater);
+        putModule(u"GUNCELVELKA"_s, u"1.1.0"_s, programArchive(u"GUNCELVELKA"_s, newUpdater));
+        m_site->dialogs().answer(app::DialogButton::No);
+        ListSeen list;
+        ResultSeen result;
+        installFromTheList(list, result);
+        runTerminalMode();
+        return list.checked.value(0) ? running : QString();
+    }
+
+    // As a new run of the program would begin: the earlier one gone, its end request with it.
+    void startAgain()
+    {
+        m_startup.reset();
+        app::application().resetForTesting();
     }
 
     // The terminal mode chosen on the main form and started with "&İleri".
@@ -183,7 +266,7 @@ private slots:
         resetProgramArguments();
         m_watchdog = std::make_unique<ModalWatchdog>();
         m_driver = std::make_unique<QObject>();
-        m_site = std::make_unique<TestSite>();
+        m_site = std::make_unique<TestSite>(programSubfolder());
         writeSettings(loginPassword);
 
         const QString config = m_site->path(u"engine/engine.cfg"_s);
@@ -301,13 +384,29 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QStringList>("log");
-        QTest::newRow("a damaged archive: no log line, the old version stays")
-            << u"damaged"_s << QStringList();
+        const QString notExtracted = u"MORDELAN modülü tempden çıkartılamadı"_s;
+        QTest::newRow("a damaged archive is logged, the old version stays")
+            << u"damaged"_s << QStringList{notExtracted};
         QTest::newRow("a missing extractor: a log line per module")
-            << u"no extractor"_s
-            << QStringList{u"MORDELAN modülü tempden çıkartılamadı"_s,
-                           u"NUBDA modülü tempden çıkartılamadı"_s};
-        QTest::newRow("entries that leave the program folder are refused") << u"escaping"_s << QStringList();
+            << u"no extractor"_s << QStringList{notExtracted, u"NUBDA modülü tempden çıkartılamadı"_s};
+        QTest::newRow("entries that leave the program folder are refused")
+            << u"escaping"_s << QStringList{notExtracted};
+        QTest::newRow("an archive carrying the product ini is refused")
+            << u"karvexa.INI"_s
+            << QStringList{u"MORDELAN modülü kurulmadı: arşivi programın kendi dosyasını değiştirecekti "
+                           "(karvexa.INI)"_s};
+        QTest::newRow("an archive carrying the site settings is refused")
+            << u"SiteSettings.ini"_s
+            << QStringList{u"MORDELAN modülü kurulmadı: arşivi programın kendi dosyasını değiştirecekti "
+                           "(SiteSettings.ini)"_s};
+        QTest::newRow("an archive carrying the extractor is refused")
+            << u"UNRAR.EXE"_s
+            << QStringList{u"MORDELAN modülü kurulmadı: arşivi programın kendi dosyasını değiştirecekti "
+                           "(UNRAR.EXE)"_s};
+        QTest::newRow("an archive carrying the downloader is refused")
+            << u"wget.exe"_s
+            << QStringList{u"MORDELAN modülü kurulmadı: arşivi programın kendi dosyasını değiştirecekti "
+                           "(wget.exe)"_s};
         QTest::newRow("an empty table is not offered") << u"empty table"_s << QStringList();
     }
     void aModuleThatCannotBeInstalledKeepsItsVersion()
@@ -331,13 +430,21 @@ private slots:
                                {.name = "Raporlar\\..\\..\\outside.txt", .data = "out"}}));
         } else if (fault == u"empty table"_s) {
             emptyModule(u"MORDELAN"_s);
+        } else if (fault.contains(u'.')) {
+            putModule(u"MORDELAN"_s, u"1.2.0"_s,
+                      archive({{.name = "MORDELAN.exe", .data = mordelanExe.toStdString()},
+                               {.name = fault.toStdString(), .data = "from the archive"}}));
         } else {
             putModule(u"MORDELAN"_s, u"1.2.0"_s, programArchive(u"MORDELAN"_s, mordelanExe));
         }
         const QByteArray nubdaExe("MZ list reports 1.0.1");
         putModule(u"NUBDA"_s, u"1.0.1"_s, programArchive(u"NUBDA"_s, nubdaExe));
-        // A success word left over from an earlier run must not count for this one.
+        // A success word left over from an earlier run must not count for this one, nor may a temporary
+        // folder that is not this run's own (another user's, open to all) stop the extractions.
         writeFile(m_site->path(u"tmp/unrar.txt"_s), "MORDELAN.exe  Tamam\r\nTamam\r\n");
+        const QString foreign = m_site->path(u"tmp/velka-%1"_s.arg(::getuid()));
+        writeFile(foreign + u"/unrar.txt"_s, "MORDELAN.exe  Tamam\r\nTamam\r\n");
+        QFile::setPermissions(foreign, QFileDevice::Permissions(0x7777));
 
         ListSeen list;
         ResultSeen result;
@@ -345,6 +452,10 @@ private slots:
         TfAna& form = start();
         if (fault == u"no extractor"_s)
             QVERIFY(QFile::remove(m_site->programFile(u"unrar.exe"_s)));
+        const QByteArray iniBefore = m_site->readProgramFile(u"Karvexa.ini"_s);
+        const QByteArray settingsBefore = m_site->readProgramFile(u"SiteSettings.ini"_s);
+        const QByteArray extractorBefore = m_site->readProgramFile(u"unrar.exe"_s);
+        const QByteArray downloaderBefore = m_site->readProgramFile(u"WGET.EXE"_s);
         form.rbBayiTerminal->setChecked(true);
         form.bbtnileri->click();
 
@@ -359,13 +470,279 @@ private slots:
         if (fault == u"empty table"_s)
             QVERIFY(!result.tempFiles.contains(u"MORDELAN.tmp"_s));
         QCOMPARE(logLines(), log);
+        // The site's own files are as they were (the ini gained only the other module's version).
+        QCOMPARE(m_site->readProgramFile(u"SiteSettings.ini"_s), settingsBefore);
+        QCOMPARE(m_site->readProgramFile(u"WGET.EXE"_s), downloaderBefore);
+        if (fault != u"no extractor"_s)
+            QCOMPARE(m_site->readProgramFile(u"unrar.exe"_s), extractorBefore);
+        QCOMPARE(
+            app::IniFile(m_site->programFile(u"Karvexa.ini"_s)).readString(u"SERVER"_s, u"ServerAdi"_s, {}),
+            server);
+        QVERIFY(!iniBefore.isEmpty());
         // The other module is installed unless nothing can be unpacked at all.
         QCOMPARE(installedVersion(u"NUBDA"_s), fault == u"no extractor"_s ? u"1.0.0"_s : u"1.0.1"_s);
         QCOMPARE(m_site->readProgramFile(u"NUBDA.exe"_s),
                  fault == u"no extractor"_s ? QByteArray() : nubdaExe);
-        // The success box comes all the same.
-        QCOMPARE(m_site->dialogs().shownTexts(), QStringList{u"Güncelleme İşlemi Başarıyla Tamamlandı!"_s});
+        // Success is reported only when every offered module was installed.
+        QCOMPARE(m_site->dialogs().shownTexts(),
+                 QStringList{log.isEmpty() ? u"Güncelleme İşlemi Başarıyla Tamamlandı!"_s
+                                           : u"En Az Bir Modülün Güncelleme İşleminde Hata Oluştu!"_s});
+        QCOMPARE(m_site->dialogs().shown().first().kind,
+                 log.isEmpty() ? app::DialogKind::Information : app::DialogKind::Warning);
         QCOMPARE(form.Tag(), -1);
+        QVERIFY2(QDir(m_site->programFolder())
+                     .entryList({u".kurulum-*"_s}, QDir::AllEntries | QDir::Hidden)
+                     .isEmpty(),
+                 "no staging folder stays behind");
+    }
+
+    // Faults at chosen places of one module's installation: every installed file is afterwards either the old
+    // one or the new one whole, the module keeps its old version unless all its files landed, the reason is
+    // logged, and the next module is installed all the same.
+    void aFaultLeavesEachFileOldOrNew_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("logged"); // the start of the one log line; empty: none
+        QTest::newRow("a full disk while a file is moved into place")
+            << u"move"_s << false << u"MORDELAN modülü kurulamadı: Cannot move"_s;
+        QTest::newRow("a full disk while the extractor writes")
+            << u"file size"_s << false << u"MORDELAN modülü tempden çıkartılamadı"_s;
+        QTest::newRow("the extractor killed while unpacking")
+            << u"kill"_s << false << u"MORDELAN modülü tempden çıkartılamadı"_s;
+        QTest::newRow("the program file cannot be made runnable")
+            << u"mode"_s << false << u"MORDELAN modülü kurulamadı: '"_s;
+        QTest::newRow("what a cut-off installation left is cleared, the module installed")
+            << u"leftover"_s << true << QString();
+    }
+    void aFaultLeavesEachFileOldOrNew()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, installed);
+        QFETCH(QString, logged);
+        const QByteArray oldExe("old sales module");
+        const QByteArray oldReport("old report");
+        const QByteArray newExe(300 * 1024, 'n'); // larger than the file size limit below
+        const QByteArray newReport("new report");
+        m_site->writeProgramFile(u"MORDELAN.exe"_s, oldExe);
+        writeFile(m_site->programFile(u"Raporlar/liste.rpt"_s), oldReport);
+        putModule(u"MORDELAN"_s, u"1.2.0"_s,
+                  archive({{.name = "MORDELAN.exe", .data = newExe.toStdString()},
+                           {.name = "Raporlar\\liste.rpt", .data = newReport.toStdString()}}));
+        const QByteArray nubdaExe("MZ lists");
+        putModule(u"NUBDA"_s, u"1.0.1"_s, programArchive(u"NUBDA"_s, nubdaExe));
+        const QString leftover = m_site->programFile(u".kurulum-a1b2c3"_s);
+        if (fault == u"leftover"_s)
+            writeFile(leftover + u"/MORDELAN.exe"_s, "half");
+
+        std::optional<ExtractorKilled> killed;
+        if (fault == u"kill"_s)
+            killed.emplace(m_site->path(u"shims"_s), u"MORDELAN"_s);
+        if (fault == u"move"_s || fault == u"mode"_s) {
+            const platform::FileStep step =
+                fault == u"move"_s ? platform::FileStep::Move : platform::FileStep::Mode;
+            platform::setFileFaultForTesting([step](platform::FileStep at, const std::string& file) {
+                return at == step && QString::fromStdString(file).endsWith(u"MORDELAN.exe"_s) ? ENOSPC : 0;
+            });
+        }
+        rlimit oldLimit{};
+        ::getrlimit(RLIMIT_FSIZE, &oldLimit);
+        const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+
+        ListSeen list;
+        bool resultShown = false;
+        whenModal<TfModuller>([&, this](TfModuller& form) {
+            whenModal<TfSonuc>([&](TfSonuc& sonuc) {
+                resultShown = true;
+                if (fault == u"file size"_s) {
+                    // The archives are in TEMP already; from here on no file grows past 64 KiB, as on a disk
+                    // that is full.
+                    rlimit small = oldLimit;
+                    small.rlim_cur = 64 * 1024;
+                    ::setrlimit(RLIMIT_FSIZE, &small);
+                }
+                sonuc.bbtnGuncelle->click();
+                ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+            });
+            form.bbtnileri->click();
+        });
+        runTerminalMode();
+        ::signal(SIGXFSZ, oldSignal);
+        platform::setFileFaultForTesting({});
+        killed.reset();
+
+        QVERIFY(resultShown);
+        const QByteArray exe = m_site->readProgramFile(u"MORDELAN.exe"_s);
+        const QByteArray report = m_site->readProgramFile(u"Raporlar/liste.rpt"_s);
+        QVERIFY2(exe == oldExe || exe == newExe, "the program file is whole, old or new");
+        QVERIFY2(report == oldReport || report == newReport, "the report is whole, old or new");
+        if (installed) {
+            QCOMPARE(exe, newExe);
+            QCOMPARE(report, newReport);
+        }
+        QCOMPARE(installedVersion(u"MORDELAN"_s), installed ? u"1.2.0"_s : u"1.0.0"_s);
+        QCOMPARE(installedVersion(u"NUBDA"_s), u"1.0.1"_s);
+        QCOMPARE(m_site->readProgramFile(u"NUBDA.exe"_s), nubdaExe);
+        const QStringList log = logLines();
+        if (logged.isEmpty()) {
+            QVERIFY2(log.isEmpty(), qPrintable(log.join(u'\n')));
+        } else {
+            QCOMPARE(log.size(), 1);
+            QVERIFY2(log.first().startsWith(logged), qPrintable(log.first()));
+        }
+        QCOMPARE(m_site->dialogs().shownTexts(),
+                 QStringList{installed ? u"Güncelleme İşlemi Başarıyla Tamamlandı!"_s
+                                       : u"En Az Bir Modülün Güncelleme İşleminde Hata Oluştu!"_s});
+        QVERIFY(!QFileInfo::exists(leftover));
+        QVERIFY(QDir(m_site->programFolder())
+                    .entryList({u".kurulum-*"_s, u".unrar-*"_s}, QDir::AllEntries | QDir::Hidden)
+                    .isEmpty());
+    }
+
+    void aFullDiskWhileTheIniIsWrittenKeepsTheOldIni()
+    {
+        putModule(u"MORDELAN"_s, u"1.2.0"_s, programArchive(u"MORDELAN"_s, "MZ sales"));
+        const QByteArray iniBefore = m_site->readProgramFile(u"Karvexa.ini"_s);
+        platform::setFileFaultForTesting([](platform::FileStep step, const std::string& file) {
+            return step == platform::FileStep::Write &&
+                           QString::fromStdString(file).endsWith(u"Karvexa.ini"_s)
+                       ? ENOSPC
+                       : 0;
+        });
+        whenModal<TfModuller>([this](TfModuller& list) {
+            whenModal<TfSonuc>([](TfSonuc& sonuc) {
+                sonuc.bbtnGuncelle->click();
+                sonuc.close(); // the error ended the installation; the close box is left
+            });
+            list.bbtnileri->click();
+        });
+        m_site->dialogs().answer(app::DialogButton::Yes); // the exit question
+        runTerminalMode();
+        platform::setFileFaultForTesting({});
+
+        QCOMPARE(m_site->readProgramFile(u"Karvexa.ini"_s), iniBefore); // the server name and every version
+        QCOMPARE(m_site->dialogs().shown().first().kind, app::DialogKind::Error);
+        QVERIFY2(m_site->dialogs().shown().first().text.contains(u"Karvexa.ini"_s),
+                 qPrintable(m_site->dialogs().shown().first().text));
+        QVERIFY(!m_site->dialogs().shownTexts().contains(u"Güncelleme İşlemi Başarıyla Tamamlandı!"_s));
+    }
+
+    // The self-update that cannot be made ready for the next logon: the running program and its recorded
+    // version stay, no restart is offered, the reason is logged and the other module is installed.
+    void aSelfUpdateThatCannotBeScheduledLeavesTheProgram_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("a full disk while the new program file is placed in TEMP")
+            << u"move"_s << u"GUNCELVELKA modülü kurulamadı: Cannot move"_s;
+        QTest::newRow("the next-logon entry cannot be written")
+            << u"entry"_s << u"GUNCELVELKA modülü bir sonraki oturum açılışına kaydedilemedi: "_s;
+        QTest::newRow("the extractor killed while unpacking the new updater")
+            << u"kill"_s << u"GUNCELVELKA modülü tempden çıkartılamadı"_s;
+    }
+    void aSelfUpdateThatCannotBeScheduledLeavesTheProgram()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, logged);
+        const QByteArray oldUpdater("#!/bin/sh\necho old\n");
+        const QString running = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        m_site->writeProgramFile(running, oldUpdater);
+        putModule(u"GUNCELVELKA"_s, u"1.1.0"_s, programArchive(u"GUNCELVELKA"_s, "#!/bin/sh\necho new\n"));
+        putModule(u"NUBDA"_s, u"1.0.1"_s, programArchive(u"NUBDA"_s, "MZ lists"));
+        if (fault == u"move"_s)
+            platform::setFileFaultForTesting([](platform::FileStep step, const std::string& file) {
+                return step == platform::FileStep::Move &&
+                               QString::fromStdString(file).endsWith(u"TEMP/GUNCELVELKA.exe"_s)
+                           ? ENOSPC
+                           : 0;
+            });
+        else if (fault == u"entry"_s)
+            writeFile(m_site->path(u"config/autostart"_s), "a file where the folder belongs");
+        std::optional<ExtractorKilled> killed;
+        if (fault == u"kill"_s)
+            killed.emplace(m_site->path(u"shims"_s), u"GUNCELVELKA"_s);
+        ListSeen list;
+        ResultSeen result;
+        installFromTheList(list, result);
+        runTerminalMode();
+        platform::setFileFaultForTesting({});
+        killed.reset();
+
+        QCOMPARE(m_site->readProgramFile(running), oldUpdater);
+        QCOMPARE(installedVersion(u"GUNCELVELKA"_s), u"1.0.0"_s);
+        QCOMPARE(installedVersion(u"NUBDA"_s), u"1.0.1"_s);
+        const QStringList log = logLines();
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.first().startsWith(logged), qPrintable(log.first()));
+        QCOMPARE(m_site->dialogs().shownTexts(),
+                 QStringList{u"En Az Bir Modülün Güncelleme İşleminde Hata Oluştu!"_s});
+        QVERIFY(m_site->systemActions().isEmpty());
+        QVERIFY(!QFile::exists(logonEntry()));
+        if (fault != u"entry"_s) // nothing a later logon could take for the new updater
+            QVERIFY(!QFile::exists(tempFile(u"GUNCELVELKA.exe"_s)));
+    }
+
+    // Only one updater works in a program folder, and a folder the command lines cannot carry is refused:
+    // either ends the program at once with a message, before anything is touched.
+    void startRefusedBeforeAnythingIsTouched_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("another updater in the same folder")
+            << u"locked"_s
+            << u"Bu Klasörde Başka Bir Güncelleme Programı Çalışıyor.\r\rLütfen O Güncelleme Bittikten Sonra "
+               "Tekrar Deneyiniz..."_s;
+        QTest::newRow("a double quote in the folder's name")
+            << u"quote"_s
+            << u"Program Klasörünün Adında Çift Tırnak (\") Var:\r\r%1\r\rLütfen Programı Adında Çift Tırnak "
+               "Olmayan Bir Klasöre Taşıyınız..."_s;
+    }
+    void startRefusedBeforeAnythingIsTouched()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, message);
+        std::optional<platform::FolderLock> other;
+        const QString quoted = m_site->path(u"Karvexa \"Yeni\""_s);
+        if (cause == u"locked"_s) {
+            other = platform::FolderLock::tryLock(m_site->programFolder().toStdString(), ".GuncelVelka.lock");
+            QVERIFY(other);
+        } else {
+            QVERIFY(QDir().mkpath(quoted));
+            platform::setProgramFolderForTesting(quoted.toStdString());
+            message = message.arg(quoted);
+        }
+        start();
+        platform::setProgramFolderForTesting(m_site->programFolder().toStdString());
+
+        QVERIFY(app::application().terminated());
+        QVERIFY(!m_startup->mainForm());
+        QCOMPARE(m_site->dialogs().shownTexts(), QStringList{message});
+        QCOMPARE(m_site->dialogs().shown().first().kind, app::DialogKind::Warning);
+        QVERIFY(!QFile::exists(m_site->programFile(u"unrar.exe"_s)) || cause == u"locked"_s);
+        QVERIFY(QDir(quoted).isEmpty());
+        m_startup.reset();
+        // Once the other one has ended, the next start goes ahead.
+        other.reset();
+        if (cause == u"locked"_s) {
+            app::application().resetForTesting();
+            start();
+            QVERIFY(m_startup->mainForm());
+        }
+    }
+
+    void aDeepProgramFolderWithTurkishLettersInstalls()
+    {
+        QVERIFY(m_site->programFolder().size() > 200);
+        const QByteArray exe("MZ sales in a deep folder");
+        putModule(u"MORDELAN"_s, u"1.2.0"_s, programArchive(u"MORDELAN"_s, exe));
+        ListSeen list;
+        ResultSeen result;
+        installFromTheList(list, result);
+        runTerminalMode();
+        QCOMPARE(m_site->readProgramFile(u"MORDELAN.exe"_s), exe);
+        QCOMPARE(installedVersion(u"MORDELAN"_s), u"1.2.0"_s);
+        QVERIFY2(logLines().isEmpty(), qPrintable(logLines().join(u'\n')));
+        QCOMPARE(m_site->dialogs().shownTexts(), QStringList{u"Güncelleme İşlemi Başarıyla Tamamlandı!"_s});
     }
 
     void anErrorDuringTheInstallationStopsItAndLeavesTheFormOpen()
@@ -563,7 +940,8 @@ private slots:
         QCOMPARE(readFile(tempFile(u"GUNCELVELKA.exe"_s)), newUpdater);
         QVERIFY(QFileInfo(tempFile(u"GUNCELVELKA.exe"_s)).isExecutable());
         QVERIFY(!QFile::exists(tempFile(u"GUNCELVELKA.tmp"_s)));
-        QCOMPARE(installedVersion(u"GUNCELVELKA"_s), u"1.1.0"_s);
+        // Not yet: the old program still runs until the next logon.
+        QCOMPARE(installedVersion(u"GUNCELVELKA"_s), u"1.0.0"_s);
         QCOMPARE(m_site->dialogs().shownTexts(),
                  (QStringList{u"Güncelleme İşlemi Başarıyla Tamamlandı!"_s,
                               u"Değişikliğin Aktif Olması İçin Bilgisayar Yeniden Başlatılsın mı?"_s}));
@@ -576,32 +954,90 @@ private slots:
 
         const QString script = m_site->programFile(u"Guncel.sh"_s);
         QVERIFY(QFileInfo(script).isFile());
-        const QString entry =
-            QString::fromStdString(platform::nextLogonEntryPath(replacementEntryName().toStdString()));
+        const QString entry = logonEntry();
         QVERIFY2(entry.startsWith(m_site->path(u"config"_s)), qPrintable(entry));
         QVERIFY(QFileInfo(entry).isFile());
         QVERIFY(QFileInfo(entry).fileName().startsWith(
             QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
 
-        // The next logon: the desktop runs the entry's command once.
-        QString exec;
-        for (const QString& line : QString::fromUtf8(readFile(entry)).split(u'\n'))
-            if (line.startsWith(u"Exec="_s))
-                exec = line.mid(5);
-        QVERIFY(!exec.isEmpty());
-        exec.replace(u"\\\\"_s, u"\\"_s).replace(u"%%"_s, u"%"_s);
-        QCOMPARE(QProcess::execute(u"/bin/sh"_s, {u"-c"_s, exec}), 0);
+        QCOMPARE(runTheNextLogon(), 0);
         QCOMPARE(m_site->readProgramFile(running), newUpdater);
         QVERIFY(QFileInfo(m_site->programFile(running)).isExecutable());
         QVERIFY(!QFile::exists(tempFile(u"GUNCELVELKA.exe"_s)));
         QVERIFY(!QFile::exists(entry));
+
+        // The new program's first start records its version.
+        startAgain();
+        start();
+        QCOMPARE(installedVersion(u"GUNCELVELKA"_s), u"1.1.0"_s);
+    }
+
+    // The next logon meets something other than the file that was scheduled: the program stays, and the
+    // update is offered again.
+    void aReplacementThatDidNotHappenIsOfferedAgain_data()
+    {
+        QTest::addColumn<QString>("atLogon");
+        QTest::newRow("a stale file in TEMP") << u"stale"_s;
+        QTest::newRow("a file cut short in TEMP") << u"partial"_s;
+        QTest::newRow("the new file gone from TEMP") << u"missing"_s;
+    }
+    void aReplacementThatDidNotHappenIsOfferedAgain()
+    {
+        QFETCH(QString, atLogon);
+        const QByteArray oldUpdater("#!/bin/sh\necho old\n");
+        const QByteArray newUpdater("#!/bin/sh\necho new updater\n");
+        const QString running = scheduleNewUpdater(oldUpdater, newUpdater);
+        QVERIFY(!running.isEmpty());
+        QCOMPARE(readFile(tempFile(u"GUNCELVELKA.exe"_s)), newUpdater);
+
+        if (atLogon == u"stale"_s)
+            writeFile(tempFile(u"GUNCELVELKA.exe"_s), "#!/bin/sh\necho an older updater\n");
+        else if (atLogon == u"partial"_s)
+            writeFile(tempFile(u"GUNCELVELKA.exe"_s), newUpdater.left(7));
+        else
+            QVERIFY(QFile::remove(tempFile(u"GUNCELVELKA.exe"_s)));
+        QVERIFY(runTheNextLogon() != 0);
+        QCOMPARE(m_site->readProgramFile(running), oldUpdater);
+        QVERIFY(!QFile::exists(logonEntry()));
+
+        // The old program starts again: nothing is recorded, and the updater is offered again.
+        startAgain();
+        ListSeen again;
+        whenModal<TfModuller>([&again, this](TfModuller& form) {
+            lookAtList(again, form);
+            form.close();
+        });
+        m_site->dialogs().answer(app::DialogButton::No); // the exit question after closing the list
+        TfAna& form = runTerminalMode();
+        QCOMPARE(installedVersion(u"GUNCELVELKA"_s), u"1.0.0"_s);
+        QVERIFY(again.shown);
+        QCOMPARE(again.checked[0], true);
+        form.setTag(-1);
+    }
+
+    // Until the next logon, the new updater that waits for it is not offered again.
+    void aScheduledReplacementIsNotOfferedAgainBeforeTheLogon()
+    {
+        QVERIFY(!scheduleNewUpdater("#!/bin/sh\necho old\n", "#!/bin/sh\necho new\n").isEmpty());
+
+        startAgain();
+        ListSeen again;
+        whenModal<TfModuller>([&again, this](TfModuller& form) {
+            lookAtList(again, form);
+            form.close();
+        });
+        m_site->dialogs().answer(app::DialogButton::No);
+        TfAna& form = runTerminalMode();
+        QVERIFY(again.shown);
+        QCOMPARE(again.checked[0], false);
+        QCOMPARE(installedVersion(u"GUNCELVELKA"_s), u"1.0.0"_s);
+        form.setTag(-1);
     }
 
     void selfUpdateWithoutItsProgramFileRecordsNothing()
     {
         // An archive that unpacks fine but brings no new program file must not count as installed.
         putModule(u"GUNCELVELKA"_s, u"1.1.0"_s, archive({{.name = "readme.txt", .data = "no program here"}}));
-        m_site->dialogs().answer(app::DialogButton::No);
         ListSeen list;
         ResultSeen result;
         installFromTheList(list, result);
@@ -609,6 +1045,11 @@ private slots:
         QCOMPARE(list.checked[0], true);
         QCOMPARE(installedVersion(u"GUNCELVELKA"_s), u"1.0.0"_s); // as installed before
         QVERIFY(!QFile::exists(tempFile(u"GUNCELVELKA.tmp"_s)));
+        QCOMPARE(logLines(), QStringList{u"GUNCELVELKA modülü kurulamadı: arşivde 'GUNCELVELKA.exe' yok"_s});
+        // Nothing waits for a restart, so none is offered.
+        QCOMPARE(m_site->dialogs().shownTexts(),
+                 QStringList{u"En Az Bir Modülün Güncelleme İşleminde Hata Oluştu!"_s});
+        QVERIFY(!QFile::exists(m_site->programFile(u"Guncel.sh"_s)));
     }
 
     void guncelBatHasFiveCrLfLines()
@@ -662,21 +1103,41 @@ private slots:
     {
         QTest::addColumn<QString>("serverName");
         QTest::addColumn<QString>("sitePassword"); // a null text: the setting is missing
+        QTest::addColumn<bool>("engineConfigured");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("the site's login opens it") << server << loginPassword << true;
-        QTest::newRow("a wrong password") << server << u"wrong"_s << false;
-        QTest::newRow("an unknown server") << u"NOHOST"_s << loginPassword << false;
-        QTest::newRow("a missing password setting") << server << QString() << false;
+        // The warning names no cause, so the engine's own message goes to the log window beside it.
+        QTest::addColumn<QString>("logged");
+        const QString loginFailed = u"Login failed for user 'KARVEXA'."_s;
+        QTest::newRow("the site's login opens it") << server << loginPassword << true << true << QString();
+        QTest::newRow("a wrong password: the login failure is logged")
+            << server << u"wrong"_s << true << false << loginFailed;
+        QTest::newRow("an unknown server: the missing server is logged")
+            << u"NOHOST"_s << loginPassword << true << false
+            << u"[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied."_s;
+        QTest::newRow("no engine configuration: the missing engine is logged")
+            << server << loginPassword << false << false << u"Veritabanı motoru kurulu değil"_s;
+        QTest::newRow("a missing password setting") << server << QString() << true << false << loginFailed;
     }
     void connectingToTheLocalDatabase()
     {
         QFETCH(QString, serverName);
         QFETCH(QString, sitePassword);
+        QFETCH(bool, engineConfigured);
         QFETCH(bool, opens);
+        QFETCH(QString, logged);
         writeSettings(sitePassword);
+        if (!engineConfigured)
+            engine::Session::setConfigurationFile(m_site->path(u"engine/missing.cfg"_s));
         TfAna& form = start();
         edition().LocalServerName = serverName;
         form.YerelSQLParametreBaglan(*form.dbYerelSQL);
+        if (logged.isEmpty()) {
+            QCOMPARE(logLines(), QStringList());
+        } else {
+            QCOMPARE(logLines().size(), 1);
+            QVERIFY2(logLines().first().startsWith(logged), qPrintable(logLines().first()));
+            QVERIFY2(!logLines().first().contains(loginPassword), "the password reached the log");
+        }
 
         QCOMPARE(form.dbYerelSQL->params(),
                  (QStringList{u"SERVER NAME="_s + serverName, u"DATABASE NAME=FIRMAVELKA"_s,

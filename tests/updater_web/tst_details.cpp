@@ -5,6 +5,7 @@
 #include "FormFit.h"
 #include "Proxy.h"
 #include "VersionDetails.h"
+#include "app/gui/GuiApplication.h"
 #include "loggingproxy.h"
 #include "uAciklama.h"
 
@@ -84,6 +85,7 @@ class TestDetails : public QObject
     }
 
 private slots:
+    void initTestCase() { app::prepareForms(); }
     void init()
     {
         m_web = std::make_unique<WebSite>();

@@ -4,6 +4,7 @@
 #include "webfixture.h"
 
 #include "FormFit.h"
+#include "app/gui/GuiApplication.h"
 #include "uAyarlar.h"
 
 #include "app/IniFile.h"
@@ -62,6 +63,7 @@ class TestMaintenance : public QObject
     }
 
 private slots:
+    void initTestCase() { app::prepareForms(); }
     void init()
     {
         m_web = std::make_unique<WebSite>();

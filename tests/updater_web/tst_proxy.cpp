@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "platform/registry.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -294,10 +295,58 @@ private slots:
             QCOMPARE(parsed.date(), expected);
     }
 
+    void releaseDatesFollowTheRegionalSettings_data()
+    {
+        // A null text: the variable is unset.
+        QTest::addColumn<QString>("lcAll");
+        QTest::addColumn<QString>("lcTime");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("expected");
+        const QString none;
+        const QDate release(2024, 2, 1);
+        // No regional settings chosen: the Turkish ones hold, so the update server's day.month.year reads.
+        QTest::newRow("nothing set: Turkish") << none << none << none << u"01.02.2024"_s << release;
+        QTest::newRow("LANG=C: Turkish") << none << none << u"C"_s << u"1.02.2024"_s << release;
+        QTest::newRow("LC_ALL=POSIX: Turkish")
+            << u"POSIX"_s << none << u"en_US.UTF-8"_s << u"01.02.2024"_s << release;
+        QTest::newRow("LANG=C.UTF-8: Turkish") << none << none << u"C.UTF-8"_s << u"01.02.2024"_s << release;
+        QTest::newRow("LC_TIME=C under another LANG: Turkish")
+            << none << u"C"_s << u"en_US.UTF-8"_s << u"01.02.2024"_s << release;
+        QTest::newRow("Turkish chosen") << none << none << u"tr_TR.UTF-8"_s << u"1.02.2024"_s << release;
+        // A chosen locale is honoured: its order and separator, as the regional settings say; a list in
+        // another form than the chosen one gives the zero date.
+        QTest::newRow("en_US chosen: month/day/year")
+            << none << none << u"en_US.UTF-8"_s << u"2/1/24"_s << release;
+        QTest::newRow("en_US chosen: a day.month.year list gives the zero date")
+            << none << none << u"en_US.UTF-8"_s << u"01.02.2024"_s << QDate();
+        QTest::newRow("LC_TIME chooses before LANG")
+            << none << u"tr_TR.UTF-8"_s << u"en_US.UTF-8"_s << u"01.02.2024"_s << release;
+        QTest::newRow("LC_ALL chooses before LC_TIME")
+            << u"en_US.UTF-8"_s << u"tr_TR.UTF-8"_s << none << u"2/1/2024"_s << release;
+        QTest::newRow("no date under the Turkish settings")
+            << none << none << none << u"2/1/2024"_s << QDate();
+    }
     void releaseDatesFollowTheRegionalSettings()
     {
-        const QDate date(2024, 11, 23);
-        QCOMPARE(regionalShortDate(QLocale::system().toString(date, QLocale::ShortFormat)).date(), date);
+        QFETCH(QString, lcAll);
+        QFETCH(QString, lcTime);
+        QFETCH(QString, lang);
+        QFETCH(QString, text);
+        QFETCH(QDate, expected);
+        const std::pair<const char*, QString> settings[] = {
+            {"LC_ALL", lcAll}, {"LC_TIME", lcTime}, {"LANG", lang}};
+        QList<std::pair<const char*, std::optional<QByteArray>>> saved;
+        for (const auto& [name, value] : settings) {
+            saved.append(
+                {name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+            value.isNull() ? qunsetenv(name) : qputenv(name, value.toLatin1());
+        }
+        const auto restore = qScopeGuard([&saved] {
+            for (const auto& [name, value] : saved)
+                value ? qputenv(name, *value) : qunsetenv(name);
+        });
+        QCOMPARE(regionalShortDate(text).date(), expected);
     }
 };
 

@@ -3,16 +3,21 @@
 // update that installs them.
 #include "webfixture.h"
 
+#include "FormFit.h"
 #include "HttpClient.h"
 #include "Proxy.h"
 #include "Texts.h"
+#include "app/DownloadCommand.h"
 #include "loggingproxy.h"
 #include "uModuller.h"
 
+#include "app/gui/GuiApplication.h"
 #include "engine/database.h"
 #include "platform/registry.h"
 
 #include <QListWidget>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -45,7 +50,11 @@ class TestWebUpdate : public QObject
     WebSite& web() { return *m_web; }
 
 private slots:
-    void initTestCase() { WebSite::isolateDownloader(m_home.path()); }
+    void initTestCase()
+    {
+        WebSite::isolateDownloader(m_home.path());
+        app::prepareForms();
+    }
     void init()
     {
         m_web = std::make_unique<WebSite>();
@@ -65,8 +74,9 @@ private slots:
             WebSite::createModuleTable(m);
         WebSite::insertRow(u"MORDELAN"_s, u"1.0.0"_s, "old release");
         WebSite::insertRow(u"NUBDA"_s, u"1.1.0"_s, "current");
+        // NUBDA is current on this computer too: its row holds no archive to install.
         web().site().writeProgramFile(u"Karvexa.ini"_s,
-                                      "[SERVER]\r\nServerAdi=SQLHOST\r\nMORDELAN=1.0.0\r\n");
+                                      "[SERVER]\r\nServerAdi=SQLHOST\r\nMORDELAN=1.0.0\r\nNUBDA=1.1.0\r\n");
         QHash<QString, QByteArray> archives;
         for (const QString& m : newer) {
             archives[m] = WebSite::archive(m, 20000 + m.size());
@@ -201,6 +211,40 @@ private slots:
         QVERIFY(app::application().terminated());
     }
 
+    void noArchiveIsDownloadedAfterTheEndIsRequested()
+    {
+        const QStringList newer{u"MORDELAN"_s, u"TULPEMIR"_s, u"FUNDEL"_s};
+        QList<std::tuple<QString, QString, QDate>> list;
+        for (const QString& m : newer) {
+            WebSite::createModuleTable(m);
+            web().publish(m, WebSite::archive(m, 20000));
+            list.append({m, u"1.0.0"_s, releaseDate});
+        }
+        web().publishVersions(list);
+        web().openWebForm();
+        QVERIFY(fWeb);
+        // The local database is gone by the time the downloads start: its warning requests the end.
+        edition().LocalPassword = u"no longer the login's"_s;
+        bool anyModal = false;
+        ModalDriver driver([&anyModal](QWidget*) { anyModal = true; });
+        QTest::mouseClick(fWeb->bbtnileri, Qt::LeftButton);
+
+        QVERIFY(app::application().terminated());
+        QCOMPARE(
+            web().dialogs().shownTexts(),
+            QStringList{u"       Yerel Veritabanına Bağlanılamıyor.\r\rLütfen Ana Bilgisayar Bağlantınızı "
+                        "Kontrol Ediniz..."_s});
+        QVERIFY(!anyModal);
+        QCOMPARE(web().log().lines(), QStringList{u"Login failed for user 'KARVEXA'."_s});
+        for (const QString& m : newer) {
+            QCOMPARE(web().server().headCount(WebSite::archiveUrlPath(m)), 1); // sized before the request
+            QCOMPARE(web().server().getCount(WebSite::archiveUrlPath(m)), 0);
+            QVERIFY(WebSite::rows(m).isEmpty());
+            QVERIFY(!QFile::exists(web().site().programFile(u"TEMP/"_s + m + u".tmp"_s)));
+            QVERIFY(!QFile::exists(web().site().programFile(m + u".exe"_s)));
+        }
+    }
+
     void nothingToUpdateEndsTheProgram_data()
     {
         QTest::addColumn<Misbehaviour>("listMisbehaviour");
@@ -233,12 +277,23 @@ private slots:
 
     void missingServerRootIsReported()
     {
-        web().site().writeSiteSettings("[Site]\r\nSqlLoginPassword=x\r\n");
-        web().openWebForm();
-        QCOMPARE(web().dialogs().shown().size(), 1);
-        QCOMPARE(web().dialogs().shown().first().kind, app::DialogKind::Error);
-        QVERIFY(web().dialogs().shownTexts().first().contains(u"UpdateServerRoot"_s));
-        QVERIFY(!fWeb);
+        WebSite::createModuleTable(u"MORDELAN"_s);
+        web().publishVersions({{u"MORDELAN"_s, u"1.2.0"_s, releaseDate}});
+        web().site().writeSiteSettings("[Site]\r\nSqlLoginPassword=" + QByteArray(WebSite::loginPassword) +
+                                       "\r\n");
+        const TfAna& main = web().openWebForm();
+        // The setting's message, then the road of a server out of reach, to the end of the program: the main
+        // form is not left disabled with nothing to do.
+        const QList<app::DialogRequest> shown = web().dialogs().shown();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[0].kind, app::DialogKind::Error);
+        QVERIFY(shown[0].text.contains(u"UpdateServerRoot"_s));
+        QCOMPARE(shown[1].text, u"Web Sayfası Bulunamıyor.\rİnternete Bağlı Olduğunuzdan Emin Olunuz.."_s);
+        QCOMPARE(shown[2].text, u"Herhangi bir güncelleme yok."_s);
+        QVERIFY(app::application().terminated());
+        QVERIFY(fWeb);
+        QVERIFY(!WebSite::checkMarks(*fWeb).contains(true));
+        QVERIFY(!main.isVisible());
         QCOMPARE(web().server().getCount(editionPath + u"Versiyonlar.txt"_s), 0);
     }
 
@@ -273,6 +328,60 @@ private slots:
         QVERIFY(!form.isNull());
         QVERIFY(form->isVisible());
         fAna->setTag(-1);
+    }
+
+    void theWebFormsTextsFitTheirControls()
+    {
+        WebSite::createModuleTable(u"MORDELAN"_s);
+        web().publishVersions({{u"MORDELAN"_s, u"1.0.0"_s, releaseDate}});
+        web().openWebForm();
+        QVERIFY(fWeb);
+        QVERIFY(QTest::qWaitForWindowExposed(fWeb));
+        // The status line's texts, and the labels and gauges shown during the downloads.
+        for (QWidget* shown :
+             QList<QWidget*>{fWeb->lblAciklama, fWeb->lblModul, fWeb->ggModul, fWeb->lblGenel, fWeb->ggGenel})
+            shown->show();
+        fWeb->lblModul->setText(u"DEVIRVELKA"_s);
+        for (const QString& status :
+             {texts::webLoading(), texts::downloadsDone(), u"VELKAMIRDUSE"_s + texts::moduleStoring()}) {
+            fWeb->lblAciklama->setText(status);
+            const QStringList cut = controlsWithCutText(*fWeb);
+            QVERIFY2(cut.isEmpty(), qPrintable(status + u": "_s + cut.join(u", "_s)));
+        }
+        fAna->setTag(-1);
+    }
+
+    void closedListAndNoBringBackAUsableMainForm()
+    {
+        WebSite::createModuleTable(u"MORDELAN"_s);
+        web().publish(u"MORDELAN"_s, WebSite::archive(u"MORDELAN"_s, 20000));
+        web().publishVersions({{u"MORDELAN"_s, u"1.2.0"_s, releaseDate}});
+        TfAna& main = web().openWebForm();
+        QVERIFY(fWeb);
+
+        // The list of the terminal update is closed with its close box; the exit question is answered No.
+        ModalDriver driver([](QWidget* form) {
+            if (form->objectName() == u"fModuller"_s)
+                QTimer::singleShot(0, form, &QWidget::close);
+        });
+        web().dialogs().answer(app::DialogButton::No);
+        QTest::mouseClick(fWeb->bbtnileri, Qt::LeftButton);
+        QCOMPARE(driver.seen, QStringList{u"fModuller"_s});
+        QCOMPARE(web().dialogs().shownTexts(),
+                 QStringList{u"Programdan Çıkmak İstediğinizden Emin misiniz?"_s});
+        QVERIFY(!app::application().terminated());
+        QVERIFY(main.isVisible());
+        QVERIFY(main.pBekle->isHidden());
+        for (QWidget* control : QList<QWidget*>{main.bbtnileri, main.bbtnYardim, main.bbtnAyarlar,
+                                                main.rbWebTerminal, main.rbBayiTerminal})
+            QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
+        QVERIFY(!main.rbMerkezTerminal->isEnabled());
+
+        // And it works: the stored release is no longer newer, so the web mode now finds nothing to do.
+        web().dialogs().clear();
+        QTest::mouseClick(main.bbtnileri, Qt::LeftButton);
+        QCOMPARE(web().dialogs().shownTexts(), QStringList{u"Herhangi bir güncelleme yok."_s});
+        QVERIFY(app::application().terminated());
     }
 
     void storing_data()
@@ -442,6 +551,50 @@ private slots:
         QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
         QVERIFY(fWeb);
         QCOMPARE(WebSite::checkMarks(*fWeb), WebSite::marksFor({u"MORDELAN"_s}));
+        fAna->setTag(-1);
+    }
+
+    void aServerThatStallsAfterItsHeadersFailsTheRequest_data()
+    {
+        QTest::addColumn<bool>("listStalls"); // else the size request of the archive stalls
+        QTest::newRow("the version list: the server counts as out of reach") << true;
+        QTest::newRow("a size request: the error box, only the cancel button left") << false;
+    }
+    void aServerThatStallsAfterItsHeadersFailsTheRequest()
+    {
+        QFETCH(bool, listStalls);
+        // The downloader's read time-out, shortened so that no test waits for it.
+        HttpClient::setReadTimeout(std::chrono::milliseconds(800));
+        const auto restore = qScopeGuard([] { HttpClient::setReadTimeout(downloaderReadTimeout); });
+        WebSite::createModuleTable(u"MORDELAN"_s);
+        web().publishVersions({{u"MORDELAN"_s, u"1.0.0"_s, releaseDate}});
+        web().publish(u"MORDELAN"_s, WebSite::archive(u"MORDELAN"_s, 20000));
+        Misbehaviour stall;
+        stall.stallAfterHeaders = true;
+        web().server().setMisbehaviour(
+            listStalls ? editionPath + u"Versiyonlar.txt"_s : WebSite::archiveUrlPath(u"MORDELAN"_s), stall);
+
+        web().openWebForm();
+        QVERIFY(fWeb);
+        if (listStalls) {
+            QCOMPARE(web().dialogs().shownTexts(),
+                     (QStringList{u"Web Sayfası Bulunamıyor.\rİnternete Bağlı Olduğunuzdan Emin Olunuz.."_s,
+                                  u"Herhangi bir güncelleme yok."_s}));
+            QVERIFY(app::application().terminated());
+            return;
+        }
+        QCOMPARE(WebSite::checkMarks(*fWeb), WebSite::marksFor({u"MORDELAN"_s}));
+        QTest::mouseClick(fWeb->bbtnileri, Qt::LeftButton);
+        const QList<app::DialogRequest> shown = web().dialogs().shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().kind, app::DialogKind::Error);
+        QVERIFY2(shown.first().text.contains(u"yanıt vermedi"_s) &&
+                     shown.first().text.contains(WebSite::archiveUrlPath(u"MORDELAN"_s)),
+                 qPrintable(shown.first().text));
+        QCOMPARE(web().server().headCount(WebSite::archiveUrlPath(u"MORDELAN"_s)), 1);
+        QCOMPARE(web().server().getCount(WebSite::archiveUrlPath(u"MORDELAN"_s)), 0);
+        QVERIFY(fWeb->bbtnVazgec->isVisible());
+        QVERIFY(!fWeb->bbtnileri->isVisible());
         fAna->setTag(-1);
     }
 };

@@ -4,6 +4,7 @@
 // with the local company database, a loopback update server with the edition's folder, and dialogs that also
 // note the log window's lines when a question is asked.
 
+#include "RegionalDate.h"
 #include "Startup.h"
 #include "TestSite.h"
 #include "ULog.h"
@@ -307,7 +308,7 @@ public:
             body += (module + QStringLiteral("=") + version + QStringLiteral("\r\n")).toUtf8();
             if (date.isValid())
                 body += (module + QStringLiteral("_TARIH=") +
-                         QLocale::system().toString(date, QLocale::ShortFormat) + QStringLiteral("\r\n"))
+                         regionalDateLocale().toString(date, QLocale::ShortFormat) + QStringLiteral("\r\n"))
                             .toUtf8();
         }
         QFile file(editionFolder() + QStringLiteral("Versiyonlar.txt"));

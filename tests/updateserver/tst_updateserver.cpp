@@ -78,6 +78,16 @@ Reply request(QNetworkAccessManager& nam, const QByteArray& method, const QStrin
     return r;
 }
 
+// Connects and sends one request that asks the server to close the connection after its answer.
+bool askToClose(QTcpSocket& socket, quint16 port, const QByteArray& method, const QByteArray& target)
+{
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return false;
+    socket.write(method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    return true;
+}
+
 // A request written byte for byte, so that ".." and escapes reach the server unchanged.
 QByteArray rawRequest(quint16 port, const QByteArray& target)
 {
@@ -126,6 +136,8 @@ private slots:
     void closesWhenAskedTo_data();
     void closesWhenAskedTo();
     void slowBodyCompletes();
+    void stallSendsHeadersThenNothing_data();
+    void stallSendsHeadersThenNothing();
     void countsAndLogsRequests();
     void wgetDownloadsArchive();
     void versionDetails_data();
@@ -288,10 +300,7 @@ void TestUpdateServer::closesWhenAskedTo()
     QVERIFY(writeFile(m_root + edition + UpdateServer::detailsFileName(), "M|1.0|x\r\n"_ba));
 
     QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, m_server->port());
-    QVERIFY(socket.waitForConnected(5000));
-    socket.write(method + ' ' + target.toUtf8() +
-                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QVERIFY(askToClose(socket, m_server->port(), method, target.toUtf8()));
     QByteArray answer;
     QElapsedTimer timer;
     timer.start();
@@ -334,6 +343,43 @@ void TestUpdateServer::slowBodyCompletes()
     QVERIFY2(r.body == big, "the slow body is not the file byte for byte");
     // Five pieces with a pause after each of the first four.
     QVERIFY2(timer.elapsed() >= 4 * 60 - 20, qPrintable(u"only %1 ms"_s.arg(timer.elapsed())));
+}
+
+void TestUpdateServer::stallSendsHeadersThenNothing_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("expectedHead"); // what arrives, and then nothing more
+    QTest::newRow("GET: the headers with their blank line, no body")
+        << "GET"_ba
+        << "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"_ba;
+    QTest::newRow("HEAD: the headers without the blank line that would end the answer")
+        << "HEAD"_ba
+        << "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"_ba;
+}
+
+void TestUpdateServer::stallSendsHeadersThenNothing()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, expectedHead);
+    QString error;
+    const auto parsed = updateserver::parseMisbehaviours(archivePath + u" stall"_s, &error);
+    QVERIFY2(parsed, qPrintable(error));
+    m_server->setMisbehaviour(archivePath, parsed->value(archivePath));
+
+    QTcpSocket socket;
+    // Even a client that asks to close is left waiting.
+    QVERIFY(askToClose(socket, m_server->port(), method, archivePath.toLatin1()));
+    QByteArray answer;
+    QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains("Content-Length: 20000\r\n"), 5000);
+    QVERIFY2(answer.startsWith(expectedHead), answer.constData());
+    QVERIFY(!socket.waitForReadyRead(300));
+    answer += socket.readAll();
+    QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+    const qsizetype headerEnd = answer.indexOf("\r\n\r\n");
+    if (method == "GET")
+        QCOMPARE(headerEnd, answer.size() - 4);
+    else
+        QCOMPARE(headerEnd, -1);
 }
 
 void TestUpdateServer::countsAndLogsRequests()
@@ -444,7 +490,8 @@ void TestUpdateServer::misbehaviourConfigErrors_data()
     QTest::addColumn<QString>("error"); // empty: the text is valid
 
     QTest::newRow("lines for one path add up, comments and blanks are skipped")
-        << u"# demo\n\n/a.rar announce 5000\n  /a.rar\tslow 65536 100\n/b.rar short 10\n"_s << u""_s;
+        << u"# demo\n\n/a.rar announce 5000\n  /a.rar\tslow 65536 100\n/b.rar short 10\n/b.rar stall\n"_s
+        << u""_s;
     QTest::newRow("an unknown word names its line")
         << u"# x\n/a.rar fast\n"_s << u"line 2: unknown misbehaviour \"fast\""_s;
     QTest::newRow("a size must be a number") << u"/a.rar announce many"_s << u"line 1: \"many\" is no size"_s;
@@ -470,6 +517,8 @@ void TestUpdateServer::misbehaviourConfigErrors()
         QCOMPARE(a.slowChunkBytes, 65536);
         QCOMPARE(a.slowDelayMs, 100);
         QCOMPARE(parsed->value(u"/b.rar"_s).shortBodyBytes, std::optional<qint64>(10));
+        QVERIFY(parsed->value(u"/b.rar"_s).stallAfterHeaders);
+        QVERIFY(!a.stallAfterHeaders);
     }
 }
 

@@ -147,6 +147,12 @@ int HttpFront::answerFile(const QHttpServerRequest& request, QTcpSocket* socket,
     else if (!misbehaviour.omitHeadContentLength)
         headers +=
             "Content-Length: " + QByteArray::number(misbehaviour.headAnnouncedSize.value_or(size)) + "\r\n";
+    if (misbehaviour.stallAfterHeaders) {
+        // A HEAD answer is complete with its blank line, so a stalling one holds that line back.
+        socket->write(head ? headers : headers + "\r\n");
+        m_bodyStreaming = true; // the connection stays open even when the client asked to close it
+        return 200;
+    }
     // Written on the socket directly: the responder cannot send headers without a body (HEAD), and
     // its device transfer announces the device's size and cannot cut or pace the body.
     socket->write(headers + "\r\n");

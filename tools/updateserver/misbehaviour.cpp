@@ -58,6 +58,10 @@ QString applyWord(const QStringList& words, Misbehaviour* m)
             return u"\"slow\" needs a piece size and a pause in milliseconds (at most 60000)"_s;
         m->slowChunkBytes = a;
         m->slowDelayMs = int(b);
+    } else if (word == "stall"_L1) {
+        if (QString e = needArgs(0); !e.isEmpty())
+            return e;
+        m->stallAfterHeaders = true;
     } else {
         return u"unknown misbehaviour \"%1\""_s.arg(word);
     }

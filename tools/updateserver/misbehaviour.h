@@ -19,6 +19,8 @@ struct Misbehaviour
     std::optional<qint64> shortBodyBytes;    // GET announces the real size, sends this many bytes, closes
     qint64 slowChunkBytes = 0;               // GET sends the body in pieces of this size...
     int slowDelayMs = 0;                     // ...with this pause after each piece
+    bool stallAfterHeaders = false;          // GET sends its headers, HEAD all but the blank line ending
+                                             // them; then nothing more, the connection left open
 
     bool isSlow() const { return slowChunkBytes > 0 && slowDelayMs > 0; }
 };
@@ -31,6 +33,7 @@ struct Misbehaviour
 //   announce N           HEAD announces N bytes
 //   short N              GET sends only the first N bytes, then closes
 //   slow BYTES MS        GET sends BYTES every MS milliseconds
+//   stall                the headers, then nothing (the connection stays open)
 // On an error returns nothing and sets *error to a text naming the line.
 std::optional<QHash<QString, Misbehaviour>> parseMisbehaviours(const QString& text, QString* error);
 

@@ -1,14 +1,31 @@
 #include "HttpClient.h"
 
+#include "app/DownloadCommand.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+std::chrono::milliseconds currentReadTimeout = downloaderReadTimeout;
+} // namespace
+
+void HttpClient::setReadTimeout(std::chrono::milliseconds timeout)
+{
+    currentReadTimeout = timeout;
+}
+
+std::chrono::milliseconds HttpClient::readTimeout()
+{
+    return currentReadTimeout;
+}
 
 HttpClient::HttpClient(QObject* parent)
     : QObject(parent), m_manager(std::make_unique<QNetworkAccessManager>())
@@ -51,8 +68,27 @@ HttpResponse HttpClient::send(const QString& url, bool headOnly)
     std::unique_ptr<QNetworkReply> reply(headOnly ? m_manager->head(request) : m_manager->get(request));
     QEventLoop loop;
     connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
+    // Every sign of life from the server starts the wait anew, as the downloader's read time-out does.
+    QTimer silence;
+    silence.setSingleShot(true);
+    silence.setInterval(currentReadTimeout);
+    bool timedOut = false;
+    connect(&silence, &QTimer::timeout, reply.get(), [&timedOut, &reply] {
+        timedOut = true;
+        reply->abort();
+    });
+    const auto alive = [&silence] { silence.start(); };
+    connect(reply.get(), &QNetworkReply::metaDataChanged, &silence, alive);
+    connect(reply.get(), &QNetworkReply::downloadProgress, &silence, alive);
+    connect(reply.get(), &QNetworkReply::uploadProgress, &silence, alive);
+    if (!reply->isFinished()) {
+        silence.start();
         loop.exec(); // all events, so a cancel button still works during the request
+    }
+    if (timedOut)
+        throw HttpError(u"Sunucu %1 saniye boyunca yanıt vermedi: %2"_s.arg(
+                            QString::number(double(currentReadTimeout.count()) / 1000.0), url),
+                        0);
     // An end of the program ends every running loop: what arrived until then is no answer.
     if (!reply->isFinished()) {
         reply->abort();

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 
@@ -34,7 +35,8 @@ struct HttpResponse
 };
 
 // A blocking HTTP client. While it waits, a local event loop keeps the windows painting. It follows no
-// redirect, keeps cookies, and verifies certificates on https (nothing turns that off).
+// redirect, keeps cookies, and verifies certificates on https (nothing turns that off). A server that sends
+// nothing for the read time-out (no answer, or headers and then no more) fails the request.
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -49,6 +51,11 @@ public:
     int proxyPort() const { return m_proxyPort; }
     // The main form's client also asks caches not to answer for the server.
     void setSendNoCache(bool on) { m_sendNoCache = on; }
+
+    // How long every client waits for the next bytes of an answer; the downloader's read time-out unless a
+    // test shortens it.
+    static void setReadTimeout(std::chrono::milliseconds timeout);
+    static std::chrono::milliseconds readTimeout();
 
     // GET: raises HttpError unless the answer is a success.
     HttpResponse get(const QString& url);

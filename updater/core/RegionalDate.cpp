@@ -85,9 +85,21 @@ QDateTime shortDateWithFormat(const QString& text, const QString& format)
     return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
 }
 
+QLocale regionalDateLocale()
+{
+    QString chosen;
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        chosen = qEnvironmentVariable(variable);
+        if (!chosen.isEmpty())
+            break;
+    }
+    const QLocale locale(chosen);
+    return locale.language() == QLocale::C ? QLocale(QLocale::Turkish, QLocale::Turkey) : locale;
+}
+
 QDateTime regionalShortDate(const QString& text)
 {
-    const QLocale locale = QLocale::system();
+    const QLocale locale = regionalDateLocale();
     const QDateTime numeric = shortDateWithFormat(text, locale.dateFormat(QLocale::ShortFormat));
     if (numeric.isValid())
         return numeric;

@@ -182,6 +182,36 @@ inline QString logExtractFailed()
     return QStringLiteral(" modülü tempden çıkartılamadı");
 }
 
+inline QString anotherUpdaterRunning()
+{
+    return QStringLiteral("Bu Klasörde Başka Bir Güncelleme Programı Çalışıyor.\r\rLütfen O Güncelleme "
+                          "Bittikten Sonra Tekrar Deneyiniz...");
+}
+inline QString quoteInProgramFolder()
+{
+    return QStringLiteral("Program Klasörünün Adında Çift Tırnak (\") Var:\r\r%1\r\rLütfen Programı Adında "
+                          "Çift Tırnak Olmayan Bir Klasöre Taşıyınız...");
+}
+inline QString logSiteFileRefused()
+{
+    return QStringLiteral(" modülü kurulmadı: arşivi programın kendi dosyasını değiştirecekti (%1)");
+}
+inline QString logNotPlaced()
+{
+    return QStringLiteral(" modülü kurulamadı: %1");
+}
+inline QString logNotScheduled()
+{
+    return QStringLiteral(" modülü bir sonraki oturum açılışına kaydedilemedi: %1");
+}
+inline QString programFileMissing()
+{
+    return QStringLiteral("arşivde '%1' yok");
+}
+inline QString installIncomplete()
+{
+    return QStringLiteral("En Az Bir Modülün Güncelleme İşleminde Hata Oluştu!");
+}
 inline QString toUpdateHeading()
 {
     return QStringLiteral("Güncellenecek Modüller : ");

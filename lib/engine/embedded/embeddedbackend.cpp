@@ -24,9 +24,6 @@ namespace engine::embedded {
 
 namespace {
 
-// BLOBs move between file and database in pieces of this size, whatever their length.
-constexpr qint64 blobChunkSize = 64 * 1024;
-
 bool isBlobType(const QString& declaredType)
 {
     const QString type = asciiLower(declaredType);

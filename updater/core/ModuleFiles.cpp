@@ -1,0 +1,125 @@
+#include "ModuleFiles.h"
+
+#include "app/Error.h"
+#include "app/SiteSettings.h"
+#include "platform/atomicfile.h"
+#include "platform/error.h"
+#include "platform/programfolder.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString stagingPrefix = u".kurulum-"_s;
+
+QString systemText(const platform::Error& e)
+{
+    return QString::fromStdString(e.what());
+}
+
+} // namespace
+
+StagingFolder::StagingFolder(const QString& programFolder)
+{
+    QByteArray pattern = QFile::encodeName(programFolder + u'/' + stagingPrefix + u"XXXXXX"_s);
+    if (!::mkdtemp(pattern.data()))
+        throw app::Error(u"'%1' klasöründe geçici klasör oluşturulamıyor: %2"_s.arg(
+            programFolder, QString::fromStdString(platform::systemMessage(errno))));
+    m_path = QFile::decodeName(pattern);
+}
+
+StagingFolder::~StagingFolder()
+{
+    QDir(m_path).removeRecursively(); // whatever stays is removed by the next installation
+}
+
+void removeStaleStagingFolders(const QString& programFolder)
+{
+    const QDir folder(programFolder);
+    for (const QString& name :
+         folder.entryList({stagingPrefix + u"??????"_s}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        QDir(folder.filePath(name)).removeRecursively();
+}
+
+QStringList siteOwnFiles(const QString& productIniFile)
+{
+    return {productIniFile, app::SiteSettings::fileName(), u"wget.exe"_s, u"unrar.exe"_s};
+}
+
+QString entryReplacingSiteFile(const QString& staging, const QStringList& names)
+{
+    const QStringList entries =
+        QDir(staging).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries)
+        for (const QString& name : names)
+            if (platform::equalsNoCase(entry.toStdString(), name.toStdString()))
+                return entry;
+    return {};
+}
+
+QString moduleProgramFile(const QString& folder, const QString& moduleName)
+{
+    const auto found = platform::findFileNoCase(folder.toStdString(), (moduleName + u".exe"_s).toStdString());
+    return found ? QString::fromStdString(*found) : QString();
+}
+
+void makeProgramFileRunnable(const QString& path)
+{
+    try {
+        platform::addExecutePermission(path.toStdString());
+    } catch (const platform::Error&) {
+        throw app::Error(u"'%1' dosyası çalıştırılabilir yapılamıyor."_s.arg(path));
+    }
+}
+
+void placeStagedFiles(const QString& staging, const QString& target)
+{
+    // Folders first (parents before children), then the files, each on disk before it takes its place.
+    std::vector<QString> files;
+    QDirIterator it(staging, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir from(staging);
+    QStringList folders;
+    while (it.hasNext()) {
+        const QFileInfo entry = it.nextFileInfo();
+        const QString relative = from.relativeFilePath(entry.filePath());
+        if (entry.isSymLink())
+            throw app::Error(u"'%1' bir bağlantı (link); kurulmadı."_s.arg(relative));
+        if (entry.isDir())
+            folders.append(relative);
+        else
+            files.push_back(relative);
+    }
+    folders.sort(); // a parent sorts before what it holds
+    try {
+        for (const QString& folder : folders)
+            platform::createFolders((target + u'/' + folder).toStdString());
+        for (const QString& file : files)
+            platform::syncFile((staging + u'/' + file).toStdString());
+        for (const QString& file : files)
+            platform::moveIntoPlace((staging + u'/' + file).toStdString(),
+                                    (target + u'/' + file).toStdString());
+    } catch (const platform::Error& e) {
+        throw app::Error(systemText(e));
+    }
+}
+
+QString fileDigest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return QString::fromLatin1(hash.result().toHex());
+}
