@@ -34,6 +34,36 @@ function(velka_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "${T_ENVIRONMENT};LC_ALL=C.UTF-8;VELKA_TEST=1")
+  if(VELKA_SANITIZERS)
+    # Instrumented code runs a few times slower.
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
+    list(APPEND T_ENVIRONMENT ${VELKA_SANITIZER_ENVIRONMENT})
+    set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED velka_sanitizer_reports)
+  endif()
+  # The caller's locale holds, so that the suite runs under the C locale as under a chosen one.
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENVIRONMENT};VELKA_TEST=1")
+endfunction()
+
+# In a sanitizer build: every test and every program it starts writes its sanitizer reports into one folder
+# of the build tree instead of standard error, so that a fault in a child program whose failure a test expects
+# is seen as well. A first test empties the folder, a last one prints what is there and fails when anything is.
+# Must come before the first target: every target made after it links cmake/ubsan_report_path.cpp.
+function(velka_add_sanitizer_report_check)
+  set(reports ${PROJECT_BINARY_DIR}/sanitizer-reports)
+  add_library(velka_ubsan_report_path OBJECT ${PROJECT_SOURCE_DIR}/cmake/ubsan_report_path.cpp)
+  velka_target_warnings(velka_ubsan_report_path)
+  link_libraries(velka_ubsan_report_path)
+  set(common log_path=${reports}/report:log_exe_name=1:print_stacktrace=1)
+  set(VELKA_SANITIZER_ENVIRONMENT
+    VELKA_SANITIZER_REPORTS=${reports}
+    "ASAN_OPTIONS=${common}:halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+    "UBSAN_OPTIONS=${common}:halt_on_error=1"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
+    PARENT_SCOPE)
+  add_test(NAME sanitizer_reports_clear
+    COMMAND ${CMAKE_COMMAND} -DREPORTS=${reports} -DMODE=clear -P ${PROJECT_SOURCE_DIR}/cmake/SanitizerReports.cmake)
+  add_test(NAME sanitizer_reports_check
+    COMMAND ${CMAKE_COMMAND} -DREPORTS=${reports} -DMODE=check -P ${PROJECT_SOURCE_DIR}/cmake/SanitizerReports.cmake)
+  set_tests_properties(sanitizer_reports_clear PROPERTIES FIXTURES_SETUP velka_sanitizer_reports)
+  set_tests_properties(sanitizer_reports_check PROPERTIES FIXTURES_CLEANUP velka_sanitizer_reports)
 endfunction()

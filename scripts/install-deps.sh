@@ -13,6 +13,8 @@ packages=(
   xvfb xauth
   fonts-dejavu-core fonts-dejavu-extra
   desktop-file-utils
+  # The format check's version, named in scripts/test.sh: another one lays out some lines differently.
+  clang-format-14
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -440,9 +440,10 @@ void TestCarriedLaunchers::downloaderPassesArgumentsAndProxyFile()
     const QString bin = m_dir->filePath(u"bin"_s);
     QVERIFY(QDir().mkpath(bin));
     const QString log = m_dir->filePath(u"wget.log"_s);
-    QVERIFY(
-        writeFile(bin + u"/wget"_s, "#!/bin/sh\n{ printf '%s\\n' \"$@\"; echo \"WGETRC=${WGETRC-unset}\"; "
-                                    "echo \"https_proxy=${https_proxy-unset}\"; } > \"$FAKE_WGET_LOG\"\n"));
+    const char* const fakeWget = "#!/bin/sh\n"
+                                 "{ printf '%s\\n' \"$@\"; echo \"WGETRC=${WGETRC-unset}\"; "
+                                 "echo \"https_proxy=${https_proxy-unset}\"; } > \"$FAKE_WGET_LOG\"\n";
+    QVERIFY(writeFile(bin + u"/wget"_s, fakeWget));
     QVERIFY(QFile::setPermissions(bin + u"/wget"_s,
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     if (withIni)
@@ -502,6 +503,10 @@ void TestCarriedLaunchers::downloaderOptionsAcceptedByWget()
          {u"http_proxy"_s, u"https_proxy"_s, u"HTTP_PROXY"_s, u"no_proxy"_s, u"WGETRC"_s})
         environment.remove(name);
     environment.insert(u"HOME"_s, m_dir->path());
+    // wget's own messages in English, which the check below reads, whatever the caller's locale translates.
+    for (const QString& name : {u"LC_ALL"_s, u"LANGUAGE"_s})
+        environment.remove(name);
+    environment.insert(u"LC_MESSAGES"_s, u"C"_s);
     wget.setProcessEnvironment(environment);
     wget.setWorkingDirectory(m_dir->path());
     const QString url = u"http://127.0.0.1:"_s + QString::number(serverPort) + u"/modul.rar"_s;

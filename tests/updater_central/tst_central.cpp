@@ -166,7 +166,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == fUzakSQL && event->type() == QEvent::Close && event->isAccepted()) {
+        // The form's own pointer, not fUzakSQL: events still arrive while ~QWidget runs, when the object is
+        // no longer a TfUzakSQL and the guarded pointer's cast to it would be undefined.
+        if (watched == m_watched && event->type() == QEvent::Close && event->isAccepted()) {
             m_seen.statusAtClose = fUzakSQL->lblAciklama->text();
             m_seen.closed = true;
         }
@@ -190,6 +192,7 @@ private:
             m_seen.mainVisible = m_main && m_main->isVisible();
             m_seen.waitPanelVisible = m_main && m_main->pBekle->isVisible();
             m_seen.runState = m_main ? m_main->Tag() : 0;
+            m_watched = form;
             form->installEventFilter(this);
         }
         const QString status = form->lblAciklama->isVisible() ? form->lblAciklama->text() : QString();
@@ -203,6 +206,7 @@ private:
 
     FormSeen& m_seen;
     TfAna* const& m_main;
+    const QObject* m_watched = nullptr;
     QTimer m_timer;
     QString m_trigger;
     std::function<void()> m_action;

@@ -153,10 +153,16 @@ private:
         m_site->writeSiteSettings(body);
     }
 
-    TfAna& start(const QStringList& arguments = {u"GuncelVelka"_s})
+    // The start-up alone: a refused start has no main form.
+    void prepare(const QStringList& arguments = {u"GuncelVelka"_s})
     {
         m_startup = std::make_unique<UpdaterStartup>();
         m_startup->prepare(arguments);
+    }
+
+    TfAna& start(const QStringList& arguments = {u"GuncelVelka"_s})
+    {
+        prepare(arguments);
         return *m_startup->mainForm();
     }
 
@@ -711,7 +717,7 @@ private slots:
             platform::setProgramFolderForTesting(quoted.toStdString());
             message = message.arg(quoted);
         }
-        start();
+        prepare();
         platform::setProgramFolderForTesting(m_site->programFolder().toStdString());
 
         QVERIFY(app::application().terminated());

@@ -1,0 +1,21 @@
+# cmake -DREPORTS=DIR -DMODE=clear|check -P SanitizerReports.cmake
+# clear: empties the folder the sanitizers write their reports into; check: prints every report and fails when
+# there is one.
+if(MODE STREQUAL "clear")
+  file(REMOVE_RECURSE ${REPORTS})
+  file(MAKE_DIRECTORY ${REPORTS})
+  return()
+endif()
+file(GLOB reports ${REPORTS}/report*)
+if(NOT reports)
+  message(STATUS "No sanitizer reports.")
+  return()
+endif()
+list(SORT reports)
+foreach(report IN LISTS reports)
+  file(READ ${report} text)
+  get_filename_component(name ${report} NAME)
+  message("==== ${name}\n${text}")
+endforeach()
+list(LENGTH reports count)
+message(FATAL_ERROR "${count} sanitizer report(s) in ${REPORTS}")
