@@ -10,6 +10,8 @@
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "app/ProgramFolder.h"
+#include "app/SiteSettingsPath.h"
+#include "engine/installation.h"
 #include "platform/error.h"
 
 #include <QRadioButton>
@@ -87,4 +89,17 @@ int UpdaterStartup::runMessageLoop()
         return 0;
     m_mainForm->show();
     return app::application().exec();
+}
+
+int runUpdater(const QStringList& arguments, const QString& editionKey)
+{
+    loadSiteSettings();
+    try {
+        engine::useConfigurationFromRegistry();
+    } catch (const std::exception& e) {
+        app::showError(QString::fromStdString(e.what()));
+    }
+    UpdaterStartup startup;
+    startup.prepare(arguments, editionKey);
+    return startup.runMessageLoop();
 }

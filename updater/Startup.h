@@ -34,3 +34,8 @@ private:
     std::unique_ptr<TfAna> m_mainForm;
     std::unique_ptr<TFormLog> m_logForm;
 };
+
+// The whole program after its application object: the site settings, the engine's configuration (a failure is
+// shown and start-up goes on: every step that needs the engine then reports it as not installed), start-up
+// for the edition, the message loop. Returns the program's exit status.
+int runUpdater(const QStringList& arguments, const QString& editionKey);

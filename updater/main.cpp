@@ -1,10 +1,8 @@
 #include "Startup.h"
-#include "app/SiteSettingsPath.h"
 
 #include "app/Dialogs.h"
 #include "app/gui/GuiApplication.h"
 #include "app/gui/WidgetDialogs.h"
-#include "engine/installation.h"
 
 int main(int argc, char** argv)
 {
@@ -14,15 +12,5 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     app::WidgetDialogs dialogs;
     app::setDialogService(&dialogs);
-    loadSiteSettings();
-    try {
-        engine::useConfigurationFromRegistry();
-    } catch (const std::exception& e) {
-        // Start-up goes on; every step that needs the engine then reports it as not installed.
-        app::showError(QString::fromStdString(e.what()));
-    }
-
-    UpdaterStartup startup;
-    startup.prepare(QCoreApplication::arguments(), QStringLiteral(VELKA_EDITION_KEY));
-    return startup.runMessageLoop();
+    return runUpdater(QCoreApplication::arguments(), QStringLiteral(VELKA_EDITION_KEY));
 }

@@ -11,9 +11,7 @@
 #include "Startup.h"
 #include "Texts.h"
 
-#include "app/SiteSettingsPath.h"
 #include "app/gui/GuiApplication.h"
-#include "engine/installation.h"
 #include "platform/programfolder.h"
 
 #include <QApplication>
@@ -39,14 +37,6 @@ int main(int argc, char** argv)
     presser.onShown(u"fSonuc"_s, [](QWidget& f) { FormPresser::clickLater(f, u"bbtnGuncelle"_s); });
     presser.onMessage(texts::installed(), [&installed] { installed = true; });
 
-    loadSiteSettings();
-    try {
-        engine::useConfigurationFromRegistry();
-    } catch (const std::exception& e) {
-        app::showError(QString::fromStdString(e.what()));
-    }
-    UpdaterStartup startup;
-    startup.prepare(QCoreApplication::arguments(), QStringLiteral(VELKA_EDITION_KEY));
-    startup.runMessageLoop();
+    runUpdater(QCoreApplication::arguments(), QStringLiteral(VELKA_EDITION_KEY));
     return installed ? 0 : 1;
 }
