@@ -3,9 +3,11 @@
 //   create-database SERVER DB
 //   add-login SERVER LOGIN          password as for create-server
 //   exec [--login NAME] [--param NAME=VALUE]... SERVER DB "SQL"
+//   exec [--login NAME] [--param NAME=VALUE]... --file FILE SERVER DB
 //                                   runs one T-SQL batch as sa, or as NAME after checking its password (read
 //                                   as for create-server); prints the last statement's rows, tab-separated,
-//                                   header first
+//                                   header first. FILE "-" is standard input: after the password line when
+//                                   the password comes from there too.
 // Passwords never come from the command line: other users can read it from the process list.
 
 #include "engine/admin.h"
@@ -13,10 +15,13 @@
 #include "engine/session.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
 #include <iostream>
+#include <iterator>
+#include <optional>
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -30,7 +35,10 @@ int usage()
         "       engineadmin --config FILE create-database SERVER DATABASE\n"
         "       engineadmin --config FILE add-login SERVER LOGIN\n"
         "       engineadmin --config FILE exec [--login NAME] [--param NAME=VALUE]... SERVER DATABASE SQL\n"
-        "Passwords are read from ENGINEADMIN_PASSWORD or from the first line of standard input.\n",
+        "       engineadmin --config FILE exec [--login NAME] [--param NAME=VALUE]... --file FILE SERVER "
+        "DATABASE\n"
+        "Passwords are read from ENGINEADMIN_PASSWORD or from the first line of standard input; a batch\n"
+        "read from standard input (--file -) follows that line.\n",
         stderr);
     return 2;
 }
@@ -45,6 +53,19 @@ QString readPassword()
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return QString::fromStdString(line);
+}
+
+// The batch of --file: UTF-8, from standard input for "-" (what is left of it after a password line).
+std::optional<QString> readBatch(const QString& path)
+{
+    if (path == u"-"_s) {
+        const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+        return QString::fromStdString(text);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromUtf8(file.readAll());
 }
 
 void printRows(const engine::admin::ResultTable& result)
@@ -82,7 +103,9 @@ int main(int argc, char* argv[])
             engine::admin::addLogin(args.at(0), args.at(1), readPassword());
         } else if (command == u"exec"_s) {
             engine::admin::ExecOptions options;
-            while (args.size() > 3 && args.at(0).startsWith(u"--"_s)) {
+            std::optional<QString> batchFile;
+            // Options come first; what starts with "--" after them is SQL (a comment), not an option.
+            while (args.size() > 2 && args.at(0).startsWith(u"--"_s)) {
                 const QString option = args.takeFirst();
                 const QString value = args.takeFirst();
                 if (option == u"--login"_s && !value.isEmpty()) {
@@ -90,15 +113,28 @@ int main(int argc, char* argv[])
                 } else if (option == u"--param"_s && value.indexOf(u'=') > 0) {
                     const qsizetype eq = value.indexOf(u'=');
                     options.params.insert(value.left(eq), value.mid(eq + 1));
+                } else if (option == u"--file"_s && !value.isEmpty() && !batchFile) {
+                    batchFile = value;
                 } else {
                     return usage();
                 }
             }
-            if (args.size() != 3)
+            if (args.size() != (batchFile ? 2 : 3))
                 return usage();
             if (!options.login.isEmpty())
                 options.password = readPassword();
-            printRows(engine::admin::execute(args.at(0), args.at(1), args.at(2), options));
+            QString sql;
+            if (batchFile) {
+                const std::optional<QString> batch = readBatch(*batchFile);
+                if (!batch) {
+                    std::cerr << "engineadmin: cannot read " << batchFile->toStdString() << '\n';
+                    return 1;
+                }
+                sql = *batch;
+            } else {
+                sql = args.at(2);
+            }
+            printRows(engine::admin::execute(args.at(0), args.at(1), sql, options));
         } else {
             return usage();
         }
