@@ -1,3 +1,4 @@
+#include "engineadmintool.h"
 #include "enginecalls.h"
 #include "enginefixture.h"
 
@@ -186,6 +187,8 @@ private slots:
     void failingStatementEndsBatchKeepingEarlierOnes();
     void systemProceduresThroughExec();
     void mangledBatchesEndInSuccessOrError();
+    void nestingEndsCleanlyUnderASmallStack_data();
+    void nestingEndsCleanlyUnderASmallStack();
 
 private:
     std::unique_ptr<EngineFixture> m_fixture;
@@ -668,6 +671,87 @@ void tst_Tsql::mangledBatchesEndInSuccessOrError()
                     "(select id from sysobjects where xtype = 'U')"_s)
                  .toInt(),
              0);
+}
+
+namespace {
+
+// An eighth of the usual stack, as small as a thread's may be; code built with AddressSanitizer takes about
+// eight times the stack per call.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int smallStackKiB = 8192;
+#else
+constexpr int smallStackKiB = 1024;
+#endif
+
+QString repeated(const QString& part, int times)
+{
+    QString text;
+    text.reserve(part.size() * times);
+    for (int i = 0; i < times; ++i)
+        text += part;
+    return text;
+}
+
+} // namespace
+
+void tst_Tsql::nestingEndsCleanlyUnderASmallStack_data()
+{
+    QTest::addColumn<QString>("sql");
+    // The server's message, or empty when the batch runs.
+    QTest::addColumn<QString>("message");
+    const QString tooDeep =
+        u"Some part of your SQL statement is nested too deeply. Rewrite the query or break it "
+        "up into smaller queries."_s;
+    const auto unionChain = [](int terms) {
+        return u"select 1 as x"_s + repeated(u" union all select 1"_s, terms - 1);
+    };
+    QTest::newRow("a UNION chain as long as SQLite takes runs") << unionChain(500) << QString();
+    QTest::newRow("a longer UNION chain fails") << unionChain(501) << tooDeep;
+    QTest::newRow("a UNION chain of 12000 terms fails") << unionChain(12000) << tooDeep;
+    QTest::newRow("parentheses within the bound run")
+        << u"select "_s + repeated(u"("_s, 40) + u'1' + repeated(u")"_s, 40) << QString();
+    QTest::newRow("parentheses nested too deeply")
+        << u"select "_s + repeated(u"("_s, 100000) + u'1' + repeated(u")"_s, 100000) << tooDeep;
+    QTest::newRow("subqueries within the bound run")
+        << repeated(u"select ("_s, 10) + u"select 1"_s + repeated(u")"_s, 10) << QString();
+    QTest::newRow("subqueries nested too deeply")
+        << repeated(u"select ("_s, 20000) + u"select 1"_s + repeated(u")"_s, 20000) << tooDeep;
+    QTest::newRow("IN subqueries nested too deeply")
+        << repeated(u"select 1 where 1 in ("_s, 20000) + u"select 1"_s + repeated(u")"_s, 20000) << tooDeep;
+    QTest::newRow("EXISTS nested too deeply")
+        << repeated(u"select 1 where exists ("_s, 20000) + u"select 1"_s + repeated(u")"_s, 20000) << tooDeep;
+    QTest::newRow("IF inside IF too deeply") << repeated(u"if 1=1 "_s, 20000) + u"select 1"_s << tooDeep;
+    QTest::newRow("ELSE IF chain too long")
+        << repeated(u"if 1=0 select 0 else "_s, 20000) + u"select 1"_s << tooDeep;
+    QTest::newRow("blocks nested too deeply") << repeated(u"begin "_s, 20000) << tooDeep;
+    QTest::newRow("negations nested too deeply")
+        << u"select 1 where "_s + repeated(u"not "_s, 20000) << tooDeep;
+    QTest::newRow("signs nested too deeply") << u"select "_s + repeated(u"- "_s, 100000) + u'1' << tooDeep;
+    QTest::newRow("a chain of 50 operators runs") << u"select 1"_s + repeated(u"+1"_s, 50) << QString();
+    QTest::newRow("operator chain too long") << u"select 1"_s + repeated(u"+1"_s, 100000) << tooDeep;
+    QTest::newRow("AND chain too long")
+        << u"select 1 where 1=1"_s + repeated(u" and 1=1"_s, 100000) << tooDeep;
+    QTest::newRow("column default nested too deeply")
+        << u"create table D (A int default "_s + repeated(u"("_s, 100000) + u'1' + repeated(u")"_s, 100000) +
+               u')'
+        << tooDeep;
+}
+
+void tst_Tsql::nestingEndsCleanlyUnderASmallStack()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    // The batch comes on standard input, past any limit of the command line.
+    const EngineAdminRun run =
+        runEngineAdmin(m_fixture->configPath(), {u"exec"_s, u"--file"_s, u"-"_s, server, u"FIRMADB"_s},
+                       sql.toUtf8(), smallStackKiB);
+    QVERIFY2(run.finished, qPrintable(u"the tool did not end by itself: "_s + run.err));
+    if (message.isEmpty()) {
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    } else {
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err.trimmed(), u"engineadmin: "_s + message);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Tsql)

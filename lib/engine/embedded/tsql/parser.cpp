@@ -145,6 +145,18 @@ private:
                 .arg(token.begin - lineStart + 1));
     }
 
+    // Past these bounds a batch fails instead of exhausting the stack, here or in the interpreter's walk.
+    static constexpr int maxNesting = 128;
+    static constexpr int maxOperatorDepth = 512;
+    // SQLite refuses a compound SELECT of more terms.
+    static constexpr int maxUnionTerms = 500;
+
+    [[noreturn]] static void tooDeep()
+    {
+        throw EngineError(u"Some part of your SQL statement is nested too deeply. Rewrite the query or break "
+                          "it up into smaller queries."_s);
+    }
+
     [[noreturn]] void syntaxError() const
     {
         const Token& token = peek();
@@ -233,16 +245,13 @@ private:
         explicit Nesting(int& depth) : m_depth(depth)
         {
             if (++m_depth > maxNesting)
-                throw EngineError(
-                    u"Some part of your SQL statement is nested too deeply. Rewrite the query or break "
-                    "it up into smaller queries."_s);
+                tooDeep();
         }
         ~Nesting() { --m_depth; }
         Nesting(const Nesting&) = delete;
         Nesting& operator=(const Nesting&) = delete;
 
     private:
-        static constexpr int maxNesting = 128;
         int& m_depth;
     };
 
@@ -588,7 +597,23 @@ private:
 
     // --- SELECT -------------------------------------------------------------------------------------------
 
+    // A UNION chain is read in a loop, not by recursion: it may be long without being deep.
     SelectStatement selectStatement()
+    {
+        SelectStatement first = selectTerm();
+        SelectStatement* last = &first;
+        int terms = 1;
+        while (acceptKeyword("UNION"_L1)) {
+            if (++terms > maxUnionTerms)
+                tooDeep();
+            last->unionAll = acceptKeyword("ALL"_L1);
+            last->unionWith = std::make_shared<SelectStatement>(selectTerm());
+            last = last->unionWith.get();
+        }
+        return first;
+    }
+
+    SelectStatement selectTerm()
     {
         expectKeyword("SELECT"_L1);
         SelectStatement select;
@@ -635,10 +660,6 @@ private:
                     acceptKeyword("ASC"_L1);
                 select.orderBy.push_back(std::move(item));
             } while (accept(TokenKind::Comma));
-        }
-        if (acceptKeyword("UNION"_L1)) {
-            select.unionAll = acceptKeyword("ALL"_L1);
-            select.unionWith = std::make_shared<SelectStatement>(selectStatement());
         }
         return select;
     }
@@ -692,10 +713,8 @@ private:
         expr->position = position;
         // A long chain of operators is a deep tree for every later recursion over it.
         expr->depth = std::max(left->depth, right->depth) + 1;
-        if (expr->depth > 512)
-            throw EngineError(
-                u"Some part of your SQL statement is nested too deeply. Rewrite the query or break "
-                "it up into smaller queries."_s);
+        if (expr->depth > maxOperatorDepth)
+            tooDeep();
         expr->args.push_back(std::move(left));
         expr->args.push_back(std::move(right));
         return expr;
