@@ -424,6 +424,8 @@ void tst_Tsql::errorTexts_data()
     QTest::newRow("unclosed string") << u"select 'abc"_s
                                      << u"Unclosed quotation mark after the character string 'abc' (line 1, "
                                         "character 8)."_s;
+    QTest::newRow("unclosed comment, nested ones closed")
+        << u"select 1 /* a /* b */ c"_s << u"Missing end comment mark '*/'."_s;
     QTest::newRow("illegal character")
         << u"select 1\n  ?"_s << u"Incorrect syntax near '?' (line 2, character 3)."_s;
     const QString tooDeep = u"Some part of your SQL statement is nested too deeply."_s;

@@ -139,6 +139,8 @@ private:
                     .arg(text.mid(text.indexOf(u'\'') + 1).toString())
                     .arg(line)
                     .arg(token.begin - lineStart + 1));
+        if (text.startsWith(u"/*"))
+            throw EngineError(u"Missing end comment mark '*/'."_s);
         throw EngineError(
             u"Incorrect syntax near '%1' (line %2, character %3)."_s.arg(text.left(20).toString())
                 .arg(line)
