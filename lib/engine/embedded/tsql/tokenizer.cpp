@@ -7,171 +7,47 @@ namespace engine::tsql {
 namespace {
 
 // Character classes of the ASCII characters; every other character is a letter when Unicode says so, else
-// illegal.
+// illegal. Short names, so that the table shows sixteen characters a row.
 enum CharClass : unsigned char
 {
-    CcSpace,
-    CcDigit,
-    CcLetter,   // also _ and #, which may start a name
-    CcNamePart, // $: inside a name only
-    CcN,        // N: a letter, or the prefix of a Unicode string
-    CcAt,
-    CcQuote,
-    CcDoubleQuote,
-    CcBracket,
-    CcMinus,
-    CcSlash,
-    CcColon,
-    CcDot,
-    CcLess,
-    CcGreater,
-    CcEquals,
-    CcBang,
-    CcOperator, // + * % & | ^ ~
-    CcComma,
-    CcLeftParen,
-    CcRightParen,
-    CcSemicolon,
-    CcIllegal,
+    CcSp, // blanks: space, tab, line feed, vertical tab, form feed, carriage return
+    CcDg, // 0 - 9
+    CcLt, // a letter, also _ and #, which may start a name
+    CcDl, // $: inside a name only
+    CcN,  // N: a letter, or the prefix of a Unicode string
+    CcAt, // @
+    CcQt, // '
+    CcDq, // "
+    CcBr, // [
+    CcMi, // -
+    CcSl, // /
+    CcCo, // :
+    CcDt, // .
+    CcLs, // <
+    CcGt, // >
+    CcEq, // =
+    CcBg, // !
+    CcOp, // + * % & | ^ ~
+    CcCm, // ,
+    CcLp, // (
+    CcRp, // )
+    CcSc, // ;
+    CcXx, // a character the language has no use for
 };
 
+// clang-format off
 constexpr CharClass charClassTable[128] = {
-    // 0x00 - 0x1f: tab, line feed, vertical tab, form feed and carriage return are blanks
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcSpace,
-    CcSpace,
-    CcSpace,
-    CcSpace,
-    CcSpace,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    CcIllegal,
-    // space ! " # $ % & ' ( ) * + , - . /
-    CcSpace,
-    CcBang,
-    CcDoubleQuote,
-    CcLetter,
-    CcNamePart,
-    CcOperator,
-    CcOperator,
-    CcQuote,
-    CcLeftParen,
-    CcRightParen,
-    CcOperator,
-    CcOperator,
-    CcComma,
-    CcMinus,
-    CcDot,
-    CcSlash,
-    // 0 - 9 : ; < = > ?
-    CcDigit,
-    CcDigit,
-    CcDigit,
-    CcDigit,
-    CcDigit,
-    CcDigit,
-    CcDigit,
-    CcDigit,
-    CcDigit,
-    CcDigit,
-    CcColon,
-    CcSemicolon,
-    CcLess,
-    CcEquals,
-    CcGreater,
-    CcIllegal,
-    // @ A - O
-    CcAt,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcN,
-    CcLetter,
-    // P - Z [ \ ] ^ _
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcBracket,
-    CcIllegal,
-    CcIllegal,
-    CcOperator,
-    CcLetter,
-    // ` a - o
-    CcIllegal,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcN,
-    CcLetter,
-    // p - z { | } ~ DEL
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcLetter,
-    CcIllegal,
-    CcOperator,
-    CcIllegal,
-    CcOperator,
-    CcIllegal,
+/*         x0    x1    x2    x3    x4    x5    x6    x7    x8    x9    xa    xb    xc    xd    xe    xf */
+/* 0x */ CcXx, CcXx, CcXx, CcXx, CcXx, CcXx, CcXx, CcXx, CcXx, CcSp, CcSp, CcSp, CcSp, CcSp, CcXx, CcXx,
+/* 1x */ CcXx, CcXx, CcXx, CcXx, CcXx, CcXx, CcXx, CcXx, CcXx, CcXx, CcXx, CcXx, CcXx, CcXx, CcXx, CcXx,
+/* 2x */ CcSp, CcBg, CcDq, CcLt, CcDl, CcOp, CcOp, CcQt, CcLp, CcRp, CcOp, CcOp, CcCm, CcMi, CcDt, CcSl,
+/* 3x */ CcDg, CcDg, CcDg, CcDg, CcDg, CcDg, CcDg, CcDg, CcDg, CcDg, CcCo, CcSc, CcLs, CcEq, CcGt, CcXx,
+/* 4x */ CcAt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcN,  CcLt,
+/* 5x */ CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcBr, CcXx, CcXx, CcOp, CcLt,
+/* 6x */ CcXx, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcN,  CcLt,
+/* 7x */ CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcLt, CcXx, CcOp, CcXx, CcOp, CcXx,
 };
+// clang-format on
 
 CharClass classOf(QChar c)
 {
@@ -179,16 +55,16 @@ CharClass classOf(QChar c)
     if (u < 128)
         return charClassTable[u];
     if (c.isLetter())
-        return CcLetter;
+        return CcLt;
     if (c.isSpace())
-        return CcSpace;
-    return CcIllegal;
+        return CcSp;
+    return CcXx;
 }
 
 bool isNameChar(QChar c)
 {
     const CharClass cc = classOf(c);
-    return cc == CcLetter || cc == CcN || cc == CcDigit || cc == CcAt || cc == CcNamePart;
+    return cc == CcLt || cc == CcN || cc == CcDg || cc == CcAt || cc == CcDl;
 }
 
 bool isHexDigit(QChar c)
@@ -199,7 +75,7 @@ bool isHexDigit(QChar c)
 
 bool isDigit(QStringView sql, qsizetype i)
 {
-    return i < sql.size() && classOf(sql[i]) == CcDigit;
+    return i < sql.size() && classOf(sql[i]) == CcDg;
 }
 
 // The end of a quoted run opened at open with closer, the closer doubled inside; -1 when it never closes.
@@ -258,13 +134,13 @@ Token nextToken(QStringView sql, qsizetype pos)
     const QChar c = sql[pos];
     const QChar next = pos + 1 < n ? sql[pos + 1] : QChar();
     switch (classOf(c)) {
-    case CcSpace: {
+    case CcSp: {
         qsizetype i = pos + 1;
-        while (i < n && classOf(sql[i]) == CcSpace)
+        while (i < n && classOf(sql[i]) == CcSp)
             ++i;
         return {TokenKind::Space, pos, i - pos};
     }
-    case CcDigit:
+    case CcDg:
         if (c == u'0' && (next == u'x' || next == u'X')) {
             qsizetype i = pos + 2;
             while (i < n && isHexDigit(sql[i]))
@@ -272,7 +148,7 @@ Token nextToken(QStringView sql, qsizetype pos)
             return {TokenKind::Binary, pos, i - pos};
         }
         return number(sql, pos);
-    case CcDot:
+    case CcDt:
         if (isDigit(sql, pos + 1))
             return number(sql, pos);
         return {TokenKind::Dot, pos, 1};
@@ -280,7 +156,7 @@ Token nextToken(QStringView sql, qsizetype pos)
         if (next == u'\'')
             return quoted(sql, pos, pos + 1, u'\'', TokenKind::String);
         [[fallthrough]];
-    case CcLetter: {
+    case CcLt: {
         qsizetype i = pos + 1;
         while (i < n && isNameChar(sql[i]))
             ++i;
@@ -297,7 +173,7 @@ Token nextToken(QStringView sql, qsizetype pos)
             return {TokenKind::Illegal, pos, i - pos};
         return {TokenKind::Variable, pos, i - pos};
     }
-    case CcColon: {
+    case CcCo: {
         qsizetype i = pos + 1;
         while (i < n && isNameChar(sql[i]))
             ++i;
@@ -305,13 +181,13 @@ Token nextToken(QStringView sql, qsizetype pos)
             return {TokenKind::Illegal, pos, 1};
         return {TokenKind::Parameter, pos, i - pos};
     }
-    case CcQuote:
+    case CcQt:
         return quoted(sql, pos, pos, u'\'', TokenKind::String);
-    case CcDoubleQuote:
+    case CcDq:
         return quoted(sql, pos, pos, u'"', TokenKind::QuotedIdentifier);
-    case CcBracket:
+    case CcBr:
         return quoted(sql, pos, pos, u']', TokenKind::QuotedIdentifier);
-    case CcMinus:
+    case CcMi:
         if (next == u'-') {
             qsizetype i = pos + 2;
             while (i < n && sql[i] != u'\n')
@@ -319,7 +195,7 @@ Token nextToken(QStringView sql, qsizetype pos)
             return {TokenKind::Comment, pos, i - pos};
         }
         return {TokenKind::Operator, pos, 1};
-    case CcSlash:
+    case CcSl:
         if (next == u'*') {
             // Block comments nest.
             int depth = 1;
@@ -340,27 +216,27 @@ Token nextToken(QStringView sql, qsizetype pos)
             return {TokenKind::Comment, pos, i - pos};
         }
         return {TokenKind::Operator, pos, 1};
-    case CcLess:
+    case CcLs:
         return {TokenKind::Operator, pos, (next == u'=' || next == u'>') ? 2 : 1};
-    case CcGreater:
+    case CcGt:
         return {TokenKind::Operator, pos, next == u'=' ? 2 : 1};
-    case CcEquals:
-    case CcOperator:
+    case CcEq:
+    case CcOp:
         return {TokenKind::Operator, pos, 1};
-    case CcBang:
+    case CcBg:
         if (next == u'=' || next == u'<' || next == u'>')
             return {TokenKind::Operator, pos, 2};
         return {TokenKind::Illegal, pos, 1};
-    case CcComma:
+    case CcCm:
         return {TokenKind::Comma, pos, 1};
-    case CcLeftParen:
+    case CcLp:
         return {TokenKind::LeftParen, pos, 1};
-    case CcRightParen:
+    case CcRp:
         return {TokenKind::RightParen, pos, 1};
-    case CcSemicolon:
+    case CcSc:
         return {TokenKind::Semicolon, pos, 1};
-    case CcNamePart:
-    case CcIllegal:
+    case CcDl:
+    case CcXx:
         break;
     }
     // A surrogate pair is one character to the reader.
