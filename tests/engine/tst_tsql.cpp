@@ -379,6 +379,10 @@ void tst_Tsql::namesIgnoreCaseAndKeepTheirSpelling()
     QCOMPARE(errorOf([&] { q.execSql(); }), u"USE cannot change the database inside a transaction."_s);
     db->rollback();
     QCOMPARE(scalar(u"FIRMADB"_s, u"select count(*) from MODUL1"_s).toInt(), 1);
+    // Keywords fold ASCII case only: with a dotless i a reserved word is a plain name.
+    QCOMPARE(scalar(u"FIRMADB"_s, u"CREATE TABLE ıf (ın int) insert into ıf values (3) select ın from ıf"_s)
+                 .toInt(),
+             3);
 }
 
 void tst_Tsql::errorTexts_data()
@@ -426,6 +430,8 @@ void tst_Tsql::errorTexts_data()
                                         "character 8)."_s;
     QTest::newRow("unclosed comment, nested ones closed")
         << u"select 1 /* a /* b */ c"_s << u"Missing end comment mark '*/'."_s;
+    QTest::newRow("a dotless i spells no keyword")
+        << u"ıf 1=1 select 1"_s << u"Incorrect syntax near 'ıf'."_s;
     QTest::newRow("illegal character")
         << u"select 1\n  ?"_s << u"Incorrect syntax near '?' (line 2, character 3)."_s;
     const QString tooDeep = u"Some part of your SQL statement is nested too deeply."_s;

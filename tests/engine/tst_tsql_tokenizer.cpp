@@ -3,8 +3,11 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using engine::tsql::Keyword;
 using engine::tsql::Token;
 using engine::tsql::TokenKind;
+
+Q_DECLARE_METATYPE(engine::tsql::Keyword)
 
 namespace {
 
@@ -60,7 +63,9 @@ private slots:
     void tokens();
     void namesAndStringValues_data();
     void namesAndStringValues();
+    void keywordsFoldAsciiOnly_data();
     void keywordsFoldAsciiOnly();
+    void everyKeywordIsFoundBySpelling();
     void everyPrefixEndsCleanly();
 };
 
@@ -144,15 +149,46 @@ void tst_TsqlTokenizer::namesAndStringValues()
         QCOMPARE(engine::tsql::identifierName(text, token), value);
 }
 
+void tst_TsqlTokenizer::keywordsFoldAsciiOnly_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<Keyword>("keyword");
+    QTest::addColumn<bool>("reserved");
+    QTest::newRow("lower case") << u"select"_s << Keyword::Select << true;
+    QTest::newRow("upper case") << u"SELECT"_s << Keyword::Select << true;
+    QTest::newRow("mixed case") << u"sElEcT"_s << Keyword::Select << true;
+    QTest::newRow("an underscore inside") << u"textimage_on"_s << Keyword::TextimageOn << false;
+    QTest::newRow("a keyword that is not reserved") << u"NoCheck"_s << Keyword::Nocheck << false;
+    // Under a Turkish locale i and I pair with dotted and dotless letters; only ASCII folds.
+    QTest::newRow("dotless i is not I") << u"ınsert"_s << Keyword::None << false;
+    QTest::newRow("dotless i is not I, reserved word") << u"ıf"_s << Keyword::None << false;
+    QTest::newRow("dotted capital I is not I") << u"İN"_s << Keyword::None << false;
+    QTest::newRow("the Kelvin sign is not K") << u"\u212AEY"_s << Keyword::None << false;
+    QTest::newRow("a longer word") << u"selects"_s << Keyword::None << false;
+    QTest::newRow("a prefix") << u"sel"_s << Keyword::None << false;
+    QTest::newRow("longer than every keyword") << u"nonclusteredness"_s << Keyword::None << false;
+    QTest::newRow("a quoted keyword is a name") << u"[select]"_s << Keyword::None << false;
+    QTest::newRow("a variable is a name") << u"@select"_s << Keyword::None << false;
+}
+
 void tst_TsqlTokenizer::keywordsFoldAsciiOnly()
 {
-    const QString sql = u"Select SELECT sElEcT ınsert"_s;
-    const std::vector<Token> tokens = engine::tsql::tokenize(sql);
-    QVERIFY(engine::tsql::isKeyword(sql, tokens.at(0), "SELECT"_L1));
-    QVERIFY(engine::tsql::isKeyword(sql, tokens.at(2), "SELECT"_L1));
-    QVERIFY(engine::tsql::isKeyword(sql, tokens.at(4), "SELECT"_L1));
-    // The dotless i of a Turkish locale is not an I.
-    QVERIFY(!engine::tsql::isKeyword(sql, tokens.at(6), "INSERT"_L1));
+    QFETCH(QString, sql);
+    QFETCH(Keyword, keyword);
+    QFETCH(bool, reserved);
+    const Token token = engine::tsql::nextToken(sql, 0);
+    QCOMPARE(token.length, sql.size());
+    QCOMPARE(token.keyword, keyword);
+    QCOMPARE(engine::tsql::isReservedKeyword(token.keyword), reserved);
+}
+
+void tst_TsqlTokenizer::everyKeywordIsFoundBySpelling()
+{
+    for (const engine::tsql::KeywordEntry& entry : engine::tsql::keywordList) {
+        const QString spelling = QString::fromLatin1(entry.spelling.data(), qsizetype(entry.spelling.size()));
+        QCOMPARE(engine::tsql::keywordOf(spelling), entry.code);
+        QCOMPARE(engine::tsql::keywordOf(spelling.toLower()), entry.code);
+    }
 }
 
 void tst_TsqlTokenizer::everyPrefixEndsCleanly()

@@ -22,25 +22,6 @@ QString ObjectName::displayName() const
 
 namespace {
 
-// Words that never stand for a name unless quoted; messages call them keywords.
-const QSet<QString>& reservedWords()
-{
-    static const QSet<QString> words{
-        u"ADD"_s,          u"ALL"_s,     u"ALTER"_s,      u"AND"_s,        u"ANY"_s,      u"AS"_s,
-        u"ASC"_s,          u"BEGIN"_s,   u"BETWEEN"_s,    u"BY"_s,         u"CASE"_s,     u"CHECK"_s,
-        u"CLUSTERED"_s,    u"COLUMN"_s,  u"CONSTRAINT"_s, u"CREATE"_s,     u"DATABASE"_s, u"DEFAULT"_s,
-        u"DELETE"_s,       u"DESC"_s,    u"DISTINCT"_s,   u"DROP"_s,       u"ELSE"_s,     u"END"_s,
-        u"EXEC"_s,         u"EXECUTE"_s, u"EXISTS"_s,     u"FOR"_s,        u"FOREIGN"_s,  u"FROM"_s,
-        u"GROUP"_s,        u"HAVING"_s,  u"IDENTITY"_s,   u"IF"_s,         u"IN"_s,       u"INDEX"_s,
-        u"INSERT"_s,       u"INTO"_s,    u"IS"_s,         u"JOIN"_s,       u"KEY"_s,      u"LIKE"_s,
-        u"NONCLUSTERED"_s, u"NOT"_s,     u"NULL"_s,       u"OF"_s,         u"ON"_s,       u"OR"_s,
-        u"ORDER"_s,        u"PRIMARY"_s, u"PROCEDURE"_s,  u"REFERENCES"_s, u"SELECT"_s,   u"SET"_s,
-        u"TABLE"_s,        u"THEN"_s,    u"TOP"_s,        u"UNION"_s,      u"UNIQUE"_s,   u"UPDATE"_s,
-        u"USE"_s,          u"VALUES"_s,  u"WHERE"_s,      u"WITH"_s,
-    };
-    return words;
-}
-
 class Parser
 {
 public:
@@ -83,15 +64,12 @@ private:
         return m_tokens[index];
     }
     bool at(TokenKind kind, int ahead = 0) const { return peek(ahead).kind == kind; }
-    bool atKeyword(QLatin1StringView word, int ahead = 0) const
-    {
-        return isKeyword(m_sql, peek(ahead), word);
-    }
+    bool atKeyword(Keyword word, int ahead = 0) const { return peek(ahead).keyword == word; }
     bool atOperator(QStringView op, int ahead = 0) const
     {
         return at(TokenKind::Operator, ahead) && tokenText(m_sql, peek(ahead)) == op;
     }
-    bool acceptKeyword(QLatin1StringView word)
+    bool acceptKeyword(Keyword word)
     {
         if (!atKeyword(word))
             return false;
@@ -105,7 +83,7 @@ private:
         ++m_pos;
         return true;
     }
-    void expectKeyword(QLatin1StringView word)
+    void expectKeyword(Keyword word)
     {
         if (!acceptKeyword(word))
             syntaxError();
@@ -118,8 +96,7 @@ private:
 
     bool isReserved(const Token& token) const
     {
-        return token.kind == TokenKind::Identifier &&
-               reservedWords().contains(asciiLower(tokenText(m_sql, token).toString()).toUpper());
+        return token.kind == TokenKind::Identifier && isReservedKeyword(token.keyword);
     }
     bool atName(int ahead = 0) const
     {
@@ -213,10 +190,10 @@ private:
     {
         expect(TokenKind::LeftParen);
         QStringList names{name()};
-        acceptKeyword("ASC"_L1) || acceptKeyword("DESC"_L1);
+        acceptKeyword(Keyword::Asc) || acceptKeyword(Keyword::Desc);
         while (accept(TokenKind::Comma)) {
             names.append(name());
-            acceptKeyword("ASC"_L1) || acceptKeyword("DESC"_L1);
+            acceptKeyword(Keyword::Asc) || acceptKeyword(Keyword::Desc);
         }
         expect(TokenKind::RightParen);
         return names;
@@ -226,11 +203,11 @@ private:
     void filegroups()
     {
         for (;;) {
-            if (atKeyword("ON"_L1) && (atName(1) || atKeyword("PRIMARY"_L1, 1))) {
+            if (atKeyword(Keyword::On) && (atName(1) || atKeyword(Keyword::Primary, 1))) {
                 m_pos += 2;
-            } else if (atKeyword("TEXTIMAGE_ON"_L1)) {
+            } else if (atKeyword(Keyword::TextimageOn)) {
                 ++m_pos;
-                if (!acceptKeyword("PRIMARY"_L1))
+                if (!acceptKeyword(Keyword::Primary))
                     name();
             } else {
                 return;
@@ -268,81 +245,81 @@ private:
 
     StatementPtr statementBody()
     {
-        if (atKeyword("SELECT"_L1)) {
+        if (atKeyword(Keyword::Select)) {
             auto stmt = std::make_unique<SelectStmt>();
             stmt->select = selectStatement();
             return stmt;
         }
-        if (acceptKeyword("USE"_L1)) {
+        if (acceptKeyword(Keyword::Use)) {
             auto stmt = std::make_unique<UseStmt>();
             stmt->database = name();
             return stmt;
         }
-        if (acceptKeyword("IF"_L1)) {
+        if (acceptKeyword(Keyword::If)) {
             auto stmt = std::make_unique<IfStmt>();
             stmt->condition = condition();
             stmt->then = statement();
             while (accept(TokenKind::Semicolon)) {
             }
-            if (acceptKeyword("ELSE"_L1))
+            if (acceptKeyword(Keyword::Else))
                 stmt->otherwise = statement();
             return stmt;
         }
-        if (acceptKeyword("BEGIN"_L1)) {
+        if (acceptKeyword(Keyword::Begin)) {
             auto stmt = std::make_unique<BlockStmt>();
             for (;;) {
                 while (accept(TokenKind::Semicolon)) {
                 }
-                if (acceptKeyword("END"_L1))
+                if (acceptKeyword(Keyword::End))
                     return stmt;
                 if (at(TokenKind::End))
                     syntaxError();
                 stmt->body.push_back(statement());
             }
         }
-        if (acceptKeyword("CREATE"_L1))
+        if (acceptKeyword(Keyword::Create))
             return create();
-        if (acceptKeyword("ALTER"_L1))
+        if (acceptKeyword(Keyword::Alter))
             return alterTable();
-        if (acceptKeyword("INSERT"_L1))
+        if (acceptKeyword(Keyword::Insert))
             return insert();
-        if (acceptKeyword("UPDATE"_L1))
+        if (acceptKeyword(Keyword::Update))
             return update();
-        if (acceptKeyword("DELETE"_L1)) {
+        if (acceptKeyword(Keyword::Delete)) {
             auto stmt = std::make_unique<DeleteStmt>();
-            acceptKeyword("FROM"_L1);
+            acceptKeyword(Keyword::From);
             stmt->table = objectName();
-            if (acceptKeyword("WHERE"_L1))
+            if (acceptKeyword(Keyword::Where))
                 stmt->where = expression();
             return stmt;
         }
-        if (acceptKeyword("DROP"_L1)) {
-            expectKeyword("TABLE"_L1);
+        if (acceptKeyword(Keyword::Drop)) {
+            expectKeyword(Keyword::Table);
             auto stmt = std::make_unique<DropTableStmt>();
             stmt->table = objectName();
             return stmt;
         }
-        if (acceptKeyword("EXEC"_L1) || acceptKeyword("EXECUTE"_L1))
+        if (acceptKeyword(Keyword::Exec) || acceptKeyword(Keyword::Execute))
             return exec();
         syntaxError();
     }
 
     StatementPtr create()
     {
-        if (acceptKeyword("DATABASE"_L1)) {
+        if (acceptKeyword(Keyword::Database)) {
             auto stmt = std::make_unique<CreateDatabaseStmt>();
             stmt->name = name();
             return stmt;
         }
-        if (acceptKeyword("TABLE"_L1))
+        if (acceptKeyword(Keyword::Table))
             return createTable();
-        const bool unique = acceptKeyword("UNIQUE"_L1);
-        acceptKeyword("CLUSTERED"_L1) || acceptKeyword("NONCLUSTERED"_L1);
-        expectKeyword("INDEX"_L1);
+        const bool unique = acceptKeyword(Keyword::Unique);
+        acceptKeyword(Keyword::Clustered) || acceptKeyword(Keyword::Nonclustered);
+        expectKeyword(Keyword::Index);
         auto stmt = std::make_unique<CreateIndexStmt>();
         stmt->unique = unique;
         stmt->name = name();
-        expectKeyword("ON"_L1);
+        expectKeyword(Keyword::On);
         stmt->table = objectName();
         stmt->columns = nameList();
         filegroups();
@@ -414,13 +391,13 @@ private:
     {
         KeyDefinition key;
         key.name = name;
-        if (acceptKeyword("PRIMARY"_L1)) {
-            expectKeyword("KEY"_L1);
+        if (acceptKeyword(Keyword::Primary)) {
+            expectKeyword(Keyword::Key);
             key.primary = true;
-        } else if (!acceptKeyword("UNIQUE"_L1)) {
+        } else if (!acceptKeyword(Keyword::Unique)) {
             return std::nullopt;
         }
-        acceptKeyword("CLUSTERED"_L1) || acceptKeyword("NONCLUSTERED"_L1);
+        acceptKeyword(Keyword::Clustered) || acceptKeyword(Keyword::Nonclustered);
         return key;
     }
 
@@ -430,9 +407,9 @@ private:
         stmt->table = objectName();
         expect(TokenKind::LeftParen);
         do {
-            if (atKeyword("CONSTRAINT"_L1) || atKeyword("PRIMARY"_L1) || atKeyword("UNIQUE"_L1)) {
+            if (atKeyword(Keyword::Constraint) || atKeyword(Keyword::Primary) || atKeyword(Keyword::Unique)) {
                 QString constraintName;
-                if (acceptKeyword("CONSTRAINT"_L1))
+                if (acceptKeyword(Keyword::Constraint))
                     constraintName = name();
                 std::optional<KeyDefinition> key = keyKind(constraintName);
                 if (!key)
@@ -456,14 +433,14 @@ private:
         column.type = typeSpec();
         for (;;) {
             QString constraintName;
-            if (acceptKeyword("CONSTRAINT"_L1))
+            if (acceptKeyword(Keyword::Constraint))
                 constraintName = name();
-            if (acceptKeyword("NOT"_L1)) {
-                expectKeyword("NULL"_L1);
+            if (acceptKeyword(Keyword::Not)) {
+                expectKeyword(Keyword::Null);
                 column.notNull = true;
-            } else if (acceptKeyword("NULL"_L1)) {
+            } else if (acceptKeyword(Keyword::Null)) {
                 column.notNull = false;
-            } else if (acceptKeyword("IDENTITY"_L1)) {
+            } else if (acceptKeyword(Keyword::Identity)) {
                 column.identity = true;
                 if (accept(TokenKind::LeftParen)) {
                     column.identitySeed = integer();
@@ -471,7 +448,7 @@ private:
                     column.identityStep = integer();
                     expect(TokenKind::RightParen);
                 }
-            } else if (acceptKeyword("DEFAULT"_L1)) {
+            } else if (acceptKeyword(Keyword::Default)) {
                 column.defaultName = constraintName;
                 column.defaultValue = primary();
             } else if (std::optional<KeyDefinition> key = keyKind(constraintName)) {
@@ -488,13 +465,13 @@ private:
     // ALTER TABLE t [WITH [NO]CHECK] ADD CONSTRAINT ... [, CONSTRAINT ...]: one statement per constraint.
     StatementPtr alterTable()
     {
-        expectKeyword("TABLE"_L1);
+        expectKeyword(Keyword::Table);
         const ObjectName table = objectName();
-        if (acceptKeyword("WITH"_L1)) {
-            if (!acceptKeyword("NOCHECK"_L1))
-                expectKeyword("CHECK"_L1);
+        if (acceptKeyword(Keyword::With)) {
+            if (!acceptKeyword(Keyword::Nocheck))
+                expectKeyword(Keyword::Check);
         }
-        expectKeyword("ADD"_L1);
+        expectKeyword(Keyword::Add);
         StatementPtr first = addConstraint(table);
         if (!at(TokenKind::Comma))
             return first;
@@ -510,14 +487,14 @@ private:
 
     StatementPtr addConstraint(const ObjectName& table)
     {
-        expectKeyword("CONSTRAINT"_L1);
+        expectKeyword(Keyword::Constraint);
         const QString constraintName = name();
-        if (acceptKeyword("DEFAULT"_L1)) {
+        if (acceptKeyword(Keyword::Default)) {
             auto stmt = std::make_unique<AddDefaultStmt>();
             stmt->table = table;
             stmt->name = constraintName;
             stmt->value = primary();
-            expectKeyword("FOR"_L1);
+            expectKeyword(Keyword::For);
             stmt->column = name();
             return stmt;
         }
@@ -534,15 +511,15 @@ private:
 
     StatementPtr insert()
     {
-        acceptKeyword("INTO"_L1);
+        acceptKeyword(Keyword::Into);
         auto stmt = std::make_unique<InsertStmt>();
         stmt->table = objectName();
-        if (at(TokenKind::LeftParen) && !atKeyword("SELECT"_L1, 1))
+        if (at(TokenKind::LeftParen) && !atKeyword(Keyword::Select, 1))
             stmt->columns = nameList();
-        if (acceptKeyword("DEFAULT"_L1)) {
-            expectKeyword("VALUES"_L1);
+        if (acceptKeyword(Keyword::Default)) {
+            expectKeyword(Keyword::Values);
             stmt->defaultValues = true;
-        } else if (acceptKeyword("VALUES"_L1)) {
+        } else if (acceptKeyword(Keyword::Values)) {
             do {
                 expect(TokenKind::LeftParen);
                 std::vector<ExprPtr> row;
@@ -552,7 +529,7 @@ private:
                 expect(TokenKind::RightParen);
                 stmt->rows.push_back(std::move(row));
             } while (accept(TokenKind::Comma));
-        } else if (atKeyword("SELECT"_L1)) {
+        } else if (atKeyword(Keyword::Select)) {
             stmt->select = std::make_shared<SelectStatement>(selectStatement());
         } else {
             syntaxError();
@@ -564,7 +541,7 @@ private:
     {
         auto stmt = std::make_unique<UpdateStmt>();
         stmt->table = objectName();
-        expectKeyword("SET"_L1);
+        expectKeyword(Keyword::Set);
         do {
             Assignment assignment;
             assignment.column = name();
@@ -574,7 +551,7 @@ private:
             assignment.value = expression();
             stmt->assignments.push_back(std::move(assignment));
         } while (accept(TokenKind::Comma));
-        if (acceptKeyword("WHERE"_L1))
+        if (acceptKeyword(Keyword::Where))
             stmt->where = expression();
         return stmt;
     }
@@ -605,10 +582,10 @@ private:
         SelectStatement first = selectTerm();
         SelectStatement* last = &first;
         int terms = 1;
-        while (acceptKeyword("UNION"_L1)) {
+        while (acceptKeyword(Keyword::Union)) {
             if (++terms > maxUnionTerms)
                 tooDeep();
-            last->unionAll = acceptKeyword("ALL"_L1);
+            last->unionAll = acceptKeyword(Keyword::All);
             last->unionWith = std::make_shared<SelectStatement>(selectTerm());
             last = last->unionWith.get();
         }
@@ -617,13 +594,13 @@ private:
 
     SelectStatement selectTerm()
     {
-        expectKeyword("SELECT"_L1);
+        expectKeyword(Keyword::Select);
         SelectStatement select;
-        if (acceptKeyword("DISTINCT"_L1))
+        if (acceptKeyword(Keyword::Distinct))
             select.distinct = true;
         else
-            acceptKeyword("ALL"_L1);
-        if (acceptKeyword("TOP"_L1)) {
+            acceptKeyword(Keyword::All);
+        if (acceptKeyword(Keyword::Top)) {
             const bool parens = accept(TokenKind::LeftParen);
             select.top = integer();
             if (parens)
@@ -632,34 +609,34 @@ private:
         do {
             select.items.push_back(selectItem());
         } while (accept(TokenKind::Comma));
-        if (acceptKeyword("FROM"_L1)) {
+        if (acceptKeyword(Keyword::From)) {
             TableSource source;
             source.name = objectName();
-            if (acceptKeyword("AS"_L1))
+            if (acceptKeyword(Keyword::As))
                 source.alias = name();
             else if (atName())
                 source.alias = name();
             select.from = source;
         }
-        if (acceptKeyword("WHERE"_L1))
+        if (acceptKeyword(Keyword::Where))
             select.where = expression();
-        if (acceptKeyword("GROUP"_L1)) {
-            expectKeyword("BY"_L1);
+        if (acceptKeyword(Keyword::Group)) {
+            expectKeyword(Keyword::By);
             do {
                 select.groupBy.push_back(expression());
             } while (accept(TokenKind::Comma));
         }
-        if (acceptKeyword("HAVING"_L1))
+        if (acceptKeyword(Keyword::Having))
             select.having = expression();
-        if (acceptKeyword("ORDER"_L1)) {
-            expectKeyword("BY"_L1);
+        if (acceptKeyword(Keyword::Order)) {
+            expectKeyword(Keyword::By);
             do {
                 OrderItem item;
                 item.expr = expression();
-                if (acceptKeyword("DESC"_L1))
+                if (acceptKeyword(Keyword::Desc))
                     item.descending = true;
                 else
-                    acceptKeyword("ASC"_L1);
+                    acceptKeyword(Keyword::Asc);
                 select.orderBy.push_back(std::move(item));
             } while (accept(TokenKind::Comma));
         }
@@ -686,7 +663,7 @@ private:
             return item;
         }
         item.expr = expression();
-        if (acceptKeyword("AS"_L1)) {
+        if (acceptKeyword(Keyword::As)) {
             item.alias = at(TokenKind::String) ? stringValue(m_sql, m_tokens[m_pos++]) : name();
         } else if (atName()) {
             item.alias = name();
@@ -725,7 +702,7 @@ private:
     ExprPtr orExpression()
     {
         ExprPtr left = andExpression();
-        while (atKeyword("OR"_L1)) {
+        while (atKeyword(Keyword::Or)) {
             const qsizetype position = peek().begin;
             ++m_pos;
             left = binary(u"OR"_s, std::move(left), andExpression(), position);
@@ -736,7 +713,7 @@ private:
     ExprPtr andExpression()
     {
         ExprPtr left = notExpression();
-        while (atKeyword("AND"_L1)) {
+        while (atKeyword(Keyword::And)) {
             const qsizetype position = peek().begin;
             ++m_pos;
             left = binary(u"AND"_s, std::move(left), notExpression(), position);
@@ -747,7 +724,7 @@ private:
     ExprPtr notExpression()
     {
         const Nesting nesting(m_depth);
-        if (atKeyword("NOT"_L1)) {
+        if (atKeyword(Keyword::Not)) {
             auto expr = std::make_unique<Expr>();
             expr->kind = ExprKind::Unary;
             expr->text = u"NOT"_s;
@@ -773,20 +750,21 @@ private:
             }
             return left;
         }
-        if (acceptKeyword("IS"_L1)) {
+        if (acceptKeyword(Keyword::Is)) {
             auto expr = std::make_unique<Expr>();
             expr->kind = ExprKind::IsNull;
             expr->position = position;
-            expr->negated = acceptKeyword("NOT"_L1);
-            expectKeyword("NULL"_L1);
+            expr->negated = acceptKeyword(Keyword::Not);
+            expectKeyword(Keyword::Null);
             expr->args.push_back(std::move(left));
             return expr;
         }
-        const bool negated = atKeyword("NOT"_L1) &&
-                             (atKeyword("IN"_L1, 1) || atKeyword("LIKE"_L1, 1) || atKeyword("BETWEEN"_L1, 1));
+        const bool negated =
+            atKeyword(Keyword::Not) &&
+            (atKeyword(Keyword::In, 1) || atKeyword(Keyword::Like, 1) || atKeyword(Keyword::Between, 1));
         if (negated)
             ++m_pos;
-        if (acceptKeyword("LIKE"_L1)) {
+        if (acceptKeyword(Keyword::Like)) {
             ExprPtr expr = binary(u"LIKE"_s, std::move(left), additive(), position);
             if (!negated)
                 return expr;
@@ -796,24 +774,24 @@ private:
             notExpr->args.push_back(std::move(expr));
             return notExpr;
         }
-        if (acceptKeyword("BETWEEN"_L1)) {
+        if (acceptKeyword(Keyword::Between)) {
             auto expr = std::make_unique<Expr>();
             expr->kind = ExprKind::Between;
             expr->negated = negated;
             expr->position = position;
             expr->args.push_back(std::move(left));
             expr->args.push_back(additive());
-            expectKeyword("AND"_L1);
+            expectKeyword(Keyword::And);
             expr->args.push_back(additive());
             return expr;
         }
-        if (acceptKeyword("IN"_L1)) {
+        if (acceptKeyword(Keyword::In)) {
             auto expr = std::make_unique<Expr>();
             expr->negated = negated;
             expr->position = position;
             expr->args.push_back(std::move(left));
             expect(TokenKind::LeftParen);
-            if (atKeyword("SELECT"_L1)) {
+            if (atKeyword(Keyword::Select)) {
                 expr->kind = ExprKind::InSubquery;
                 expr->subquery = std::make_shared<SelectStatement>(selectStatement());
             } else {
@@ -902,7 +880,7 @@ private:
             return expr;
         case TokenKind::LeftParen: {
             ++m_pos;
-            if (atKeyword("SELECT"_L1)) {
+            if (atKeyword(Keyword::Select)) {
                 expr->kind = ExprKind::Subquery;
                 expr->subquery = std::make_shared<SelectStatement>(selectStatement());
                 expect(TokenKind::RightParen);
@@ -915,14 +893,14 @@ private:
         default:
             break;
         }
-        if (acceptKeyword("NULL"_L1)) {
+        if (acceptKeyword(Keyword::Null)) {
             expr->kind = ExprKind::Null;
             return expr;
         }
-        if (acceptKeyword("EXISTS"_L1)) {
+        if (acceptKeyword(Keyword::Exists)) {
             expr->kind = ExprKind::Exists;
             expect(TokenKind::LeftParen);
-            if (!atKeyword("SELECT"_L1))
+            if (!atKeyword(Keyword::Select))
                 syntaxError();
             expr->subquery = std::make_shared<SelectStatement>(selectStatement());
             expect(TokenKind::RightParen);
@@ -941,7 +919,7 @@ private:
                 expr->args.push_back(std::move(star));
                 ++m_pos;
             } else if (!at(TokenKind::RightParen)) {
-                acceptKeyword("DISTINCT"_L1);
+                acceptKeyword(Keyword::Distinct);
                 do {
                     expr->args.push_back(expression());
                 } while (accept(TokenKind::Comma));

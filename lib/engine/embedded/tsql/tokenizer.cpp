@@ -160,7 +160,7 @@ Token nextToken(QStringView sql, qsizetype pos)
         qsizetype i = pos + 1;
         while (i < n && isNameChar(sql[i]))
             ++i;
-        return {TokenKind::Identifier, pos, i - pos};
+        return {TokenKind::Identifier, pos, i - pos, keywordOf(sql.mid(pos, i - pos))};
     }
     case CcAt: {
         qsizetype i = pos + 1;
@@ -285,18 +285,24 @@ QString stringValue(QStringView sql, const Token& token)
     return value;
 }
 
-bool isKeyword(QStringView sql, const Token& token, QLatin1StringView keyword)
+Keyword keywordOf(QStringView word)
 {
-    if (token.kind != TokenKind::Identifier || token.length != keyword.size())
-        return false;
-    for (qsizetype i = 0; i < token.length; ++i) {
-        char16_t c = sql[token.begin + i].unicode();
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - (u'a' - u'A'));
-        if (c != char16_t(keyword[i].unicode()))
-            return false;
+    if (word.size() > qsizetype(maxKeywordLength))
+        return Keyword::None;
+    char upper[maxKeywordLength];
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const char16_t c = word[i].unicode();
+        if (c >= 128)
+            return Keyword::None;
+        upper[i] = c >= u'a' && c <= u'z' ? char(c - (u'a' - u'A')) : char(c);
     }
-    return true;
+    const std::string_view folded(upper, size_t(word.size()));
+    const auto found = std::lower_bound(
+        std::begin(keywordList), std::end(keywordList), folded,
+        [](const KeywordEntry& entry, std::string_view text) { return entry.spelling < text; });
+    if (found == std::end(keywordList) || found->spelling != folded)
+        return Keyword::None;
+    return found->code;
 }
 
 } // namespace engine::tsql

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/embedded/tsql/keywords.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -14,7 +16,7 @@ enum class TokenKind
     String,           // '...' or N'...', quotes doubled inside
     Number,           // 12, 1.5, .5, 2e3
     Binary,           // 0x0A1B
-    Identifier,       // a plain word: a name or a keyword
+    Identifier,       // a plain word: a name or a keyword (its code in Token::keyword)
     QuotedIdentifier, // [name] or "name", the closing character doubled inside
     Variable,         // @name, @@name
     Parameter,        // :name, a value bound by the caller
@@ -33,6 +35,7 @@ struct Token
     TokenKind kind = TokenKind::End;
     qsizetype begin = 0;
     qsizetype length = 0;
+    Keyword keyword = Keyword::None; // of an Identifier spelling one, without regard to ASCII case
 
     qsizetype end() const { return begin + length; }
 };
@@ -48,7 +51,8 @@ QStringView tokenText(QStringView sql, const Token& token);
 QString identifierName(QStringView sql, const Token& token);
 // A String token's value: the N prefix and the quotes removed, doubled quotes made single.
 QString stringValue(QStringView sql, const Token& token);
-// True for an Identifier spelling keyword (upper-case ASCII) without regard to ASCII case.
-bool isKeyword(QStringView sql, const Token& token, QLatin1StringView keyword);
+// The code of the keyword word spells, folding ASCII case only (no other letter is an ASCII one in disguise);
+// None for any other word.
+Keyword keywordOf(QStringView word);
 
 } // namespace engine::tsql
