@@ -69,7 +69,7 @@ void tst_EngineAdmin::execTakesTheBatchFromEachSource_data()
         << QString() << 0 << karvexa;
     QTest::newRow("a file that cannot be read")
         << QStringList{u"--file"_s, u"NOFILE"_s, u"SRV1"_s, u"FIRMADB"_s} << QByteArray() << QString() << 1
-        << u"engineadmin: cannot read NOFILE\n"_s;
+        << u"engineadmin: cannot read NOFILE: "_s;
     QTest::newRow("a file and a batch argument at once")
         << QStringList{u"--file"_s, u"FILE"_s, u"SRV1"_s, u"FIRMADB"_s, u"select 1"_s} << QByteArray()
         << QString() << 2 << u"usage:"_s;

@@ -55,16 +55,19 @@ QString readPassword()
     return QString::fromStdString(line);
 }
 
-// The batch of --file: UTF-8, from standard input for "-" (what is left of it after a password line).
-std::optional<QString> readBatch(const QString& path)
+// The batch of --file: UTF-8, from standard input for "-" (what is left of it after a password line); nullopt
+// with error set when the file cannot be read.
+std::optional<QString> readBatch(const QString& path, QString& error)
 {
     if (path == u"-"_s) {
         const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
         return QString::fromStdString(text);
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
         return std::nullopt;
+    }
     return QString::fromUtf8(file.readAll());
 }
 
@@ -125,9 +128,11 @@ int main(int argc, char* argv[])
                 options.password = readPassword();
             QString sql;
             if (batchFile) {
-                const std::optional<QString> batch = readBatch(*batchFile);
+                QString error;
+                const std::optional<QString> batch = readBatch(*batchFile, error);
                 if (!batch) {
-                    std::cerr << "engineadmin: cannot read " << batchFile->toStdString() << '\n';
+                    std::cerr << "engineadmin: cannot read " << batchFile->toStdString() << ": "
+                              << error.toStdString() << '\n';
                     return 1;
                 }
                 sql = *batch;
