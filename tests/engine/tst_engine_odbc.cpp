@@ -104,6 +104,8 @@ class tst_EngineOdbc : public QObject
 private slots:
     void connectionValue_data();
     void connectionValue();
+    void connectionValueRefused_data();
+    void connectionValueRefused();
     void connectionStringForServer_data();
     void connectionStringForServer();
     void driverPrefixesRemoved_data();
@@ -135,21 +137,43 @@ void tst_EngineOdbc::connectionValue_data()
     QTest::newRow("plain value as it is") << u"Karvexa-pw-2"_s << u"Karvexa-pw-2"_s;
     QTest::newRow("Turkish letters need no braces") << u"Şifre-İığüöç"_s << u"Şifre-İığüöç"_s;
     QTest::newRow("semicolon cannot end the value") << u"a;DATABASE=master"_s << u"{a;DATABASE=master}"_s;
-    QTest::newRow("equals sign braced") << u"x=y"_s << u"{x=y}"_s;
-    QTest::newRow("closing brace doubled") << u"a}b"_s << u"{a}}b}"_s;
-    QTest::newRow("brace pair cannot close early") << u"{p};UID=sa"_s << u"{{p}};UID=sa}"_s;
+    QTest::newRow("equals sign and brackets need no braces") << u"x=y]["_s << u"x=y]["_s;
+    QTest::newRow("closing brace without braces, never doubled") << u"a}}b"_s << u"a}}b"_s;
+    QTest::newRow("opening brace inside needs none") << u"a{b"_s << u"a{b"_s;
+    QTest::newRow("leading opening brace braced") << u"{pw"_s << u"{{pw}"_s;
     QTest::newRow("inner blank stays plain") << u"iki kelime"_s << u"iki kelime"_s;
     QTest::newRow("leading blank kept") << u" pw"_s << u"{ pw}"_s;
     QTest::newRow("trailing blank kept") << u"pw "_s << u"{pw }"_s;
     QTest::newRow("empty value braced") << QString() << u"{}"_s;
-    QTest::newRow("everything at once") << u" Ş;}=İ{ "_s << u"{ Ş;}}=İ{ }"_s;
 }
 
 void tst_EngineOdbc::connectionValue()
 {
     QFETCH(QString, value);
     QFETCH(QString, expected);
-    QCOMPARE(engine::odbc::connectionValue(value), expected);
+    QCOMPARE(engine::odbc::connectionValue(u"password"_s, value), expected);
+}
+
+void tst_EngineOdbc::connectionValueRefused_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("closing brace with a semicolon") << u"x};DATABASE=master;{"_s;
+    QTest::newRow("closing brace in a value that begins with one") << u"{p};UID=sa"_s;
+    QTest::newRow("closing brace with a leading blank") << u" a}"_s;
+    QTest::newRow("closing brace with a trailing blank") << u"a} "_s;
+    QTest::newRow("NUL character") << (u"a"_s + QChar(u'\0') + u"b"_s);
+}
+
+void tst_EngineOdbc::connectionValueRefused()
+{
+    QFETCH(QString, value);
+    try {
+        engine::odbc::connectionValue(u"password"_s, value);
+        QFAIL("accepted");
+    } catch (const engine::EngineError& e) {
+        QVERIFY2(e.message().startsWith(u"The password "_s), qPrintable(e.message()));
+        QVERIFY(!e.message().contains(value));
+    }
 }
 
 void tst_EngineOdbc::connectionStringForServer_data()
@@ -164,15 +188,15 @@ void tst_EngineOdbc::connectionStringForServer_data()
     QTest::newRow("host and port")
         << QString() << 1433 << u"7.4"_s << u"KARVEXA"_s << u"p;w"_s
         << head +
-               u"ANAHOST;PORT=1433;DATABASE=FIRMAVELKA;UID=KARVEXA;PWD={p;w};TDS_Version=7.4;ClientCharset=UTF-8"_s;
+               u"ANAHOST;PORT=1433;DATABASE=FIRMAVELKA;UID=KARVEXA;PWD={p;w};TDS_Version=7.4;ClientCharset=UTF-8;"_s;
     QTest::newRow("named instance instead of a port")
         << u"SQLEXPRESS"_s << 0 << QString() << u"KARVEXA"_s << u"pw"_s
-        << head + u"ANAHOST\\SQLEXPRESS;DATABASE=FIRMAVELKA;UID=KARVEXA;PWD=pw;ClientCharset=UTF-8"_s;
+        << head + u"ANAHOST\\SQLEXPRESS;DATABASE=FIRMAVELKA;UID=KARVEXA;PWD=pw;ClientCharset=UTF-8;"_s;
     QTest::newRow("empty password of a login is still sent")
         << QString() << 0 << QString() << u"sa"_s << QString()
-        << head + u"ANAHOST;DATABASE=FIRMAVELKA;UID=sa;PWD={};ClientCharset=UTF-8"_s;
+        << head + u"ANAHOST;DATABASE=FIRMAVELKA;UID=sa;PWD={};ClientCharset=UTF-8;"_s;
     QTest::newRow("no login, no password") << QString() << 0 << QString() << QString() << u"ignored"_s
-                                           << head + u"ANAHOST;DATABASE=FIRMAVELKA;ClientCharset=UTF-8"_s;
+                                           << head + u"ANAHOST;DATABASE=FIRMAVELKA;ClientCharset=UTF-8;"_s;
 }
 
 void tst_EngineOdbc::connectionStringForServer()
@@ -261,6 +285,12 @@ void tst_EngineOdbc::serverConfiguration_data()
     QTest::newRow("query timeout not a number")
         << QByteArray("QueryTimeout=long\n") << u"QueryTimeout 0 ile 86400 arasında"_s;
     QTest::newRow("empty driver") << QByteArray("Driver=\n") << u"Driver boş olamaz"_s;
+    // Versions for which FreeTDS ignores the login timeout, so a silent host would hang the connect.
+    for (const char* version : {"auto", "5.0", "4.6", "8.0", "", "7"}) {
+        QTest::addRow("TdsVersion '%s' without a login timer refused", version)
+            << QByteArray("TdsVersion=") + version + "\n"
+            << u"TdsVersion 7.4, 7.3, 7.2, 7.1, 7.0 ya da 4.2"_s;
+    }
 }
 
 void tst_EngineOdbc::serverConfiguration()
