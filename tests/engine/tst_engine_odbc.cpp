@@ -14,6 +14,7 @@
 #include "engine/table.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -146,6 +147,8 @@ private slots:
 
     void connectFailsWithDriverText();
     void silentServerEndsWithinLoginTimeout();
+    void otherDriverGetsValueAsTyped_data();
+    void otherDriverGetsValueAsTyped();
     void tableRoundTripThroughDriver();
     void tableWithoutPrimaryKey();
     void queryFieldsAndErrors();
@@ -444,6 +447,29 @@ void tst_EngineOdbc::silentServerEndsWithinLoginTimeout()
     // Well within the bound a hang would break; the exact time belongs to the driver.
     QVERIFY2(elapsed < 30000, qPrintable(u"connect took %1 ms"_s.arg(elapsed)));
     qInfo("silent server: \"%s\" after %lld ms", qPrintable(message), elapsed);
+}
+
+void tst_EngineOdbc::otherDriverGetsValueAsTyped_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("Turkish letters") << u"Şirket.db"_s;
+    QTest::newRow("doubled closing braces") << u"a}}b.db"_s;
+    QTest::newRow("equals sign, brackets and an opening brace") << u"a=b [c] {d.db"_s;
+}
+
+void tst_EngineOdbc::otherDriverGetsValueAsTyped()
+{
+    // SQLite's driver takes the database file's path from DATABASE: the file it creates shows what it read.
+    // It knows no braces, so a value with ';' is beyond it; what needs none reaches it as typed.
+    QFETCH(QString, fileName);
+    OdbcFixture fixture;
+    QVERIFY(fixture.ready());
+    QStringList params = fixture.params();
+    params[1] = u"DATABASE NAME="_s + fixture.path(fileName);
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, params);
+    QCOMPARE(errorOf([&] { execSql(*db, createModuleTable); }), noEngineError);
+    QVERIFY2(QFile::exists(fixture.path(fileName)),
+             qPrintable(QDir(fixture.path(QString())).entryList().join(u'|')));
 }
 
 void tst_EngineOdbc::tableRoundTripThroughDriver()
