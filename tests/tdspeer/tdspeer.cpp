@@ -237,9 +237,6 @@ void done(Reply& r, const Session& s, quint16 status, quint64 count)
 
 void error(Reply& r, const Session& s, int number, quint8 cls, const QString& text)
 {
-    QByteArray body;
-    Reply* unused = nullptr;
-    Q_UNUSED(unused);
     const QString server = u"VELKAPEER"_s;
     const qsizetype length =
         4 + 1 + 1 + 2 + text.size() * 2 + 1 + server.size() * 2 + 1 + (s.modern() ? 4 : 2);
