@@ -148,6 +148,12 @@ EngineConfig EngineConfig::parse(const QByteArray& content, const QString& path)
                 if (server->port > 0)
                     corrupt(path, lineNo, u"Port ile Instance birlikte verilemez"_s);
             } else if (key == u"tdsversion"_s) {
+                // FreeTDS arms no login timer for the other versions it knows (auto, 5.0, 4.6, 8.0, ...): a
+                // silent host would hold the connect for ever.
+                static const QStringList bounded = {u"7.4"_s, u"7.3"_s, u"7.2"_s,
+                                                    u"7.1"_s, u"7.0"_s, u"4.2"_s};
+                if (!bounded.contains(value))
+                    corrupt(path, lineNo, u"TdsVersion 7.4, 7.3, 7.2, 7.1, 7.0 ya da 4.2 olmalı"_s);
                 server->tdsVersion = value;
             } else if (key == u"logintimeout"_s) {
                 server->loginTimeoutSeconds = numberIn(path, lineNo, value, 1, 3600, u"LoginTimeout"_s);

@@ -31,7 +31,7 @@ struct ServerDefinition
     QString host;                                   // empty: the server name itself
     int port = 0;                                   // 0: the driver's default, or the instance's
     QString instance;                               // a named instance on host, instead of a port
-    QString tdsVersion;                             // empty: the driver's default
+    QString tdsVersion;                             // empty: 7.4
     int loginTimeoutSeconds = 15;
     int queryTimeoutSeconds = 0; // 0: no limit
 };

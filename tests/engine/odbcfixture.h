@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <clocale>
+
 // A temporary engine whose server LITE is reached through the ODBC driver manager and the SQLite ODBC
 // driver, registered in an odbcinst.ini of the test's own (nothing global is read or written); its database
 // is the SQLite file lite.db, empty until a test creates its tables. FreeTDS's driver is registered too.
@@ -67,6 +69,10 @@ private:
             qputenv("ODBCSYSINI", registry.path().toLocal8Bit());
             qputenv("ODBCINSTINI", "odbcinst.ini");
             qputenv("ODBCINI", registry.filePath(QStringLiteral("odbc.ini")).toLocal8Bit());
+            // SQLite's driver has no wide calls: the driver manager converts the engine's UTF-16 for it into
+            // the locale's character set, which is UTF-8 where the programs run but may be ASCII in a test
+            // run.
+            std::setlocale(LC_CTYPE, "C.UTF-8");
             return true;
         }();
         return written;

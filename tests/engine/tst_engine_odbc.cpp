@@ -1,5 +1,6 @@
 #include "enginecalls.h"
 #include "odbcfixture.h"
+#include "tdspeer.h"
 
 #include "engine/backend.h"
 #include "engine/config.h"
@@ -13,7 +14,9 @@
 #include "engine/table.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 
 #include <netinet/in.h>
@@ -95,6 +98,26 @@ private:
     std::thread m_thread;
 };
 
+bool driverManagerMapped()
+{
+    QFile maps(u"/proc/self/maps"_s);
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libodbc.so");
+}
+
+// An engine whose server PEER is the TDS peer on loopback, reached through FreeTDS.
+QByteArray peerServer(const TdsPeer& peer, const QByteArray& extra = {})
+{
+    return QByteArray("[Server:PEER]\nBackend=odbc\nDriver=") + OdbcFixture::tdsDriver +
+           "\nHost=127.0.0.1\nPort=" + QByteArray::number(peer.port()) + "\nLoginTimeout=5\n" + extra;
+}
+
+QStringList peerParams(const QString& database, const QString& user, const QString& password)
+{
+    return {u"SERVER NAME=PEER"_s,  u"DATABASE NAME="_s + database,
+            u"USER NAME="_s + user, u"PASSWORD="_s + password,
+            u"LANGDRIVER="_s,       u"DATE MODE=1"_s};
+}
+
 } // namespace
 
 class tst_EngineOdbc : public QObject
@@ -102,8 +125,13 @@ class tst_EngineOdbc : public QObject
     Q_OBJECT
 
 private slots:
+    // First: nothing before it may have made an ODBC connection.
+    void driverManagerLoadedOnFirstConnection();
+
     void connectionValue_data();
     void connectionValue();
+    void connectionValueRefused_data();
+    void connectionValueRefused();
     void connectionStringForServer_data();
     void connectionStringForServer();
     void driverPrefixesRemoved_data();
@@ -119,6 +147,8 @@ private slots:
 
     void connectFailsWithDriverText();
     void silentServerEndsWithinLoginTimeout();
+    void otherDriverGetsValueAsTyped_data();
+    void otherDriverGetsValueAsTyped();
     void tableRoundTripThroughDriver();
     void tableWithoutPrimaryKey();
     void queryFieldsAndErrors();
@@ -126,6 +156,20 @@ private slots:
     void failedReplacementRollsBack();
     void committedReplacementHoldsOneRow();
     void failingBlobSourceLeavesNoRow();
+
+    // Through FreeTDS to the tests' TDS peer: what a SQL Server would receive.
+    void loginReachesServerAsTyped_data();
+    void loginReachesServerAsTyped();
+    void loginValueRefusedBeforeConnecting_data();
+    void loginValueRefusedBeforeConnecting();
+    void loginFailureShowsServerText();
+    void connectBoundedForEveryTdsVersion_data();
+    void connectBoundedForEveryTdsVersion();
+    void useHoldsForLaterBatches_data();
+    void useHoldsForLaterBatches();
+    void parametersReachServerTyped_data();
+    void parametersReachServerTyped();
+    void serverErrorWithoutDriverPrefixes();
 };
 
 void tst_EngineOdbc::connectionValue_data()
@@ -135,21 +179,43 @@ void tst_EngineOdbc::connectionValue_data()
     QTest::newRow("plain value as it is") << u"Karvexa-pw-2"_s << u"Karvexa-pw-2"_s;
     QTest::newRow("Turkish letters need no braces") << u"Şifre-İığüöç"_s << u"Şifre-İığüöç"_s;
     QTest::newRow("semicolon cannot end the value") << u"a;DATABASE=master"_s << u"{a;DATABASE=master}"_s;
-    QTest::newRow("equals sign braced") << u"x=y"_s << u"{x=y}"_s;
-    QTest::newRow("closing brace doubled") << u"a}b"_s << u"{a}}b}"_s;
-    QTest::newRow("brace pair cannot close early") << u"{p};UID=sa"_s << u"{{p}};UID=sa}"_s;
+    QTest::newRow("equals sign and brackets need no braces") << u"x=y]["_s << u"x=y]["_s;
+    QTest::newRow("closing brace without braces, never doubled") << u"a}}b"_s << u"a}}b"_s;
+    QTest::newRow("opening brace inside needs none") << u"a{b"_s << u"a{b"_s;
+    QTest::newRow("leading opening brace braced") << u"{pw"_s << u"{{pw}"_s;
     QTest::newRow("inner blank stays plain") << u"iki kelime"_s << u"iki kelime"_s;
     QTest::newRow("leading blank kept") << u" pw"_s << u"{ pw}"_s;
     QTest::newRow("trailing blank kept") << u"pw "_s << u"{pw }"_s;
     QTest::newRow("empty value braced") << QString() << u"{}"_s;
-    QTest::newRow("everything at once") << u" Ş;}=İ{ "_s << u"{ Ş;}}=İ{ }"_s;
 }
 
 void tst_EngineOdbc::connectionValue()
 {
     QFETCH(QString, value);
     QFETCH(QString, expected);
-    QCOMPARE(engine::odbc::connectionValue(value), expected);
+    QCOMPARE(engine::odbc::connectionValue(u"password"_s, value), expected);
+}
+
+void tst_EngineOdbc::connectionValueRefused_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("closing brace with a semicolon") << u"x};DATABASE=master;{"_s;
+    QTest::newRow("closing brace in a value that begins with one") << u"{p};UID=sa"_s;
+    QTest::newRow("closing brace with a leading blank") << u" a}"_s;
+    QTest::newRow("closing brace with a trailing blank") << u"a} "_s;
+    QTest::newRow("NUL character") << (u"a"_s + QChar(u'\0') + u"b"_s);
+}
+
+void tst_EngineOdbc::connectionValueRefused()
+{
+    QFETCH(QString, value);
+    try {
+        engine::odbc::connectionValue(u"password"_s, value);
+        QFAIL("accepted");
+    } catch (const engine::EngineError& e) {
+        QVERIFY2(e.message().startsWith(u"The password "_s), qPrintable(e.message()));
+        QVERIFY(!e.message().contains(value));
+    }
 }
 
 void tst_EngineOdbc::connectionStringForServer_data()
@@ -164,15 +230,15 @@ void tst_EngineOdbc::connectionStringForServer_data()
     QTest::newRow("host and port")
         << QString() << 1433 << u"7.4"_s << u"KARVEXA"_s << u"p;w"_s
         << head +
-               u"ANAHOST;PORT=1433;DATABASE=FIRMAVELKA;UID=KARVEXA;PWD={p;w};TDS_Version=7.4;ClientCharset=UTF-8"_s;
+               u"ANAHOST;PORT=1433;DATABASE=FIRMAVELKA;UID=KARVEXA;PWD={p;w};TDS_Version=7.4;ClientCharset=UTF-8;"_s;
     QTest::newRow("named instance instead of a port")
         << u"SQLEXPRESS"_s << 0 << QString() << u"KARVEXA"_s << u"pw"_s
-        << head + u"ANAHOST\\SQLEXPRESS;DATABASE=FIRMAVELKA;UID=KARVEXA;PWD=pw;ClientCharset=UTF-8"_s;
+        << head + u"ANAHOST\\SQLEXPRESS;DATABASE=FIRMAVELKA;UID=KARVEXA;PWD=pw;ClientCharset=UTF-8;"_s;
     QTest::newRow("empty password of a login is still sent")
         << QString() << 0 << QString() << u"sa"_s << QString()
-        << head + u"ANAHOST;DATABASE=FIRMAVELKA;UID=sa;PWD={};ClientCharset=UTF-8"_s;
+        << head + u"ANAHOST;DATABASE=FIRMAVELKA;UID=sa;PWD={};ClientCharset=UTF-8;"_s;
     QTest::newRow("no login, no password") << QString() << 0 << QString() << QString() << u"ignored"_s
-                                           << head + u"ANAHOST;DATABASE=FIRMAVELKA;ClientCharset=UTF-8"_s;
+                                           << head + u"ANAHOST;DATABASE=FIRMAVELKA;ClientCharset=UTF-8;"_s;
 }
 
 void tst_EngineOdbc::connectionStringForServer()
@@ -261,6 +327,12 @@ void tst_EngineOdbc::serverConfiguration_data()
     QTest::newRow("query timeout not a number")
         << QByteArray("QueryTimeout=long\n") << u"QueryTimeout 0 ile 86400 arasında"_s;
     QTest::newRow("empty driver") << QByteArray("Driver=\n") << u"Driver boş olamaz"_s;
+    // Versions for which FreeTDS ignores the login timeout, so a silent host would hang the connect.
+    for (const char* version : {"auto", "5.0", "4.6", "8.0", "", "7"}) {
+        QTest::addRow("TdsVersion '%s' without a login timer refused", version)
+            << QByteArray("TdsVersion=") + version + "\n"
+            << u"TdsVersion 7.4, 7.3, 7.2, 7.1, 7.0 ya da 4.2"_s;
+    }
 }
 
 void tst_EngineOdbc::serverConfiguration()
@@ -375,6 +447,29 @@ void tst_EngineOdbc::silentServerEndsWithinLoginTimeout()
     // Well within the bound a hang would break; the exact time belongs to the driver.
     QVERIFY2(elapsed < 30000, qPrintable(u"connect took %1 ms"_s.arg(elapsed)));
     qInfo("silent server: \"%s\" after %lld ms", qPrintable(message), elapsed);
+}
+
+void tst_EngineOdbc::otherDriverGetsValueAsTyped_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("Turkish letters") << u"Şirket.db"_s;
+    QTest::newRow("doubled closing braces") << u"a}}b.db"_s;
+    QTest::newRow("equals sign, brackets and an opening brace") << u"a=b [c] {d.db"_s;
+}
+
+void tst_EngineOdbc::otherDriverGetsValueAsTyped()
+{
+    // SQLite's driver takes the database file's path from DATABASE: the file it creates shows what it read.
+    // It knows no braces, so a value with ';' is beyond it; what needs none reaches it as typed.
+    QFETCH(QString, fileName);
+    OdbcFixture fixture;
+    QVERIFY(fixture.ready());
+    QStringList params = fixture.params();
+    params[1] = u"DATABASE NAME="_s + fixture.path(fileName);
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, params);
+    QCOMPARE(errorOf([&] { execSql(*db, createModuleTable); }), noEngineError);
+    QVERIFY2(QFile::exists(fixture.path(fileName)),
+             qPrintable(QDir(fixture.path(QString())).entryList().join(u'|')));
 }
 
 void tst_EngineOdbc::tableRoundTripThroughDriver()
@@ -616,6 +711,236 @@ void tst_EngineOdbc::failingBlobSourceLeavesNoRow()
     // The connection is usable after the cancelled statement.
     execSql(*db, u"insert into MODUL1 (VERSION) values ('2')"_s);
     QCOMPARE(rowCount(*db, u"MODUL1"_s), 1);
+}
+
+void tst_EngineOdbc::driverManagerLoadedOnFirstConnection()
+{
+    QVERIFY2(!driverManagerMapped(), "libodbc was loaded before any ODBC connection");
+    OdbcFixture fixture;
+    QVERIFY(fixture.ready());
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, fixture.params());
+    db->open();
+    QVERIFY(driverManagerMapped());
+}
+
+void tst_EngineOdbc::loginReachesServerAsTyped_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("database");
+    QTest::newRow("plain") << u"KARVEXA"_s << u"pw"_s << u"FIRMAVELKA"_s;
+    QTest::newRow("semicolon cannot add an attribute")
+        << u"KARVEXA"_s << u"a;DATABASE=master"_s << u"FIRMAVELKA"_s;
+    QTest::newRow("semicolon cannot add a driver")
+        << u"KARVEXA"_s << u"a;DRIVER=/tmp/x.so"_s << u"FIRMAVELKA"_s;
+    QTest::newRow("doubled closing braces stay doubled") << u"KARVEXA"_s << u"a}}b"_s << u"FIRMAVELKA"_s;
+    QTest::newRow("closing brace at the end") << u"KARVEXA"_s << u"pw}"_s << u"FIRMAVELKA"_s;
+    QTest::newRow("equals signs and brackets") << u"KAR=VEXA"_s << u"[p]=w"_s << u"FIRMA]VELKA"_s;
+    QTest::newRow("leading opening brace") << u"KARVEXA"_s << u"{pw"_s << u"FIRMAVELKA"_s;
+    // The engine trims the user and database lines (as the embedded backend reads them); a password never.
+    QTest::newRow("blanks at either end of the password") << u"KARVEXA"_s << u"  p w  "_s << u"FIRMA VELKA"_s;
+    QTest::newRow("Turkish letters") << u"KARVEXAŞ"_s << u"Şifre-İığüöç"_s << u"FİRMAŞ"_s;
+    QTest::newRow("empty password") << u"sa"_s << QString() << u"FIRMAVELKA"_s;
+}
+
+void tst_EngineOdbc::loginReachesServerAsTyped()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, database);
+    TdsPeer peer;
+    OdbcFixture fixture(peerServer(peer));
+    QVERIFY(fixture.ready());
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, peerParams(database, user, password));
+    db->open();
+    const QList<TdsPeer::Login> logins = peer.logins();
+    QCOMPARE(logins.size(), 1);
+    QCOMPARE(logins.front().user, user);
+    QCOMPARE(logins.front().password, password);
+    QCOMPARE(logins.front().database, database);
+    QCOMPARE(logins.front().tdsVersion, 0x74000004u); // 7.4 unless the configuration says otherwise
+}
+
+void tst_EngineOdbc::loginValueRefusedBeforeConnecting_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("password adding an attribute past a brace")
+        << u"KARVEXA"_s << u"x};DATABASE=master;{"_s << u"FIRMAVELKA"_s << u"password"_s;
+    QTest::newRow("password replacing the user")
+        << u"KARVEXA"_s << u"{p};UID=sa"_s << u"FIRMAVELKA"_s << u"password"_s;
+    QTest::newRow("user with a brace and a semicolon")
+        << u"KAR};VEXA"_s << u"pw"_s << u"FIRMAVELKA"_s << u"user name"_s;
+    QTest::newRow("database with a brace and a semicolon")
+        << u"KARVEXA"_s << u"pw"_s << u"FIRMA};VELKA"_s << u"database name"_s;
+}
+
+void tst_EngineOdbc::loginValueRefusedBeforeConnecting()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, database);
+    QFETCH(QString, field);
+    TdsPeer peer;
+    OdbcFixture fixture(peerServer(peer));
+    QVERIFY(fixture.ready());
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, peerParams(database, user, password));
+    const QString message = errorOf([&] { db->open(); });
+    QVERIFY2(message.startsWith(u"The "_s + field + u" cannot be passed to the ODBC driver"_s),
+             qPrintable(message));
+    QVERIFY(!message.contains(password) || password == u"pw"_s);
+    QVERIFY(!db->isOpen());
+    QVERIFY(peer.logins().isEmpty());
+}
+
+void tst_EngineOdbc::loginFailureShowsServerText()
+{
+    TdsPeer peer;
+    peer.refusePassword(u"yanlış;şifre"_s);
+    OdbcFixture fixture(peerServer(peer));
+    QVERIFY(fixture.ready());
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, peerParams(u"FIRMAVELKA"_s, u"KARVEXAŞ"_s, u"yanlış;şifre"_s));
+    const QString message = errorOf([&] { db->open(); });
+    QVERIFY2(message.startsWith(u"Login failed for user 'KARVEXAŞ'."_s), qPrintable(message));
+    QVERIFY(!message.contains(u"şifre"_s));
+    QVERIFY(!db->isOpen());
+}
+
+void tst_EngineOdbc::connectBoundedForEveryTdsVersion_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("unset: 7.4") << QByteArray();
+    for (const char* version : {"7.4", "7.3", "7.2", "7.1", "7.0", "4.2"})
+        QTest::addRow("%s", version) << QByteArray("TdsVersion=") + version + "\n";
+}
+
+void tst_EngineOdbc::connectBoundedForEveryTdsVersion()
+{
+    QFETCH(QByteArray, line);
+    TdsPeer peer(TdsPeer::Mode::Silent);
+    OdbcFixture fixture(QByteArray("[Server:SILENT]\nBackend=odbc\nDriver=") + OdbcFixture::tdsDriver +
+                        "\nHost=127.0.0.1\nPort=" + QByteArray::number(peer.port()) + "\nLoginTimeout=1\n" +
+                        line);
+    QVERIFY(fixture.ready());
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, {u"SERVER NAME=SILENT"_s, u"DATABASE NAME=FIRMAVELKA"_s,
+                                              u"USER NAME=KARVEXA"_s, u"PASSWORD=pw"_s});
+    QElapsedTimer timer;
+    timer.start();
+    const QString message = errorOf([&] { db->open(); });
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(message.contains(u"Timeout expired"_s), qPrintable(message));
+    // The login timeout plus a second.
+    QVERIFY2(elapsed < 2000, qPrintable(u"connect took %1 ms"_s.arg(elapsed)));
+}
+
+void tst_EngineOdbc::useHoldsForLaterBatches_data()
+{
+    QTest::addColumn<QString>("batch");
+    QTest::addColumn<QString>("database");
+    QTest::newRow("plain batch") << u"use master select count(*) as N from syslogins"_s << u"master"_s;
+    QTest::newRow("batch with a parameter")
+        << u"use master\nselect count(*) as N from syslogins where name = :name"_s << u"master"_s;
+    QTest::newRow("last USE of a parameterised batch, bracketed")
+        << u"USE master; USE [FIRMA]] 2]; select :name as N"_s << u"FIRMA] 2"_s;
+    QTest::newRow("USE inside a string is no USE")
+        << u"select 'use master' as N, :name as M"_s << u"FIRMAVELKA"_s;
+}
+
+void tst_EngineOdbc::useHoldsForLaterBatches()
+{
+    QFETCH(QString, batch);
+    QFETCH(QString, database);
+    TdsPeer peer;
+    peer.setResponder([](const TdsPeer::Request& request) {
+        TdsPeer::Response response;
+        if (request.text.contains(u"N"_s))
+            response.sets.append({{{u"N"_s, TdsPeer::ColumnType::Integer}}, {{qlonglong(3)}}});
+        return response;
+    });
+    OdbcFixture fixture(peerServer(peer));
+    QVERIFY(fixture.ready());
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, peerParams(u"FIRMAVELKA"_s, u"KARVEXA"_s, u"pw"_s));
+    Query q;
+    q.setDatabase(db.get());
+    q.setSql({batch});
+    if (batch.contains(u":name"_s))
+        q.setParam(u"name"_s, u"KARVEXA"_s);
+    q.open();
+    QCOMPARE(q.field(u"N"_s).asInteger(), 3);
+    execSql(*db, u"select 1"_s);
+    const QList<TdsPeer::Request> requests = peer.requests();
+    QVERIFY(!requests.isEmpty());
+    QCOMPARE(requests.front().database, u"FIRMAVELKA"_s);
+    QCOMPARE(requests.back().text, u"select 1"_s);
+    QCOMPARE(requests.back().database, database);
+}
+
+void tst_EngineOdbc::parametersReachServerTyped_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("received");
+    QTest::newRow("integer") << QVariant(42) << QVariant(qlonglong(42));
+    QTest::newRow("large integer") << QVariant(qlonglong(1) << 40) << QVariant(qlonglong(1) << 40);
+    QTest::newRow("boolean as a number") << QVariant(true) << QVariant(qlonglong(1));
+    QTest::newRow("real") << QVariant(2.5) << QVariant(2.5);
+    QTest::newRow("Turkish text as Unicode") << QVariant(u"Şifre-İığ;'x"_s) << QVariant(u"Şifre-İığ;'x"_s);
+    QTest::newRow("empty text") << QVariant(QString()) << QVariant(QString());
+    const QString longText = QString(5000, u'ş');
+    QTest::newRow("text longer than a short string") << QVariant(longText) << QVariant(longText);
+    QTest::newRow("bytes") << QVariant(QByteArray("\x00\x01\xff", 3))
+                           << QVariant(QByteArray("\x00\x01\xff", 3));
+    QTest::newRow("date and time to the millisecond")
+        << QVariant(QDateTime(QDate(2024, 6, 1), QTime(8, 30, 15, 250)))
+        << QVariant(QDateTime(QDate(2024, 6, 1), QTime(8, 30, 15, 250)));
+    QTest::newRow("null") << QVariant() << QVariant();
+}
+
+void tst_EngineOdbc::parametersReachServerTyped()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, received);
+    TdsPeer peer;
+    OdbcFixture fixture(peerServer(peer));
+    QVERIFY(fixture.ready());
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, peerParams(u"FIRMAVELKA"_s, u"KARVEXA"_s, u"pw"_s));
+    Query q;
+    q.setDatabase(db.get());
+    q.setSql({u"insert into T (V) values (:v)"_s});
+    q.setParam(u"v"_s, value);
+    q.execSql();
+    const QList<TdsPeer::Request> requests = peer.requests();
+    QCOMPARE(requests.size(), 1);
+    const TdsPeer::Request& request = requests.front();
+    QCOMPARE(request.procedure, u"sp_executesql"_s);
+    QCOMPARE(request.text, u"insert into T (V) values (@P1)"_s);
+    QCOMPARE(request.parameters.size(), 3); // the statement, its declarations, the value
+    const QVariant actual = request.parameters.at(2).value;
+    if (received.typeId() == QMetaType::QString && received.toString().isEmpty())
+        QCOMPARE(actual.toString(), QString());
+    else
+        QCOMPARE(actual, received);
+}
+
+void tst_EngineOdbc::serverErrorWithoutDriverPrefixes()
+{
+    TdsPeer peer;
+    peer.setResponder([](const TdsPeer::Request&) {
+        TdsPeer::Response response;
+        response.error = u"Invalid object name 'MODÜL1'."_s;
+        response.errorNumber = 208;
+        return response;
+    });
+    OdbcFixture fixture(peerServer(peer));
+    QVERIFY(fixture.ready());
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, peerParams(u"FIRMAVELKA"_s, u"KARVEXA"_s, u"pw"_s));
+    QCOMPARE(errorOf([&] { execSql(*db, u"select * from MODÜL1"_s); }), u"Invalid object name 'MODÜL1'."_s);
+    Query q;
+    q.setDatabase(db.get());
+    q.setSql({u"select * from MODÜL1 where V = :v"_s});
+    q.setParam(u"v"_s, 1);
+    QCOMPARE(errorOf([&] { q.open(); }), u"Invalid object name 'MODÜL1'."_s);
 }
 
 QTEST_GUILESS_MAIN(tst_EngineOdbc)

@@ -18,13 +18,16 @@ struct ConnectionTarget
     QString password;
 };
 
-// value as one connection-string value: in braces with every '}' doubled when it holds a character the
-// string's syntax gives a meaning (';', '=', braces, brackets and the like) or begins or ends with a blank,
-// so it cannot add attributes and reaches the driver unchanged; otherwise as it is, since some drivers take
-// braces literally. Throws EngineError for a NUL character, which would cut the string short.
-QString connectionValue(const QString& value);
+// value as one connection-string value that every driver reads back unchanged and that cannot add, remove or
+// change an attribute. Drivers disagree on braces: the ODBC rule doubles a '}' inside them, FreeTDS's ends
+// the value at the first "};" and keeps doubled braces as they are. So a value is written as it is when it
+// needs no braces (no ';', no leading '{', no blank at either end), in braces when it needs them and holds no
+// '}', and refused otherwise, as is a NUL character, which would cut the string short. field names the value
+// in the EngineError's text.
+QString connectionValue(const QString& field, const QString& value);
 
-// The ODBC connection string for SQLDriverConnect.
+// The ODBC connection string for SQLDriverConnect; every attribute, the last too, ends in ';', since FreeTDS
+// keeps the closing brace of a braced value at the very end of the string.
 QString connectionString(const ConnectionTarget& target);
 
 } // namespace engine::odbc

@@ -2,13 +2,26 @@
 
 #include "engine/embedded/tsql/tokenizer.h"
 
+using namespace Qt::StringLiterals;
+
 namespace engine::odbc {
 
 MarkedBatch positionalMarkers(const QString& batch)
 {
     MarkedBatch marked;
     qsizetype copied = 0;
-    for (const tsql::Token& token : tsql::tokenize(batch)) {
+    const std::vector<tsql::Token> tokens = tsql::tokenize(batch);
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const tsql::Token& token = tokens.at(i);
+        if (token.kind == tsql::TokenKind::Identifier && tsql::isKeyword(batch, token, "USE"_L1)) {
+            size_t next = i + 1;
+            while (next < tokens.size() && (tokens.at(next).kind == tsql::TokenKind::Space ||
+                                            tokens.at(next).kind == tsql::TokenKind::Comment))
+                ++next;
+            if (next < tokens.size() && (tokens.at(next).kind == tsql::TokenKind::Identifier ||
+                                         tokens.at(next).kind == tsql::TokenKind::QuotedIdentifier))
+                marked.usedDatabase = tsql::identifierName(batch, tokens.at(next));
+        }
         if (token.kind != tsql::TokenKind::Parameter)
             continue;
         marked.sql += QStringView(batch).mid(copied, token.begin - copied);

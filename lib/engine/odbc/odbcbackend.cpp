@@ -6,6 +6,7 @@
 #include "engine/engineerror.h"
 #include "engine/names.h"
 #include "engine/odbc/connectionstring.h"
+#include "engine/odbc/driverapi.h"
 #include "engine/odbc/markers.h"
 #include "engine/odbc/odbchandles.h"
 
@@ -27,6 +28,7 @@ namespace {
 // Larger values go to the server as the long types; the short ones end at these lengths.
 constexpr qsizetype longestShortText = 4000;
 constexpr qsizetype longestShortBinary = 8000;
+const QString defaultTdsVersion = u"7.4"_s;
 
 bool isBinaryType(SQLSMALLINT type)
 {
@@ -48,14 +50,13 @@ struct ParameterBuffer
 class Parameters
 {
 public:
-    Parameters(const Statement& statement, const QString& sql) : m_statement(statement), m_sql(sql.toUtf8())
-    {}
+    Parameters(const Statement& statement, const QString& sql) : m_statement(statement), m_sql(sql) {}
 
     void add(const QVariant& value)
     {
         ParameterBuffer& buffer = m_buffers.emplace_back();
         const auto number = SQLUSMALLINT(m_buffers.size());
-        SQLSMALLINT cType = SQL_C_CHAR;
+        SQLSMALLINT cType = SQL_C_WCHAR;
         SQLSMALLINT sqlType = SQL_WVARCHAR;
         SQLULEN columnSize = 1;
         SQLSMALLINT digits = 0;
@@ -111,8 +112,10 @@ public:
             buffer.indicator = capacity;
             break;
         default: {
+            // As UTF-16, the form the driver gets every text in.
             const QString text = value.toString();
-            buffer.bytes = text.toUtf8();
+            buffer.bytes = QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+            cType = SQL_C_WCHAR;
             sqlType = text.size() > longestShortText ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
             columnSize = SQLULEN(qMax<qsizetype>(text.size(), 1));
             data = buffer.bytes.data();
@@ -121,8 +124,8 @@ public:
             break;
         }
         }
-        m_statement.check(SQLBindParameter(m_statement.get(), number, SQL_PARAM_INPUT, cType, sqlType,
-                                           columnSize, digits, data, capacity, &buffer.indicator),
+        m_statement.check(api().SQLBindParameter(m_statement.get(), number, SQL_PARAM_INPUT, cType, sqlType,
+                                                 columnSize, digits, data, capacity, &buffer.indicator),
                           "SQLBindParameter");
     }
 
@@ -135,9 +138,9 @@ public:
         buffer.sourceSize = size;
         buffer.indicator = SQL_LEN_DATA_AT_EXEC(SQLLEN(size));
         // The buffer's address comes back from SQLParamData as the token of this parameter.
-        m_statement.check(SQLBindParameter(m_statement.get(), number, SQL_PARAM_INPUT, SQL_C_BINARY,
-                                           SQL_LONGVARBINARY, SQLULEN(qMax<qint64>(size, 1)), 0, &buffer, 0,
-                                           &buffer.indicator),
+        m_statement.check(api().SQLBindParameter(m_statement.get(), number, SQL_PARAM_INPUT, SQL_C_BINARY,
+                                                 SQL_LONGVARBINARY, SQLULEN(qMax<qint64>(size, 1)), 0,
+                                                 &buffer, 0, &buffer.indicator),
                           "SQLBindParameter");
     }
 
@@ -146,11 +149,11 @@ public:
     // force.
     void execute()
     {
-        SQLRETURN rc = SQLExecDirect(m_statement.get(), reinterpret_cast<SQLCHAR*>(m_sql.data()),
-                                     SQLINTEGER(m_sql.size()));
+        SQLRETURN rc = api().SQLExecDirectW(m_statement.get(), reinterpret_cast<SQLWCHAR*>(m_sql.data()),
+                                            SQLINTEGER(m_sql.size()));
         while (rc == SQL_NEED_DATA) {
             SQLPOINTER token = nullptr;
-            rc = SQLParamData(m_statement.get(), &token);
+            rc = api().SQLParamData(m_statement.get(), &token);
             if (rc != SQL_NEED_DATA)
                 break;
             auto* buffer = static_cast<ParameterBuffer*>(token);
@@ -158,7 +161,7 @@ public:
                 sendStream(*buffer);
             } catch (...) {
                 // Ends the half-sent statement, so nothing of it reaches the table.
-                SQLCancel(m_statement.get());
+                api().SQLCancel(m_statement.get());
                 throw;
             }
         }
@@ -172,32 +175,41 @@ private:
         if (!buffer.source)
             throw EngineError(u"The ODBC driver asked for a parameter that has no data stream."_s);
         if (buffer.sourceSize == 0) {
-            m_statement.check(SQLPutData(m_statement.get(), const_cast<char*>(""), 0), "SQLPutData");
+            m_statement.check(api().SQLPutData(m_statement.get(), const_cast<char*>(""), 0), "SQLPutData");
             return;
         }
         forEachSourceChunk(*buffer.source, buffer.sourceSize, [this](const char* data, qint64 length) {
-            m_statement.check(SQLPutData(m_statement.get(), const_cast<char*>(data), SQLLEN(length)),
+            m_statement.check(api().SQLPutData(m_statement.get(), const_cast<char*>(data), SQLLEN(length)),
                               "SQLPutData");
         });
     }
 
     const Statement& m_statement;
-    QByteArray m_sql;
+    QString m_sql;
     std::deque<ParameterBuffer> m_buffers; // stable addresses for the driver
 };
+
+// Bytes before the first NUL character of a UTF-16 piece of at most room bytes.
+qint64 wideLength(const char* piece, qint64 room)
+{
+    qint64 length = 0;
+    while (length + 1 < room && (piece[length] != 0 || piece[length + 1] != 0))
+        length += 2;
+    return length;
+}
 
 // Reads column (1-based) of the current row in pieces; sink gets each piece. False when the value is null.
 bool readPieces(const Statement& statement, SQLUSMALLINT column, SQLSMALLINT cType,
                 const std::function<void(const char*, qint64)>& sink)
 {
-    // Character pieces end in a NUL the driver adds.
-    const qint64 terminator = cType == SQL_C_CHAR ? 1 : 0;
+    // Character pieces end in a NUL character the driver adds.
+    const qint64 terminator = cType == SQL_C_WCHAR ? qint64(sizeof(SQLWCHAR)) : 0;
     QByteArray buffer(blobChunkSize + terminator, Qt::Uninitialized);
     bool first = true;
     for (;;) {
         SQLLEN indicator = 0;
-        const SQLRETURN rc =
-            SQLGetData(statement.get(), column, cType, buffer.data(), SQLLEN(buffer.size()), &indicator);
+        const SQLRETURN rc = api().SQLGetData(statement.get(), column, cType, buffer.data(),
+                                              SQLLEN(buffer.size()), &indicator);
         if (rc == SQL_NO_DATA)
             return true;
         statement.check(rc, "SQLGetData");
@@ -208,7 +220,7 @@ bool readPieces(const Statement& statement, SQLUSMALLINT column, SQLSMALLINT cTy
         const bool truncated = rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > room);
         // A converting driver may fill a character piece short of the room rather than split a letter.
         const qint64 length = !truncated   ? qMin<qint64>(indicator, room)
-                              : terminator ? qint64(qstrnlen(buffer.constData(), size_t(room)))
+                              : terminator ? wideLength(buffer.constData(), room)
                                            : room;
         if (length > 0)
             sink(buffer.constData(), length);
@@ -227,7 +239,7 @@ QVariant readColumn(const Statement& statement, SQLUSMALLINT column, SQLSMALLINT
     case SQL_INTEGER:
     case SQL_BIGINT: {
         SQLBIGINT value = 0;
-        statement.check(SQLGetData(statement.get(), column, SQL_C_SBIGINT, &value, 0, &indicator),
+        statement.check(api().SQLGetData(statement.get(), column, SQL_C_SBIGINT, &value, 0, &indicator),
                         "SQLGetData");
         return indicator == SQL_NULL_DATA ? QVariant() : QVariant(qlonglong(value));
     }
@@ -235,7 +247,7 @@ QVariant readColumn(const Statement& statement, SQLUSMALLINT column, SQLSMALLINT
     case SQL_FLOAT:
     case SQL_DOUBLE: {
         double value = 0;
-        statement.check(SQLGetData(statement.get(), column, SQL_C_DOUBLE, &value, 0, &indicator),
+        statement.check(api().SQLGetData(statement.get(), column, SQL_C_DOUBLE, &value, 0, &indicator),
                         "SQLGetData");
         return indicator == SQL_NULL_DATA ? QVariant() : QVariant(value);
     }
@@ -243,8 +255,9 @@ QVariant readColumn(const Statement& statement, SQLUSMALLINT column, SQLSMALLINT
     case SQL_TYPE_DATE:
     case SQL_DATETIME: {
         SQL_TIMESTAMP_STRUCT value{};
-        statement.check(SQLGetData(statement.get(), column, SQL_C_TYPE_TIMESTAMP, &value, 0, &indicator),
-                        "SQLGetData");
+        statement.check(
+            api().SQLGetData(statement.get(), column, SQL_C_TYPE_TIMESTAMP, &value, 0, &indicator),
+            "SQLGetData");
         if (indicator == SQL_NULL_DATA)
             return {};
         return QDateTime(QDate(value.year, value.month, value.day),
@@ -256,11 +269,13 @@ QVariant readColumn(const Statement& statement, SQLUSMALLINT column, SQLSMALLINT
     QByteArray bytes;
     const bool binary = isBinaryType(sqlType);
     const bool present =
-        readPieces(statement, column, binary ? SQL_C_BINARY : SQL_C_CHAR,
+        readPieces(statement, column, binary ? SQL_C_BINARY : SQL_C_WCHAR,
                    [&bytes](const char* data, qint64 length) { bytes.append(data, length); });
     if (!present)
         return {};
-    return binary ? QVariant(bytes) : QVariant(QString::fromUtf8(bytes));
+    return binary ? QVariant(bytes)
+                  : QVariant(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
+                                                bytes.size() / 2));
 }
 
 struct ResultColumn
@@ -272,20 +287,21 @@ struct ResultColumn
 QList<ResultColumn> describeResult(const Statement& statement)
 {
     SQLSMALLINT count = 0;
-    statement.check(SQLNumResultCols(statement.get(), &count), "SQLNumResultCols");
+    statement.check(api().SQLNumResultCols(statement.get(), &count), "SQLNumResultCols");
     QList<ResultColumn> columns;
     for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
-        SQLCHAR name[512] = {};
+        SQLWCHAR name[512] = {};
         SQLSMALLINT nameLength = 0;
         SQLSMALLINT type = 0;
         SQLULEN size = 0;
         SQLSMALLINT digits = 0;
         SQLSMALLINT nullable = 0;
-        statement.check(SQLDescribeCol(statement.get(), i, name, SQLSMALLINT(sizeof name), &nameLength, &type,
-                                       &size, &digits, &nullable),
+        statement.check(api().SQLDescribeColW(statement.get(), i, name, SQLSMALLINT(std::size(name)),
+                                              &nameLength, &type, &size, &digits, &nullable),
                         "SQLDescribeCol");
-        const int length = qBound(0, int(nameLength), int(sizeof name) - 1);
-        columns.append(ResultColumn{QString::fromUtf8(reinterpret_cast<const char*>(name), length), type});
+        const int length = qBound(0, int(nameLength), int(std::size(name)) - 1);
+        columns.append(
+            ResultColumn{QString::fromUtf16(reinterpret_cast<const char16_t*>(name), length), type});
     }
     return columns;
 }
@@ -307,7 +323,7 @@ std::optional<ResultSet> readResults(const Statement& statement)
             ResultSet set;
             set.columns = std::move(columns);
             for (;;) {
-                const SQLRETURN rc = SQLFetch(statement.get());
+                const SQLRETURN rc = api().SQLFetch(statement.get());
                 if (rc == SQL_NO_DATA)
                     break;
                 statement.check(rc, "SQLFetch");
@@ -319,7 +335,7 @@ std::optional<ResultSet> readResults(const Statement& statement)
             }
             last = std::move(set);
         }
-        const SQLRETURN rc = SQLMoreResults(statement.get());
+        const SQLRETURN rc = api().SQLMoreResults(statement.get());
         if (rc == SQL_NO_DATA)
             return last;
         statement.check(rc, "SQLMoreResults");
@@ -369,8 +385,8 @@ std::unique_ptr<Statement> newStatement(const std::shared_ptr<Connection>& conne
 {
     auto statement = std::make_unique<Statement>(connection);
     if (queryTimeoutSeconds > 0) {
-        statement->check(SQLSetStmtAttr(statement->get(), SQL_ATTR_QUERY_TIMEOUT,
-                                        reinterpret_cast<SQLPOINTER>(SQLULEN(queryTimeoutSeconds)), 0),
+        statement->check(api().SQLSetStmtAttr(statement->get(), SQL_ATTR_QUERY_TIMEOUT,
+                                              reinterpret_cast<SQLPOINTER>(SQLULEN(queryTimeoutSeconds)), 0),
                          "SQLSetStmtAttr");
     }
     return statement;
@@ -435,7 +451,8 @@ std::unique_ptr<OdbcBackend> OdbcBackend::connect(const ConnectRequest& request)
     target.host = server.host.isEmpty() ? server.name : server.host;
     target.instance = server.instance;
     target.port = server.port;
-    target.tdsVersion = server.tdsVersion;
+    // A fixed version by default: FreeTDS's own default detects the version without a login timer.
+    target.tdsVersion = server.tdsVersion.isEmpty() ? defaultTdsVersion : server.tdsVersion;
     target.database = request.databaseName;
     target.user = request.userName;
     target.password = request.password;
@@ -457,6 +474,13 @@ std::unique_ptr<Cursor> OdbcBackend::execute(const QString& batch, const QVarian
     }
     bound.execute();
     std::optional<ResultSet> result = readResults(*statement);
+    if (!marked.parameterNames.isEmpty() && !marked.usedDatabase.isEmpty()) {
+        // FreeTDS sends a batch with parameters through sp_executesql, whose USE ends with it; the batch's
+        // database must hold for the connection's later batches, as a plain batch's does.
+        std::unique_ptr<Statement> use = newStatement(m_connection, m_queryTimeoutSeconds);
+        Parameters(*use, u"USE "_s + bracketed(marked.usedDatabase)).execute();
+        readResults(*use);
+    }
     if (!result)
         return nullptr;
     QList<ColumnInfo> columns;
@@ -478,14 +502,14 @@ OdbcBackend::TableShape OdbcBackend::describeTable(const QString& table)
         throw EngineError(u"Invalid object name '%1'."_s.arg(table));
 
     Statement keys(m_connection);
-    QByteArray name = table.toUtf8();
-    keys.check(SQLPrimaryKeys(keys.get(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(name.data()),
-                              SQLSMALLINT(name.size())),
+    QString name = table;
+    keys.check(api().SQLPrimaryKeysW(keys.get(), nullptr, 0, nullptr, 0,
+                                     reinterpret_cast<SQLWCHAR*>(name.data()), SQLSMALLINT(name.size())),
                "SQLPrimaryKeys");
     // Result columns of SQLPrimaryKeys: 4 COLUMN_NAME, 5 KEY_SEQ.
     QList<std::pair<qlonglong, QString>> keyColumns;
     for (;;) {
-        const SQLRETURN rc = SQLFetch(keys.get());
+        const SQLRETURN rc = api().SQLFetch(keys.get());
         if (rc == SQL_NO_DATA)
             break;
         keys.check(rc, "SQLFetch");
@@ -528,7 +552,7 @@ std::unique_ptr<Cursor> OdbcBackend::openTable(const QString& table)
     Parameters(*select, u"SELECT %1 FROM %2"_s.arg(selected.join(u", "_s), bracketed(table))).execute();
     std::vector<std::vector<QVariant>> rows;
     for (;;) {
-        const SQLRETURN rc = SQLFetch(select->get());
+        const SQLRETURN rc = api().SQLFetch(select->get());
         if (rc == SQL_NO_DATA)
             break;
         select->check(rc, "SQLFetch");
@@ -629,7 +653,7 @@ void OdbcBackend::readBlob(const QString& table, const QVariant& rowKey, const Q
                            QIODevice& out)
 {
     std::unique_ptr<Statement> select = selectColumnOfRow(table, rowKey, column);
-    const SQLRETURN rc = SQLFetch(select->get());
+    const SQLRETURN rc = api().SQLFetch(select->get());
     if (rc == SQL_NO_DATA)
         throw EngineError(u"The record is no longer in table '%1'."_s.arg(table));
     select->check(rc, "SQLFetch");
@@ -637,7 +661,7 @@ void OdbcBackend::readBlob(const QString& table, const QVariant& rowKey, const Q
         if (out.write(data, length) != length)
             throw EngineError(out.errorString());
     });
-    select->check(SQLFreeStmt(select->get(), SQL_CLOSE), "SQLFreeStmt");
+    select->check(api().SQLFreeStmt(select->get(), SQL_CLOSE), "SQLFreeStmt");
 }
 
 void OdbcBackend::pack(const QString& table)

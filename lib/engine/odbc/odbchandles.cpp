@@ -1,6 +1,9 @@
 #include "engine/odbc/odbchandles.h"
 
 #include "engine/engineerror.h"
+#include "engine/odbc/driverapi.h"
+
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -45,20 +48,22 @@ QList<DiagnosticRecord> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
     if (handle == SQL_NULL_HANDLE)
         return records;
     for (SQLSMALLINT i = 1;; ++i) {
-        SQLCHAR state[6] = {};
+        SQLWCHAR state[6] = {};
         SQLINTEGER nativeError = 0;
         SQLSMALLINT length = 0;
-        SQLRETURN rc = SQLGetDiagRec(handleType, handle, i, state, &nativeError, nullptr, 0, &length);
+        SQLRETURN rc = api().SQLGetDiagRecW(handleType, handle, i, state, &nativeError, nullptr, 0, &length);
         if (!succeeded(rc))
             break;
-        QByteArray text(length + 1, '\0');
-        rc = SQLGetDiagRec(handleType, handle, i, state, &nativeError,
-                           reinterpret_cast<SQLCHAR*>(text.data()), SQLSMALLINT(text.size()), &length);
+        std::vector<SQLWCHAR> text(size_t(qMax<SQLSMALLINT>(length, 0)) + 1, 0);
+        rc = api().SQLGetDiagRecW(handleType, handle, i, state, &nativeError, text.data(),
+                                  SQLSMALLINT(text.size()), &length);
         if (!succeeded(rc))
             break;
-        text.truncate(qMin<qsizetype>(length, text.size() - 1));
-        records.append(DiagnosticRecord{QString::fromLatin1(reinterpret_cast<const char*>(state)),
-                                        nativeError, withoutDriverPrefixes(QString::fromUtf8(text))});
+        const qsizetype chars = qBound(qsizetype(0), qsizetype(length), qsizetype(text.size()) - 1);
+        records.append(
+            DiagnosticRecord{QString::fromUtf16(reinterpret_cast<const char16_t*>(state), 5), nativeError,
+                             withoutDriverPrefixes(
+                                 QString::fromUtf16(reinterpret_cast<const char16_t*>(text.data()), chars))});
     }
     return records;
 }
@@ -78,7 +83,7 @@ void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* c
 
 Handle::Handle(SQLSMALLINT type, SQLHANDLE parent) : m_type(type)
 {
-    const SQLRETURN rc = SQLAllocHandle(type, parent, &m_handle);
+    const SQLRETURN rc = api().SQLAllocHandle(type, parent, &m_handle);
     if (!succeeded(rc)) {
         m_handle = SQL_NULL_HANDLE;
         // An allocation failure is recorded on the parent handle.
@@ -91,14 +96,14 @@ Handle::Handle(SQLSMALLINT type, SQLHANDLE parent) : m_type(type)
 
 Handle::~Handle()
 {
-    SQLFreeHandle(m_type, m_handle);
+    api().SQLFreeHandle(m_type, m_handle);
 }
 
 Environment::Environment() : m_handle(SQL_HANDLE_ENV, SQL_NULL_HANDLE)
 {
-    m_handle.check(
-        SQLSetEnvAttr(m_handle.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
-        "SQLSetEnvAttr");
+    m_handle.check(api().SQLSetEnvAttr(m_handle.get(), SQL_ATTR_ODBC_VERSION,
+                                       reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+                   "SQLSetEnvAttr");
 }
 
 Connection::Connection() : m_handle(SQL_HANDLE_DBC, m_environment.handle().get()) {}
@@ -109,19 +114,23 @@ Connection::~Connection()
         return;
     // Nothing here may throw; a connection that will not end cleanly is dropped by freeing its handle.
     if (!m_autocommit)
-        SQLEndTran(SQL_HANDLE_DBC, m_handle.get(), SQL_ROLLBACK);
-    SQLDisconnect(m_handle.get());
+        api().SQLEndTran(SQL_HANDLE_DBC, m_handle.get(), SQL_ROLLBACK);
+    api().SQLDisconnect(m_handle.get());
 }
 
 void Connection::connect(const QString& connectionString, int loginTimeoutSeconds)
 {
-    m_handle.check(SQLSetConnectAttr(m_handle.get(), SQL_ATTR_LOGIN_TIMEOUT,
-                                     reinterpret_cast<SQLPOINTER>(SQLULEN(qMax(loginTimeoutSeconds, 1))), 0),
-                   "SQLSetConnectAttr");
-    QByteArray text = connectionString.toUtf8();
+    m_handle.check(
+        api().SQLSetConnectAttr(m_handle.get(), SQL_ATTR_LOGIN_TIMEOUT,
+                                reinterpret_cast<SQLPOINTER>(SQLULEN(qMax(loginTimeoutSeconds, 1))), 0),
+        "SQLSetConnectAttr");
+    // The wide call: FreeTDS reads a narrow connection string as Latin-1, so Turkish letters of a login would
+    // reach the server as the bytes of their UTF-8 form.
+    QString text = connectionString;
     SQLSMALLINT length = 0;
-    m_handle.check(SQLDriverConnect(m_handle.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                    SQLSMALLINT(text.size()), nullptr, 0, &length, SQL_DRIVER_NOPROMPT),
+    m_handle.check(api().SQLDriverConnectW(m_handle.get(), nullptr, reinterpret_cast<SQLWCHAR*>(text.data()),
+                                           SQLSMALLINT(text.size()), nullptr, 0, &length,
+                                           SQL_DRIVER_NOPROMPT),
                    "SQLDriverConnect");
     m_connected = true;
 }
@@ -130,14 +139,14 @@ void Connection::setAutocommit(bool on)
 {
     const SQLULEN value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
     m_handle.check(
-        SQLSetConnectAttr(m_handle.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0),
+        api().SQLSetConnectAttr(m_handle.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0),
         "SQLSetConnectAttr");
     m_autocommit = on;
 }
 
 void Connection::endTransaction(bool commit)
 {
-    m_handle.check(SQLEndTran(SQL_HANDLE_DBC, m_handle.get(), commit ? SQL_COMMIT : SQL_ROLLBACK),
+    m_handle.check(api().SQLEndTran(SQL_HANDLE_DBC, m_handle.get(), commit ? SQL_COMMIT : SQL_ROLLBACK),
                    "SQLEndTran");
 }
 

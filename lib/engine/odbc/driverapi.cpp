@@ -1,0 +1,42 @@
+#include "engine/odbc/driverapi.h"
+
+#include "engine/engineerror.h"
+
+#include <dlfcn.h>
+
+using namespace Qt::StringLiterals;
+
+namespace engine::odbc {
+
+namespace {
+
+constexpr const char* driverManagerLibrary = "libodbc.so.2";
+
+DriverApi load()
+{
+    // Never closed: drivers the manager loads stay in use until the process ends.
+    void* library = dlopen(driverManagerLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        throw EngineError(u"The ODBC driver manager (%1) could not be loaded: %2"_s.arg(
+            QLatin1StringView(driverManagerLibrary), QString::fromLocal8Bit(dlerror())));
+    }
+    DriverApi functions;
+#define VELKA_ODBC_RESOLVE(name)                                                                             \
+    functions.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                             \
+    if (!functions.name)                                                                                     \
+        throw EngineError(u"The ODBC driver manager (%1) has no function %2."_s.arg(                         \
+            QLatin1StringView(driverManagerLibrary), QLatin1StringView(#name)));
+    VELKA_ODBC_FUNCTIONS(VELKA_ODBC_RESOLVE)
+#undef VELKA_ODBC_RESOLVE
+    return functions;
+}
+
+} // namespace
+
+const DriverApi& api()
+{
+    static const DriverApi functions = load();
+    return functions;
+}
+
+} // namespace engine::odbc
