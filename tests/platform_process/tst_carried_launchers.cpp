@@ -1,4 +1,6 @@
+#include "app/CarriedResources.h"
 #include "platform/process.h"
+#include "rarwriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -224,6 +226,7 @@ private slots:
 private:
     QStringList runExtractor(const QString& command, const QString& archive, const QString& folder);
     bool installLauncher(const QString& resource, const QString& name);
+    bool installExtractor();
 
     std::optional<QTemporaryDir> m_dir;
     QString m_programFolder;
@@ -243,7 +246,7 @@ void TestCarriedLaunchers::init()
     m_programFolder = m_dir->filePath(u"program folder"_s);
     QVERIFY(QDir().mkpath(m_programFolder + u"/TEMP"_s));
     m_outputFile = m_dir->filePath(u"unrar.txt"_s);
-    QVERIFY(installLauncher(u"UNRAR.EXE"_s, u"unrar.exe"_s));
+    QVERIFY(installExtractor());
     QVERIFY(installLauncher(u"WGET.EXE"_s, u"WGET.EXE"_s));
 }
 
@@ -254,6 +257,16 @@ bool TestCarriedLaunchers::installLauncher(const QString& resource, const QStrin
     return QFile::copy(QStringLiteral(VELKA_CARRIED_DIR) + u'/' + resource, target) &&
            QFile::setPermissions(target,
                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Writes the extractor the programs carry into the program folder, as the updater does when it is missing.
+bool TestCarriedLaunchers::installExtractor()
+{
+    const QString target = m_programFolder + u"/unrar.exe"_s;
+    QFile file(target);
+    const QByteArray bytes = carriedResource(u"UNRAR.EXE"_s);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
+           file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // Runs the extractor the way the updater does: by its bare name, output redirected into a file.
