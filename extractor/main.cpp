@@ -217,7 +217,10 @@ int checkEntries(int archive, const unrar::Listing& listing, const std::string& 
     std::vector<char> buffer(chunkSize);
     int failed = 0;
     for (const unrar::Entry& entry : listing.entries) {
-        const std::string name = shown(entry.name);
+        // "x" names each file with its size, as "t" does not; both as the script's tools print them.
+        std::string name = shown(entry.name);
+        if (!staging.empty())
+            name += entry.folder ? "/  (dir)" : "  (" + std::to_string(entry.size) + " B)";
         const std::string path = relativePath(entry.name);
         std::string verdict;
         try {
