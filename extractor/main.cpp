@@ -269,8 +269,9 @@ void placeFiles(const unrar::Listing& listing, const std::string& staging, const
             continue;
         }
         const std::string staged = staging + "/" + path;
-        if (!std::filesystem::exists(staged))
-            continue; // a later entry of the same name was placed already
+        std::error_code missing;
+        if (!std::filesystem::exists(staged, missing))
+            continue; // an earlier entry of the same name was placed already: its file is the later one's
         platform::createFolders(target.substr(0, target.rfind('/')));
         platform::syncFile(staged);
         platform::moveIntoPlace(staged, target);
