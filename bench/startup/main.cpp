@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -24,6 +23,8 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+
+#include <poll.h>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +45,11 @@ public:
         if (xcb_connection_has_error(m_connection))
             throw std::runtime_error("no X display: run under xvfb-run -a");
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        // Every window mapped on the root (and in frames: a window manager's reparenting maps them there)
+        // is announced; the search runs only then.
+        const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection);
         m_pidAtom = atom("_NET_WM_PID");
         m_nameAtom = atom("_NET_WM_NAME");
     }
@@ -54,6 +60,27 @@ public:
     // The title of a viewable top-level window (or one a level down, in a frame) of the process; nullopt
     // while it has none.
     std::optional<QString> viewableWindowOf(qint64 pid) const { return search(m_root, pid, 2); }
+
+    // Waits up to `ms` milliseconds for a window to be mapped anywhere on the root (no polling of the
+    // server, which would compete with the program being timed); true when one was.
+    bool waitForMap(int ms) const
+    {
+        bool mapped = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            mapped = mapped || (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
+            std::free(event);
+        }
+        if (mapped)
+            return true;
+        pollfd descriptor{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+        if (::poll(&descriptor, 1, ms) <= 0)
+            return false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            mapped = mapped || (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
+            std::free(event);
+        }
+        return mapped;
+    }
 
 private:
     xcb_atom_t atom(const char* name) const
@@ -152,9 +179,9 @@ FirstWindow timeToFirstWindow(const WindowWatch& display, const QString& work, c
         throw std::runtime_error("cannot start " + copy.toStdString());
     std::optional<QString> title;
     while (!(title = display.viewableWindowOf(process.processId()))) {
-        if (process.state() == QProcess::NotRunning || clock.elapsed() > 30000)
-            throw std::runtime_error(copy.toStdString() + " showed no window");
-        QThread::usleep(250);
+        while (!display.waitForMap(50))
+            if (process.state() == QProcess::NotRunning || clock.elapsed() > 30000)
+                throw std::runtime_error(copy.toStdString() + " showed no window");
     }
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     process.kill();
