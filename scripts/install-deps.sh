@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc qt6-httpserver-dev qt6-websockets-dev
   libgl-dev libxcb1-dev
-  unixodbc-dev tdsodbc libsqliteodbc libsqlite3-dev libssl-dev
+  unixodbc-dev tdsodbc libsqliteodbc libsqlite3-dev libssl-dev zlib1g-dev
   wget unar libarchive-tools
   xvfb xauth
   fonts-dejavu-core fonts-dejavu-extra

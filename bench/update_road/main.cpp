@@ -9,7 +9,8 @@
 // data file), runs the plain tools and the road one after the other (alternating which goes first), and
 // prints every phase, the ratio of the road to the plain tools, and the updater's peak resident memory during
 // the road (the whole process: forms, engine, and the update server's thread). The summary gives each
-// figure's range.
+// figure's lowest, median and highest value. Each module's table holds the release before, which the
+// store replaces, as at a site.
 //
 //   bench_update_road [--modules N] [--mib M] [--runs R] [WORK_FOLDER]
 //
@@ -36,6 +37,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -50,7 +52,7 @@ struct Options
 {
     int modules = 3;
     int mib = 64;
-    int runs = 3;
+    int runs = 5;
     QString work;
 };
 
@@ -197,8 +199,16 @@ public:
         : m_options(options), m_modules(chosenModules(options.modules))
     {
         QList<std::tuple<QString, QString, QDate>> versions;
+        // A site replaces the release its tables hold: each module's table holds the one before, of the same
+        // size, so that the store deletes it and inserts the new one in one transaction.
+        QFile payloadFile(payload);
+        if (!payloadFile.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read the payload");
+        QByteArray previous = payloadFile.readAll();
+        previous[0] = static_cast<char>(~previous[0]);
         for (const QString& m : m_modules) {
             WebSite::createModuleTable(m);
+            WebSite::insertRow(m, u"1.0.0"_s, previous);
             rar::writeArchive((m_web.editionFolder() + m + u".rar"_s).toStdString(),
                               {{.name = (m + u".exe"_s).toStdString(), .data = "#!/bin/sh\nexit 0\n"},
                                {.name = (m + u".dat"_s).toStdString(), .sourceFile = payload.toStdString()}});
@@ -274,11 +284,16 @@ private:
                                      m_web.log().lines().join(u" | "_s).toStdString());
         const QByteArray ini = m_web.site().readProgramFile(u"Karvexa.ini"_s);
         for (const QString& m : m_modules) {
-            // The updater's own module lands in TEMP, to replace the running program at the next logon.
-            const QString folder =
-                m == u"GUNCELVELKA"_s ? m_web.site().programFile(u"TEMP"_s) : m_web.site().programFolder();
-            if (QFileInfo(folder + u'/' + m + u".dat"_s).size() != qint64(m_options.mib) * bench::mib ||
-                !ini.contains((m + u"=2.0.0"_s).toUtf8()))
+            // The updater's new program waits in TEMP, with its version in Guncel.pending, to replace the
+            // running program at the next logon; the rest of its module is not installed.
+            const bool installed =
+                m == u"GUNCELVELKA"_s
+                    ? QFileInfo::exists(m_web.site().programFile(u"TEMP/GUNCELVELKA.exe"_s)) &&
+                          m_web.site().readProgramFile(u"Guncel.pending"_s).startsWith("2.0.0\n")
+                    : QFileInfo(m_web.site().programFolder() + u'/' + m + u".dat"_s).size() ==
+                              qint64(m_options.mib) * bench::mib &&
+                          ini.contains((m + u"=2.0.0"_s).toUtf8());
+            if (!installed)
                 throw std::runtime_error(m.toStdString() + " was not installed");
         }
     }
@@ -288,14 +303,19 @@ private:
     QStringList m_modules;
 };
 
+// A figure over the runs: its lowest, median and highest value.
 struct Range
 {
-    double low = 1e300;
-    double high = -1e300;
-    void add(double v)
+    QList<double> values;
+    void add(double v) { values.append(v); }
+    double low() const { return *std::min_element(values.begin(), values.end()); }
+    double high() const { return *std::max_element(values.begin(), values.end()); }
+    double median() const
     {
-        low = std::min(low, v);
-        high = std::max(high, v);
+        QList<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const qsizetype n = sorted.size();
+        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
     }
 };
 
@@ -366,9 +386,9 @@ int main(int argc, char** argv)
             peak.add(peakMiB);
         }
         const auto range = [](const char* name, const Range& r, const char* unit) {
-            std::printf("  %-8s %8.3f - %8.3f %s\n", name, r.low, r.high, unit);
+            std::printf("  %-8s %8.3f - %8.3f - %8.3f %s\n", name, r.low(), r.median(), r.high(), unit);
         };
-        std::printf("ranges over %d run(s):\n", options.runs);
+        std::printf("lowest - median - highest over %d run(s):\n", options.runs);
         range("list", list, "s");
         range("web", web, "s  (sizes, downloads, archive tests, stores)");
         range("copy", copy, "s  (tables to TEMP)");

@@ -12,6 +12,7 @@ static void registerCarriedResources()
 {
     static const bool registered = [] {
         Q_INIT_RESOURCE(carried);
+        Q_INIT_RESOURCE(carried_extractor);
         return true;
     }();
     (void)registered;

@@ -1,4 +1,6 @@
+#include "app/CarriedResources.h"
 #include "platform/process.h"
+#include "rarwriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -216,6 +219,9 @@ private slots:
     void extractorRefusesEntriesOutsideTheFolder_data();
     void extractorRefusesEntriesOutsideTheFolder();
 
+    void extractorChecksTheWholeArchiveFirst_data();
+    void extractorChecksTheWholeArchiveFirst();
+
     void downloaderPassesArgumentsAndProxyFile_data();
     void downloaderPassesArgumentsAndProxyFile();
     void downloaderOptionsAcceptedByWget_data();
@@ -224,6 +230,7 @@ private slots:
 private:
     QStringList runExtractor(const QString& command, const QString& archive, const QString& folder);
     bool installLauncher(const QString& resource, const QString& name);
+    bool installExtractor();
 
     std::optional<QTemporaryDir> m_dir;
     QString m_programFolder;
@@ -243,7 +250,7 @@ void TestCarriedLaunchers::init()
     m_programFolder = m_dir->filePath(u"program folder"_s);
     QVERIFY(QDir().mkpath(m_programFolder + u"/TEMP"_s));
     m_outputFile = m_dir->filePath(u"unrar.txt"_s);
-    QVERIFY(installLauncher(u"UNRAR.EXE"_s, u"unrar.exe"_s));
+    QVERIFY(installExtractor());
     QVERIFY(installLauncher(u"WGET.EXE"_s, u"WGET.EXE"_s));
 }
 
@@ -254,6 +261,16 @@ bool TestCarriedLaunchers::installLauncher(const QString& resource, const QStrin
     return QFile::copy(QStringLiteral(VELKA_CARRIED_DIR) + u'/' + resource, target) &&
            QFile::setPermissions(target,
                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Writes the extractor the programs carry into the program folder, as the updater does when it is missing.
+bool TestCarriedLaunchers::installExtractor()
+{
+    const QString target = m_programFolder + u"/unrar.exe"_s;
+    QFile file(target);
+    const QByteArray bytes = carriedResource(u"UNRAR.EXE"_s);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
+           file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // Runs the extractor the way the updater does: by its bare name, output redirected into a file.
@@ -382,16 +399,19 @@ void TestCarriedLaunchers::extractorRefusesEntriesOutsideTheFolder_data()
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QString>("landing"); // where the entry would land, relative to the temporary folder
     QTest::addColumn<bool>("link");
+    QTest::addColumn<QString>("command");
+    // Testing refuses such an archive as extracting does.
+    const auto row = [](const char* rule, const QByteArray& name, const QString& landing, bool link) {
+        for (const QString& command : {u"x"_s, u"t"_s})
+            QTest::addRow("%s: %s", qPrintable(command), rule) << name << landing << link << command;
+    };
 
-    QTest::newRow("a leading .. component") << QByteArray("..\\evil.txt") << u"evil.txt"_s << false;
-    QTest::newRow("a .. component further in")
-        << QByteArray("sub\\..\\..\\evil.txt") << u"evil.txt"_s << false;
-    QTest::newRow("a .. component with / separators")
-        << QByteArray("sub/../../evil.txt") << u"evil.txt"_s << false;
-    QTest::newRow("a name starting with \\ is absolute")
-        << QByteArray("\\ABSOLUTE\\evil.txt") << QString() << false;
-    QTest::newRow("a drive letter") << QByteArray("C:\\evil.txt") << QString() << false;
-    QTest::newRow("a link could carry later entries anywhere") << QByteArray("link") << QString() << true;
+    row("a leading .. component", QByteArray("..\\evil.txt"), u"evil.txt"_s, false);
+    row("a .. component further in", QByteArray("sub\\..\\..\\evil.txt"), u"evil.txt"_s, false);
+    row("a .. component with / separators", QByteArray("sub/../../evil.txt"), u"evil.txt"_s, false);
+    row("a name starting with \\ is absolute", QByteArray("\\ABSOLUTE\\evil.txt"), QString(), false);
+    row("a drive letter", QByteArray("C:\\evil.txt"), QString(), false);
+    row("a link could carry later entries anywhere", QByteArray("link"), QString(), true);
 }
 
 void TestCarriedLaunchers::extractorRefusesEntriesOutsideTheFolder()
@@ -399,6 +419,7 @@ void TestCarriedLaunchers::extractorRefusesEntriesOutsideTheFolder()
     QFETCH(QByteArray, name);
     QFETCH(QString, landing);
     QFETCH(bool, link);
+    QFETCH(QString, command);
 
     const QString target = m_dir->filePath(u"target"_s);
     QVERIFY(QDir().mkpath(target));
@@ -412,13 +433,160 @@ void TestCarriedLaunchers::extractorRefusesEntriesOutsideTheFolder()
     const QString archive = m_programFolder + u"/TEMP/modul.tmp"_s;
     QVERIFY(writeFile(archive, rarArchive({{"ok.txt", "fine"}, escaping, {"link\\evil.txt", "evil"}})));
 
-    const QStringList lines = runExtractor(u"x"_s, archive, target);
+    const QStringList lines = runExtractor(command, archive, command == u"x"_s ? target : QString());
     QVERIFY2(!lines.isEmpty() && !succeeded(lines), qPrintable(lines.join(u'\n')));
+    QVERIFY2(lines.contains(u"Arşiv reddedildi, hiçbir dosya çıkartılmadı: "_s + archive),
+             qPrintable(lines.join(u'\n')));
     QVERIFY2(QDir(target).isEmpty(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System | QDir::Hidden),
              "the archive is refused before anything is extracted");
     QVERIFY(!QFile::exists(m_dir->filePath(u"evil.txt"_s)));
     if (!landing.isEmpty())
         QVERIFY(!QFile::exists(m_dir->filePath(landing)));
+}
+
+namespace {
+
+// The module of the table below: three files, the middle one larger than the extractor's read chunk.
+std::vector<rar::Entry> moduleEntries(const std::string& lastName = "son.txt")
+{
+    std::string large(2621440, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>((i * 7919) >> 5);
+    return {{.name = "readme.txt", .data = "hello\r\n"},
+            {.name = "sub", .folder = true},
+            {.name = "sub\\dir\\data.bin", .data = large},
+            {.name = lastName, .data = "the last file"}};
+}
+
+QByteArray bytes(const std::vector<rar::Entry>& entries, const rar::Damage& damage = {})
+{
+    const std::string archive = rar::archiveBytes(entries, damage);
+    return QByteArray(archive.data(), static_cast<qsizetype>(archive.size()));
+}
+
+QByteArray fileBytes(const std::string& data)
+{
+    return QByteArray(data.data(), static_cast<qsizetype>(data.size()));
+}
+
+} // namespace
+
+void TestCarriedLaunchers::extractorChecksTheWholeArchiveFirst_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<QByteArray>("lastName"); // the last file's name, as it is installed
+    QTest::addColumn<bool>("good");
+    QTest::addColumn<bool>("withFiles"); // a good archive's files are the module's
+    QTest::addColumn<QString>("line");   // a line the output must have, if any
+
+    const QByteArray good = bytes(moduleEntries());
+    // A name this program leaves to the script it carries (lsar, bsdtar, unar), as it does compressed files.
+    const std::string handedOn = "son dosya \xC3\xBC.txt";
+    const QByteArray last = "son.txt";
+    const QByteArray handedOnLast = fileBytes(handedOn);
+    struct Row
+    {
+        const char* rule;
+        QByteArray archive;
+        QByteArray lastName;
+        bool good;
+        bool withFiles;
+        QString line;
+    };
+    const QList<Row> rows = {
+        {"a good archive succeeds", good, last, true, true, QString()},
+        {"a damaged byte in the first file fails", bytes(moduleEntries(), {.flipByteOf = "readme.txt"}), last,
+         false, true, u"readme.txt  HATA: sağlama toplamı tutmuyor"_s},
+        {"a damaged byte in a middle file fails",
+         bytes(moduleEntries(), {.flipByteOf = "sub\\dir\\data.bin"}), last, false, true,
+         u"sub/dir/data.bin  HATA: sağlama toplamı tutmuyor"_s},
+        {"a damaged byte in the last file fails", bytes(moduleEntries(), {.flipByteOf = "son.txt"}), last,
+         false, true, u"son.txt  HATA: sağlama toplamı tutmuyor"_s},
+        {"a broken header checksum fails", bytes(moduleEntries(), {.breakHeaderCrcOf = "sub\\dir\\data.bin"}),
+         last, false, true, u"HATA: arşiv başlıkları bozuk"_s},
+        {"an archive cut short in a file fails", good.left(good.indexOf("hello") + 1000000), last, false,
+         true, u"HATA: arşiv okunamadı: TEMP/modul.tmp"_s},
+        {"an archive cut short in a header fails", good.left(good.lastIndexOf("son.txt") - 4), last, false,
+         true, u"HATA: arşiv okunamadı: TEMP/modul.tmp"_s},
+        {"a file that is no RAR archive fails", QByteArray("PK\x03\x04 not a RAR archive", 22), last, false,
+         true, u"HATA: RAR arşivi değil: TEMP/modul.tmp"_s},
+        {"an empty file is no RAR archive", QByteArray(), last, false, true,
+         u"HATA: RAR arşivi değil: TEMP/modul.tmp"_s},
+        {"an archive without files succeeds", bytes({}), last, true, false, u"Arşiv: TEMP/modul.tmp"_s},
+        {"an archive handed on succeeds", bytes(moduleEntries(handedOn)), handedOnLast, true, true,
+         QString()},
+        {"an archive handed on fails on a damaged byte",
+         bytes(moduleEntries(handedOn), {.flipByteOf = "sub\\dir\\data.bin"}), handedOnLast, false, true,
+         QString()},
+        {"an archive handed on fails on a broken header checksum",
+         bytes(moduleEntries(handedOn), {.breakHeaderCrcOf = "readme.txt"}), handedOnLast, false, true,
+         u"HATA: arşiv başlıkları bozuk"_s},
+    };
+    for (const QString& command : {u"t"_s, u"x"_s})
+        for (const Row& row : rows)
+            QTest::addRow("%s: %s", qPrintable(command), row.rule)
+                << command << row.archive << row.lastName << row.good << row.withFiles << row.line;
+}
+
+// Runs the program itself on a module archive over an installed module: the verdict, its lines and exit
+// status, and the installed files either all old or all new, each whole, with nothing left beside them.
+void TestCarriedLaunchers::extractorChecksTheWholeArchiveFirst()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, archive);
+    QFETCH(QByteArray, lastName);
+    QFETCH(bool, good);
+    QFETCH(bool, withFiles);
+    QFETCH(QString, line);
+
+    QVERIFY(writeFile(m_programFolder + u"/TEMP/modul.tmp"_s, archive));
+    const QString target = m_programFolder + u"/module"_s;
+    QVERIFY(QDir().mkpath(target + u"/sub/dir"_s));
+    const QStringList files{u"readme.txt"_s, u"sub/dir/data.bin"_s, QString::fromUtf8(lastName)};
+    const std::vector<rar::Entry> module = moduleEntries(lastName.toStdString());
+    const QList<QByteArray> newContents{fileBytes(module[0].data), fileBytes(module[2].data),
+                                        fileBytes(module[3].data)};
+    for (const QString& file : files)
+        QVERIFY(writeFile(target + u'/' + file, "the installed version of " + file.toUtf8()));
+    const QStringList before = entriesBelow(target);
+
+    QProcess extractor;
+    extractor.setWorkingDirectory(m_programFolder);
+    extractor.start(m_programFolder + u"/unrar.exe"_s,
+                    {command, u"-y"_s, u"TEMP/modul.tmp"_s, command == u"x"_s ? u"module"_s : QString()});
+    QVERIFY(extractor.waitForFinished(60000));
+    QString text = QString::fromUtf8(extractor.readAllStandardOutput());
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    const QStringList lines = text.split(u'\n');
+    const QString shown = lines.join(u'\n');
+
+    QVERIFY2(lines.first() == u"Arşiv: TEMP/modul.tmp"_s, qPrintable(shown));
+    // A file's line: "x" puts its size between the name and the verdict.
+    const qsizetype verdictAt = line.indexOf(u"  HATA: "_s);
+    const auto matches = [&](const QString& l) {
+        return verdictAt > 0 ? l.startsWith(line.left(verdictAt) + u"  "_s) && l.endsWith(line.mid(verdictAt))
+                             : l == line;
+    };
+    QVERIFY2(line.isEmpty() || std::any_of(lines.begin(), lines.end(), matches), qPrintable(shown));
+    QCOMPARE(extractor.exitCode(), good ? 0 : 1);
+    QVERIFY2(good ? lines.last() == u"Tamam"_s : lines.last().endsWith(u" hata"_s), qPrintable(shown));
+    if (good && withFiles)
+        for (const QString& file : files.first(2))
+            QVERIFY2(lines.contains(file + u"  Tamam"_s) ||
+                         lines.contains(
+                             u"%1  (%2 B)  Tamam"_s.arg(file).arg(newContents[files.indexOf(file)].size())),
+                     qPrintable(shown));
+
+    const bool installed = command == u"x"_s && good && withFiles;
+    for (qsizetype i = 0; i < files.size(); ++i)
+        QCOMPARE(readFile(target + u'/' + files[i]),
+                 installed ? newContents[i] : "the installed version of " + files[i].toUtf8());
+    QCOMPARE(entriesBelow(target), before);
+    QCOMPARE(
+        QDir(m_programFolder + u"/TEMP"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+        QStringList{u"modul.tmp"_s});
 }
 
 void TestCarriedLaunchers::downloaderPassesArgumentsAndProxyFile_data()

@@ -7,6 +7,7 @@
 #include "Startup.h"
 #include "TestSite.h"
 #include "ULog.h"
+#include "app/CarriedResources.h"
 #include "uAna.h"
 #include "uGenel.h"
 #include "uModuller.h"
@@ -73,29 +74,30 @@ struct ResultSeen
     QStringList tempFiles;
 };
 
-// While it lives, the extractor is killed while it unpacks the module's archive: its unpacker (unar, found
-// first on PATH) writes half the program file into the folder it was given and kills the extractor; other
-// archives are unpacked by the real one.
+// While it lives, the extractor is killed while it unpacks the module's archive: the program folder's
+// unrar.exe (which the updater then does not write anew) writes half the program file into a staging folder
+// of the folder it was given and is killed; other archives go to the carried extractor itself.
 class ExtractorKilled
 {
 public:
-    ExtractorKilled(const QString& shimFolder, const QString& module) : m_path(qgetenv("PATH"))
+    ExtractorKilled(const QString& programFolder, const QString& module)
+        : m_shim(programFolder + u"/unrar.exe"_s)
     {
-        const QString shim = shimFolder + u"/unar"_s;
-        writeFile(shim, "#!/bin/sh\nfor last; do :; done\ncase $last in *" + module.toUtf8() +
-                            "*) ;; *) PATH=${PATH#*:} exec unar \"$@\" ;; esac\n"
-                            "while [ $# -gt 1 ]; do [ \"$1\" = -o ] && out=$2; shift; done\n"
-                            "mkdir -p \"$out\" && printf half > \"$out/" +
-                            module.toUtf8() + ".exe\"\nkill -9 $PPID\nexit 1\n");
-        QFile::setPermissions(shim, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        qputenv("PATH", shimFolder.toLocal8Bit() + ':' + m_path);
+        const QString real = programFolder + u"/unrar-real.exe"_s;
+        writeFile(real, carriedResource(u"UNRAR.EXE"_s));
+        QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        writeFile(m_shim, "#!/bin/sh\ncase $3 in *" + module.toUtf8() +
+                              "*) ;; *) exec ./unrar-real.exe \"$@\" ;; esac\n"
+                              "mkdir -p \"$4/.unrar-Kil1ed\" && printf half > \"$4/.unrar-Kil1ed/" +
+                              module.toUtf8() + ".exe\"\nkill -9 $$\n");
+        QFile::setPermissions(m_shim, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     }
-    ~ExtractorKilled() { qputenv("PATH", m_path); }
+    ~ExtractorKilled() { QFile::remove(m_shim); }
     ExtractorKilled(const ExtractorKilled&) = delete;
     ExtractorKilled& operator=(const ExtractorKilled&) = delete;
 
 private:
-    QByteArray m_path;
+    QString m_shim;
 };
 
 } // namespace
@@ -543,7 +545,7 @@ private slots:
 
         std::optional<ExtractorKilled> killed;
         if (fault == u"kill"_s)
-            killed.emplace(m_site->path(u"shims"_s), u"MORDELAN"_s);
+            killed.emplace(m_site->programFolder(), u"MORDELAN"_s);
         if (fault == u"move"_s || fault == u"mode"_s) {
             const platform::FileStep step =
                 fault == u"move"_s ? platform::FileStep::Move : platform::FileStep::Mode;
@@ -666,7 +668,7 @@ private slots:
             writeFile(m_site->path(u"config/autostart"_s), "a file where the folder belongs");
         std::optional<ExtractorKilled> killed;
         if (fault == u"kill"_s)
-            killed.emplace(m_site->path(u"shims"_s), u"GUNCELVELKA"_s);
+            killed.emplace(m_site->programFolder(), u"GUNCELVELKA"_s);
         ListSeen list;
         ResultSeen result;
         installFromTheList(list, result);

@@ -1,7 +1,8 @@
 #!/bin/sh
-# The console extractor the updater calls:
-#   unrar.exe x -y "ARCHIVE" "FOLDER"   extract with the stored folders into FOLDER, overwriting
-#   unrar.exe t -y "ARCHIVE" ""         test every file's checksum, write nothing
+# What the carried extractor (unrar.exe) runs for the archives it does not read itself (compressed files,
+# RAR 5, encrypted or multi-volume archives), with its arguments:
+#   x -y "ARCHIVE" "FOLDER"   extract with the stored folders into FOLDER, overwriting
+#   t -y "ARCHIVE" ""         test every file's checksum, write nothing
 # Each file gets a line. A run without errors closes with a line "Tamam", a run with errors with their count
 # instead; everything goes to standard output, which the updater reads.
 #
