@@ -13,7 +13,7 @@ MarkedBatch positionalMarkers(const QString& batch)
     const std::vector<tsql::Token> tokens = tsql::tokenize(batch);
     for (size_t i = 0; i < tokens.size(); ++i) {
         const tsql::Token& token = tokens.at(i);
-        if (token.kind == tsql::TokenKind::Identifier && tsql::isKeyword(batch, token, "USE"_L1)) {
+        if (token.kind == tsql::TokenKind::Identifier && token.keyword == tsql::Keyword::Use) {
             size_t next = i + 1;
             while (next < tokens.size() && (tokens.at(next).kind == tsql::TokenKind::Space ||
                                             tokens.at(next).kind == tsql::TokenKind::Comment))
