@@ -10,11 +10,14 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using engine::Database;
@@ -39,6 +42,7 @@ private slots:
     void closingTwiceAndReopening();
     void passwordsAreNotStoredInClear();
     void freshServerFromConfiguration();
+    void serverFilesAreTheirOwnersAlone();
 
     void missingTableNamesIt_data();
     void missingTableNamesIt();
@@ -255,6 +259,50 @@ void tst_Engine::freshServerFromConfiguration()
     db->params() = EngineFixture::localParams(u"FRESH"_s, QString(), u"sa"_s, u"fresh-sa-pw"_s);
     db->open();
     QVERIFY(QFileInfo::exists(m_fixture->path(u"data/fresh/master.db"_s)));
+}
+
+void tst_Engine::serverFilesAreTheirOwnersAlone()
+{
+    // The usual umask: without the engine's own rights, files come out readable by every local user.
+    const mode_t previous = ::umask(022);
+    const auto restore = qScopeGuard([previous] { ::umask(previous); });
+    const QString folder = m_fixture->path(u"data/FRESH"_s);
+    const auto mode = [&](const QString& name) {
+        struct stat info
+        {
+        };
+        return ::stat(QFile::encodeName(folder + name).constData(), &info) == 0 ? int(info.st_mode & 0777)
+                                                                                : -1;
+    };
+    const QStringList files{u"/master.db"_s, u"/master.db-wal"_s, u"/master.db-shm"_s,
+                            u"/site1.db"_s,  u"/site1.db-wal"_s,  u"/site1.db-shm"_s};
+    {
+        auto db = mssqlDatabase(u"dbFresh"_s,
+                                EngineFixture::localParams(u"FRESH"_s, QString(), u"sa"_s, u"fresh-sa-pw"_s));
+        db->open();
+        execSql(*db, u"create database SITE1"_s);
+        // The journals exist while a connection is open.
+        auto held = mssqlDatabase(
+            u"dbHeld"_s, EngineFixture::localParams(u"FRESH"_s, u"SITE1"_s, u"sa"_s, u"fresh-sa-pw"_s));
+        held->open();
+        execSql(*held, u"create table T (A int)"_s);
+        QCOMPARE(mode(QString()), 0700);
+        for (const QString& file : files)
+            QVERIFY2(mode(file) == 0600, qPrintable(u"%1: %2"_s.arg(file).arg(mode(file), 0, 8)));
+    }
+    // Files of an older engine are tightened when their owner opens them.
+    QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7755)));
+    for (const QString& name : {u"/master.db"_s, u"/site1.db"_s})
+        QVERIFY(QFile::setPermissions(folder + name, QFile::Permissions(0x6644)));
+    {
+        auto db = mssqlDatabase(
+            u"dbFresh"_s, EngineFixture::localParams(u"FRESH"_s, u"SITE1"_s, u"sa"_s, u"fresh-sa-pw"_s));
+        db->open();
+        execSql(*db, u"insert into T values (1)"_s);
+        QCOMPARE(mode(QString()), 0700);
+        for (const QString& name : {u"/master.db"_s, u"/site1.db"_s})
+            QVERIFY2(mode(name) == 0600, qPrintable(u"%1: %2"_s.arg(name).arg(mode(name), 0, 8)));
+    }
 }
 
 void tst_Engine::missingTableNamesIt_data()

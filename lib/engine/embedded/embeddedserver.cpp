@@ -1,5 +1,6 @@
 #include "engine/embedded/embeddedserver.h"
 
+#include "engine/embedded/ownerfiles.h"
 #include "engine/embedded/passwordhash.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
@@ -16,6 +17,9 @@ namespace engine::embedded {
 namespace {
 
 const QString masterFileName = u"master.db"_s;
+
+constexpr QFileDevice::Permissions ownerOnlyFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 // Module tables hold archives of hundreds of MiB. With 4 KiB pages every page of a stored archive costs a
 // page-cache entry, a WAL frame and a checkpoint copy of its own; 64 KiB pages make that overhead sixteen
@@ -168,9 +172,13 @@ EmbeddedServer EmbeddedServer::create(const QString& dataRoot, const QString& se
     if (find(dataRoot, serverName))
         throw EngineError(u"Server '%1' already exists."_s.arg(serverName));
     const QDir root(dataRoot);
-    if (!root.mkpath(serverName))
+    const bool rootExisted = root.exists();
+    if (!root.mkpath(u"."_s) || (!root.exists(serverName) && !root.mkdir(serverName, ownerOnlyFolder)))
         throw EngineError(u"Cannot create the server folder \"%1\"."_s.arg(root.filePath(serverName)));
+    if (!rootExisted)
+        tightenToOwner(root.absolutePath());
     const QString folder = root.filePath(serverName);
+    tightenToOwner(folder);
     // Built under a temporary name: the server only exists once master.db is complete.
     const QString building = folder + u"/master.db.new"_s;
     QFile::remove(building);

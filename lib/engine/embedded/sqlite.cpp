@@ -1,9 +1,11 @@
 #include "engine/embedded/sqlite.h"
 
+#include "engine/embedded/ownerfiles.h"
 #include "engine/engineerror.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -27,6 +29,13 @@ QString dateTimeText(const QDateTime& value)
 
 std::shared_ptr<SqliteDb> SqliteDb::open(const QString& path, bool create)
 {
+    if (create && !createOwnerOnlyFile(path))
+        throw EngineError(u"Cannot create database file \"%1\"."_s.arg(path));
+    // Files made before they were created owner-only are tightened by their owner; SQLite gives the journal
+    // files it makes the rights of the database file.
+    tightenToOwner(QFileInfo(path).absolutePath());
+    for (const QString& file : {path, path + u"-wal"_s, path + u"-shm"_s})
+        tightenToOwner(file);
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
