@@ -3,6 +3,7 @@
 
 #include "engine/backend.h"
 #include "engine/database.h"
+#include "engine/embedded/sqlite.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
 #include "engine/storedproc.h"
@@ -15,7 +16,10 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -68,6 +72,8 @@ private slots:
     void storeFailingMidwayLeavesNoPart();
     void rolledBackTransactionKeepsPreviousRow();
     void committedReplacementHoldsOneRow();
+    void twoStoresAtOnceBothLand_data();
+    void twoStoresAtOnceBothLand();
     void packTable();
     void storedProcPlumbing();
     void duplicateConnectionNameRefused();
@@ -688,6 +694,86 @@ void tst_Engine::rolledBackTransactionKeepsPreviousRow()
     QCOMPARE(check.field(u"TARIH"_s).asDateTime(), QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
     check.next();
     QVERIFY(check.eof());
+}
+
+void tst_Engine::twoStoresAtOnceBothLand_data()
+{
+    QTest::addColumn<bool>("readFirst");
+    QTest::newRow("a store waits for the other connection's store to end") << false;
+    QTest::newRow("a store that read before writing holds the lock, and the other waits") << true;
+}
+
+void tst_Engine::twoStoresAtOnceBothLand()
+{
+    // The other store runs as another computer's updater would: its own connection to the same file, in a
+    // thread of its own, begun as the engine begins a store.
+    QFETCH(bool, readFirst);
+    using namespace std::chrono_literals;
+    const QString file = m_fixture->path(u"data/SRV1/firmadb.db"_s);
+    std::promise<void> locked;
+    std::promise<QString> otherResult;
+    std::future<QString> otherDone = otherResult.get_future();
+    const auto otherStore = [&] {
+        return std::thread([&] {
+            try {
+                auto db = engine::embedded::SqliteDb::open(file, false);
+                db->exec(engine::embedded::beginWriting());
+                db->exec(u"DELETE FROM MODUL1; INSERT INTO MODUL1 (VERSION) VALUES ('9.9.9')"_s);
+                locked.set_value();
+                std::this_thread::sleep_for(300ms);
+                db->exec(u"COMMIT"_s);
+                otherResult.set_value(QString());
+            } catch (const EngineError& e) {
+                locked.set_value();
+                otherResult.set_value(e.message());
+            }
+        });
+    };
+    auto writer = mssqlDatabase(u"dbTempToYerelSQL"_s, EngineFixture::goodParams());
+    writer->open();
+    std::thread other;
+    if (!readFirst) {
+        // The other store holds the lock first; this one begins while it is held.
+        other = otherStore();
+        locked.get_future().wait();
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const QString error = errorOf([&] {
+        writer->startTransaction();
+        if (readFirst) {
+            QCOMPARE(rowCount(*writer, u"MODUL1"_s), 0);
+            // The other store tries now and must wait for this one.
+            other = otherStore();
+            std::this_thread::sleep_for(300ms);
+        }
+        Query qrySil;
+        qrySil.setDatabase(writer.get());
+        qrySil.setSql({u"Delete From MODUL1"_s});
+        qrySil.execSql();
+        Table t;
+        t.setDatabase(writer.get());
+        t.setTableName(u"MODUL1"_s);
+        t.open();
+        t.append();
+        t.setField(u"VERSION"_s, u"1.1.0"_s);
+        t.post();
+        writer->commit();
+    });
+    if (!other.joinable())
+        QFAIL(qPrintable(error));
+    other.join();
+    QCOMPARE(error, noEngineError);
+    QCOMPARE(otherDone.get(), QString());
+    if (!readFirst)
+        QVERIFY(std::chrono::steady_clock::now() - started >= 250ms);
+    // The later of the two stores holds the table.
+    Query q;
+    q.setDatabase(writer.get());
+    q.setSql({u"select VERSION from MODUL1"_s});
+    q.open();
+    QCOMPARE(q.field(u"VERSION"_s).asString(), readFirst ? u"9.9.9"_s : u"1.1.0"_s);
+    q.next();
+    QVERIFY(q.eof());
 }
 
 void tst_Engine::committedReplacementHoldsOneRow()

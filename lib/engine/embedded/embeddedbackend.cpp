@@ -276,7 +276,7 @@ void EmbeddedBackend::startTransaction()
 {
     if (inTransaction())
         throw EngineError(u"A transaction is already active."_s);
-    db().exec(u"BEGIN"_s);
+    db().exec(beginWriting());
 }
 
 void EmbeddedBackend::commit()
