@@ -47,6 +47,8 @@ private slots:
     void passwordsAreNotStoredInClear();
     void freshServerFromConfiguration();
     void serverFilesAreTheirOwnersAlone();
+    void createDatabaseAfterACutOffOne_data();
+    void createDatabaseAfterACutOffOne();
 
     void missingTableNamesIt_data();
     void missingTableNamesIt();
@@ -309,6 +311,51 @@ void tst_Engine::serverFilesAreTheirOwnersAlone()
         for (const QString& name : {u"/master.db"_s, u"/site1.db"_s})
             QVERIFY2(mode(name) == 0600, qPrintable(u"%1: %2"_s.arg(name).arg(mode(name), 0, 8)));
     }
+}
+
+void tst_Engine::createDatabaseAfterACutOffOne_data()
+{
+    QTest::addColumn<QString>("leftover"); // copied to site2.db, or written as named
+    QTest::addColumn<bool>("inTheWay");
+    QTest::newRow("a half-built file under the temporary name is no obstacle") << "building" << false;
+    QTest::newRow("an empty database put in place but never registered is replaced") << "empty" << false;
+    QTest::newRow("a database file holding tables is kept and in the way") << "tables" << true;
+    QTest::newRow("a file that is no database of the engine is kept and in the way") << "foreign" << true;
+}
+
+void tst_Engine::createDatabaseAfterACutOffOne()
+{
+    QFETCH(QString, leftover);
+    QFETCH(bool, inTheWay);
+    const QString folder = m_fixture->path(u"data/SRV1/"_s);
+    if (leftover == u"building"_s) {
+        QFile half(folder + u"site2.db.building"_s);
+        QVERIFY(half.open(QIODevice::WriteOnly));
+        half.write(QByteArray(4096, 'x'));
+    } else if (leftover == u"foreign"_s) {
+        QFile other(folder + u"site2.db"_s);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("someone's notes");
+    } else {
+        // A database made whole by the engine, as it stands the moment before master registers it.
+        engine::admin::createDatabase(u"SRV1"_s, u"SPARE"_s);
+        if (leftover == u"tables"_s)
+            engine::admin::execute(u"SRV1"_s, u"SPARE"_s, u"create table T (A int)"_s);
+        QVERIFY(QFile::copy(folder + u"spare.db"_s, folder + u"site2.db"_s));
+    }
+    const QString error = errorOf([] { engine::admin::createDatabase(u"SRV1"_s, u"SITE2"_s); });
+    if (inTheWay) {
+        QCOMPARE(error, u"Database 'SITE2' cannot be created: the file \"%1\" is in the way."_s.arg(
+                            folder + u"site2.db"_s));
+        QVERIFY(QFileInfo::exists(folder + u"site2.db"_s));
+        return;
+    }
+    QCOMPARE(error, noEngineError);
+    engine::admin::execute(u"SRV1"_s, u"SITE2"_s, u"create table T (A int) insert into T values (1)"_s);
+    QCOMPARE(
+        engine::admin::execute(u"SRV1"_s, u"SITE2"_s, u"select count(*) from T"_s).rows.value(0).value(0),
+        QVariant(1));
+    QVERIFY(!QFileInfo::exists(folder + u"site2.db.building"_s));
 }
 
 void tst_Engine::missingTableNamesIt_data()
