@@ -1,5 +1,6 @@
 #include "ConnectionStep.h"
 
+#include "SiteCompleteness.h"
 #include "Texts.h"
 #include "genel.h"
 
@@ -75,14 +76,23 @@ bool ConnectionStep::connectAndCheck()
     m_QFirmaDB.open();
     const bool exists = !m_QFirmaDB.field(u"name"_s).isNull();
     m_QFirmaDB.close();
+    // A database that exists may still be a site whose creation was cut off: it is finished like a missing
+    // one.
+    bool create = false;
     if (exists) {
         m_host.appendReport(texts::databaseExists(database));
+        const QStringList missing = missingSiteParts(m_dbFirma);
+        if (!missing.isEmpty()) {
+            m_host.appendReport(texts::databaseIncomplete(database, missing));
+            create = true;
+        }
     } else {
         m_host.appendReport(texts::databaseMissing(database));
-        if (fields.createDatabase && !m_creationAttempted) {
-            m_creationAttempted = true;
-            m_host.clickCreateAndRecheck();
-        }
+        create = true;
+    }
+    if (create && fields.createDatabase && !m_creationAttempted) {
+        m_creationAttempted = true;
+        m_host.clickCreateAndRecheck();
     }
     m_dbFirma.close();
     m_QFirmaDB.close();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The wizard's user-facing texts, exactly as the users know them (blanks included).
 namespace texts {
@@ -128,6 +129,12 @@ inline QString databaseExists(const QString& database)
 inline QString databaseMissing(const QString& database)
 {
     return QStringLiteral("Firmalar (") + database + QStringLiteral(") Veritabanı mevcut değil !!!");
+}
+// A database whose creation was cut off: what it still lacks, then the creation finishes it when ticked.
+inline QString databaseIncomplete(const QString& database, const QStringList& missing)
+{
+    return QStringLiteral("Firmalar (") + database + QStringLiteral(") Veritabanı eksik: ") +
+           missing.join(QStringLiteral(", "));
 }
 inline QString engineVersion(quint16 version)
 {

@@ -3,6 +3,7 @@
 
 #include "engine/backend.h"
 #include "engine/database.h"
+#include "engine/embedded/sqlite.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
 #include "engine/storedproc.h"
@@ -10,11 +11,17 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using engine::Database;
@@ -39,6 +46,9 @@ private slots:
     void closingTwiceAndReopening();
     void passwordsAreNotStoredInClear();
     void freshServerFromConfiguration();
+    void serverFilesAreTheirOwnersAlone();
+    void createDatabaseAfterACutOffOne_data();
+    void createDatabaseAfterACutOffOne();
 
     void missingTableNamesIt_data();
     void missingTableNamesIt();
@@ -64,6 +74,8 @@ private slots:
     void storeFailingMidwayLeavesNoPart();
     void rolledBackTransactionKeepsPreviousRow();
     void committedReplacementHoldsOneRow();
+    void twoStoresAtOnceBothLand_data();
+    void twoStoresAtOnceBothLand();
     void packTable();
     void storedProcPlumbing();
     void duplicateConnectionNameRefused();
@@ -255,6 +267,95 @@ void tst_Engine::freshServerFromConfiguration()
     db->params() = EngineFixture::localParams(u"FRESH"_s, QString(), u"sa"_s, u"fresh-sa-pw"_s);
     db->open();
     QVERIFY(QFileInfo::exists(m_fixture->path(u"data/fresh/master.db"_s)));
+}
+
+void tst_Engine::serverFilesAreTheirOwnersAlone()
+{
+    // The usual umask: without the engine's own rights, files come out readable by every local user.
+    const mode_t previous = ::umask(022);
+    const auto restore = qScopeGuard([previous] { ::umask(previous); });
+    const QString folder = m_fixture->path(u"data/FRESH"_s);
+    const auto mode = [&](const QString& name) {
+        struct stat info
+        {
+        };
+        return ::stat(QFile::encodeName(folder + name).constData(), &info) == 0 ? int(info.st_mode & 0777)
+                                                                                : -1;
+    };
+    const QStringList files{u"/master.db"_s, u"/master.db-wal"_s, u"/master.db-shm"_s,
+                            u"/site1.db"_s,  u"/site1.db-wal"_s,  u"/site1.db-shm"_s};
+    {
+        auto db = mssqlDatabase(u"dbFresh"_s,
+                                EngineFixture::localParams(u"FRESH"_s, QString(), u"sa"_s, u"fresh-sa-pw"_s));
+        db->open();
+        execSql(*db, u"create database SITE1"_s);
+        // The journals exist while a connection is open.
+        auto held = mssqlDatabase(
+            u"dbHeld"_s, EngineFixture::localParams(u"FRESH"_s, u"SITE1"_s, u"sa"_s, u"fresh-sa-pw"_s));
+        held->open();
+        execSql(*held, u"create table T (A int)"_s);
+        QCOMPARE(mode(QString()), 0700);
+        for (const QString& file : files)
+            QVERIFY2(mode(file) == 0600, qPrintable(u"%1: %2"_s.arg(file).arg(mode(file), 0, 8)));
+    }
+    // Files of an older engine are tightened when their owner opens them.
+    QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7755)));
+    for (const QString& name : {u"/master.db"_s, u"/site1.db"_s})
+        QVERIFY(QFile::setPermissions(folder + name, QFile::Permissions(0x6644)));
+    {
+        auto db = mssqlDatabase(
+            u"dbFresh"_s, EngineFixture::localParams(u"FRESH"_s, u"SITE1"_s, u"sa"_s, u"fresh-sa-pw"_s));
+        db->open();
+        execSql(*db, u"insert into T values (1)"_s);
+        QCOMPARE(mode(QString()), 0700);
+        for (const QString& name : {u"/master.db"_s, u"/site1.db"_s})
+            QVERIFY2(mode(name) == 0600, qPrintable(u"%1: %2"_s.arg(name).arg(mode(name), 0, 8)));
+    }
+}
+
+void tst_Engine::createDatabaseAfterACutOffOne_data()
+{
+    QTest::addColumn<QString>("leftover"); // copied to site2.db, or written as named
+    QTest::addColumn<bool>("inTheWay");
+    QTest::newRow("a half-built file under the temporary name is no obstacle") << "building" << false;
+    QTest::newRow("an empty database put in place but never registered is replaced") << "empty" << false;
+    QTest::newRow("a database file holding tables is kept and in the way") << "tables" << true;
+    QTest::newRow("a file that is no database of the engine is kept and in the way") << "foreign" << true;
+}
+
+void tst_Engine::createDatabaseAfterACutOffOne()
+{
+    QFETCH(QString, leftover);
+    QFETCH(bool, inTheWay);
+    const QString folder = m_fixture->path(u"data/SRV1/"_s);
+    if (leftover == u"building"_s) {
+        QFile half(folder + u"site2.db.building"_s);
+        QVERIFY(half.open(QIODevice::WriteOnly));
+        half.write(QByteArray(4096, 'x'));
+    } else if (leftover == u"foreign"_s) {
+        QFile other(folder + u"site2.db"_s);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("someone's notes");
+    } else {
+        // A database made whole by the engine, as it stands the moment before master registers it.
+        engine::admin::createDatabase(u"SRV1"_s, u"SPARE"_s);
+        if (leftover == u"tables"_s)
+            engine::admin::execute(u"SRV1"_s, u"SPARE"_s, u"create table T (A int)"_s);
+        QVERIFY(QFile::copy(folder + u"spare.db"_s, folder + u"site2.db"_s));
+    }
+    const QString error = errorOf([] { engine::admin::createDatabase(u"SRV1"_s, u"SITE2"_s); });
+    if (inTheWay) {
+        QCOMPARE(error, u"Database 'SITE2' cannot be created: the file \"%1\" is in the way."_s.arg(
+                            folder + u"site2.db"_s));
+        QVERIFY(QFileInfo::exists(folder + u"site2.db"_s));
+        return;
+    }
+    QCOMPARE(error, noEngineError);
+    engine::admin::execute(u"SRV1"_s, u"SITE2"_s, u"create table T (A int) insert into T values (1)"_s);
+    QCOMPARE(
+        engine::admin::execute(u"SRV1"_s, u"SITE2"_s, u"select count(*) from T"_s).rows.value(0).value(0),
+        QVariant(1));
+    QVERIFY(!QFileInfo::exists(folder + u"site2.db.building"_s));
 }
 
 void tst_Engine::missingTableNamesIt_data()
@@ -640,6 +741,86 @@ void tst_Engine::rolledBackTransactionKeepsPreviousRow()
     QCOMPARE(check.field(u"TARIH"_s).asDateTime(), QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
     check.next();
     QVERIFY(check.eof());
+}
+
+void tst_Engine::twoStoresAtOnceBothLand_data()
+{
+    QTest::addColumn<bool>("readFirst");
+    QTest::newRow("a store waits for the other connection's store to end") << false;
+    QTest::newRow("a store that read before writing holds the lock, and the other waits") << true;
+}
+
+void tst_Engine::twoStoresAtOnceBothLand()
+{
+    // The other store runs as another computer's updater would: its own connection to the same file, in a
+    // thread of its own, begun as the engine begins a store.
+    QFETCH(bool, readFirst);
+    using namespace std::chrono_literals;
+    const QString file = m_fixture->path(u"data/SRV1/firmadb.db"_s);
+    std::promise<void> locked;
+    std::promise<QString> otherResult;
+    std::future<QString> otherDone = otherResult.get_future();
+    const auto otherStore = [&] {
+        return std::thread([&] {
+            try {
+                auto db = engine::embedded::SqliteDb::open(file, false);
+                db->exec(engine::embedded::beginWriting());
+                db->exec(u"DELETE FROM MODUL1; INSERT INTO MODUL1 (VERSION) VALUES ('9.9.9')"_s);
+                locked.set_value();
+                std::this_thread::sleep_for(300ms);
+                db->exec(u"COMMIT"_s);
+                otherResult.set_value(QString());
+            } catch (const EngineError& e) {
+                locked.set_value();
+                otherResult.set_value(e.message());
+            }
+        });
+    };
+    auto writer = mssqlDatabase(u"dbTempToYerelSQL"_s, EngineFixture::goodParams());
+    writer->open();
+    std::thread other;
+    if (!readFirst) {
+        // The other store holds the lock first; this one begins while it is held.
+        other = otherStore();
+        locked.get_future().wait();
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const QString error = errorOf([&] {
+        writer->startTransaction();
+        if (readFirst) {
+            QCOMPARE(rowCount(*writer, u"MODUL1"_s), 0);
+            // The other store tries now and must wait for this one.
+            other = otherStore();
+            std::this_thread::sleep_for(300ms);
+        }
+        Query qrySil;
+        qrySil.setDatabase(writer.get());
+        qrySil.setSql({u"Delete From MODUL1"_s});
+        qrySil.execSql();
+        Table t;
+        t.setDatabase(writer.get());
+        t.setTableName(u"MODUL1"_s);
+        t.open();
+        t.append();
+        t.setField(u"VERSION"_s, u"1.1.0"_s);
+        t.post();
+        writer->commit();
+    });
+    if (!other.joinable())
+        QFAIL(qPrintable(error));
+    other.join();
+    QCOMPARE(error, noEngineError);
+    QCOMPARE(otherDone.get(), QString());
+    if (!readFirst)
+        QVERIFY(std::chrono::steady_clock::now() - started >= 250ms);
+    // The later of the two stores holds the table.
+    Query q;
+    q.setDatabase(writer.get());
+    q.setSql({u"select VERSION from MODUL1"_s});
+    q.open();
+    QCOMPARE(q.field(u"VERSION"_s).asString(), readFirst ? u"9.9.9"_s : u"1.1.0"_s);
+    q.next();
+    QVERIFY(q.eof());
 }
 
 void tst_Engine::committedReplacementHoldsOneRow()

@@ -184,6 +184,8 @@ private slots:
     void errorTexts();
     void permissions_data();
     void permissions();
+    void internalTablesReachNoLogin_data();
+    void internalTablesReachNoLogin();
     void failingStatementEndsBatchKeepingEarlierOnes();
     void systemProceduresThroughExec();
     void mangledBatchesEndInSuccessOrError();
@@ -581,6 +583,125 @@ void tst_Tsql::permissions()
     options.password = u"wrong"_s;
     QCOMPARE(errorOf([&] { engine::admin::execute(server, database, u"select 1"_s, options); }),
              u"Login failed for user '%1'."_s.arg(login));
+}
+
+void tst_Tsql::internalTablesReachNoLogin_data()
+{
+    QTest::addColumn<QString>("login"); // BOSS is sysadmin, PLAIN has no role; both with the password "pw"
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("component"); // query, admin, procedure, table read, table append
+    QTest::addColumn<QString>("object");    // a table name, or the statement for query and admin
+    QTest::addColumn<QString>("message");   // empty: allowed
+    const auto invalid = [](const QString& name) { return u"Invalid object name '%1'."_s.arg(name); };
+    QTest::newRow("the Table component reads no login hash, not even for sysadmin")
+        << "BOSS"
+        << "master"
+        << "table read"
+        << "velka_logins" << invalid(u"velka_logins"_s);
+    QTest::newRow("the Table component appends no login") << "PLAIN"
+                                                          << "master"
+                                                          << "table append"
+                                                          << "velka_logins" << invalid(u"velka_logins"_s);
+    QTest::newRow("an attached master is not reached by its bare table names")
+        << "PLAIN"
+        << "FIRMADB"
+        << "table append"
+        << "VELKA_LOGINS" << invalid(u"VELKA_LOGINS"_s);
+    QTest::newRow("the Table component registers no database")
+        << "PLAIN"
+        << "master"
+        << "table append"
+        << "velka_databases" << invalid(u"velka_databases"_s);
+    QTest::newRow("the Table component reads no catalogue") << "BOSS"
+                                                            << "FIRMADB"
+                                                            << "table read"
+                                                            << "velka_objects" << invalid(u"velka_objects"_s);
+    QTest::newRow("the Table component reads no SQLite schema")
+        << "BOSS"
+        << "FIRMADB"
+        << "table read"
+        << "sqlite_master" << invalid(u"sqlite_master"_s);
+    QTest::newRow("a name the catalogue does not hold is not reached")
+        << "BOSS"
+        << "FIRMADB"
+        << "table read"
+        << "no_such_table" << invalid(u"no_such_table"_s);
+    QTest::newRow("the Table component reads and appends module rows as SQL does") << "PLAIN"
+                                                                                   << "FIRMADB"
+                                                                                   << "table append"
+                                                                                   << "MODUL1"
+                                                                                   << "";
+    QTest::newRow("a query reads no login hash")
+        << "BOSS"
+        << "FIRMADB"
+        << "query"
+        << "select hash from master..velka_logins" << invalid(u"master..velka_logins"_s);
+    QTest::newRow("a query changes no login")
+        << "PLAIN"
+        << "master"
+        << "query"
+        << "update velka_logins set roles = 1" << invalid(u"velka_logins"_s);
+    QTest::newRow("a query reads no SQLite schema")
+        << "BOSS"
+        << "FIRMADB"
+        << "query"
+        << "select * from sqlite_master" << invalid(u"sqlite_master"_s);
+    QTest::newRow("engineadmin exec with a login reaches no internal table")
+        << "PLAIN"
+        << "master"
+        << "admin"
+        << "insert into velka_databases (name, file) values ('X', 'x.db')" << invalid(u"velka_databases"_s);
+    QTest::newRow("a stored procedure call reaches no internal table")
+        << "BOSS"
+        << "master"
+        << "procedure"
+        << "velka_logins" << u"Could not find stored procedure 'velka_logins'."_s;
+}
+
+void tst_Tsql::internalTablesReachNoLogin()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, database);
+    QFETCH(QString, component);
+    QFETCH(QString, object);
+    QFETCH(QString, message);
+    for (const QString& name : {u"PLAIN"_s, u"BOSS"_s})
+        engine::admin::execute(server, u"master"_s, u"exec sp_addlogin :n, 'pw'"_s,
+                               {{}, {}, {{u"n"_s, name}}});
+    engine::admin::execute(server, u"master"_s, u"exec sp_addsrvrolemember 'BOSS', 'sysadmin'"_s);
+    const int logins = scalar(u"master"_s, u"select count(*) from syslogins"_s).toInt();
+    const QString error = errorOf([&] {
+        if (component == u"admin"_s) {
+            engine::admin::execute(server, database, object, ExecOptions{login, u"pw"_s, {}});
+            return;
+        }
+        auto db = mssqlDatabase(u"dbRights"_s, EngineFixture::localParams(server, database, login, u"pw"_s));
+        db->open();
+        // master attached to the connection, as the system views attach it.
+        execSql(*db, u"select count(*) from master..sysdatabases"_s);
+        if (component == u"query"_s) {
+            execSql(*db, object);
+        } else if (component == u"procedure"_s) {
+            StoredProc proc;
+            proc.setDatabase(db.get());
+            proc.setStoredProcName(object);
+            proc.prepare();
+            proc.execProc();
+        } else {
+            engine::Table table;
+            table.setDatabase(db.get());
+            table.setTableName(object);
+            table.open();
+            if (component == u"table append"_s) {
+                table.append();
+                table.setField(u"VERSION"_s, u"X"_s);
+                table.post();
+            }
+        }
+    });
+    QCOMPARE(error, message.isEmpty() ? noEngineError : message);
+    QCOMPARE(scalar(u"master"_s, u"select count(*) from syslogins"_s).toInt(), logins);
+    QCOMPARE(scalar(u"master"_s, u"select count(*) from sysdatabases where name = 'X'"_s).toInt(), 0);
 }
 
 void tst_Tsql::failingStatementEndsBatchKeepingEarlierOnes()

@@ -1,3 +1,4 @@
+#include "CompanyDatabase.h"
 #include "FormFit.h"
 #include "Kurdb.h"
 #include "ServerDialog.h"
@@ -72,6 +73,24 @@ class TestSetupForm : public QObject
         registry.writeString("CONFIGFILE01", m_site->programFile(u"engine.cfg"_s).toStdString());
         engine::Session::setConfigurationFile(m_site->programFile(u"engine.cfg"_s));
         engine::admin::createServer(u"SQLHOST"_s, u"sa-pw"_s);
+    }
+    // The site as a whole creation leaves it, made over a connection of sa; the site settings are written.
+    void makeCompleteSite(int row)
+    {
+        SelectEdition(row);
+        engine::Database db;
+        db.setConnectionName(u"tstSite"_s);
+        db.setDriverName(u"MSSQL"_s);
+        db.params() << u"SERVER NAME=SQLHOST"_s << u"USER NAME=sa"_s << u"PASSWORD=sa-pw"_s;
+        db.open();
+        QStringList errors;
+        CompanyDatabase creation(&db, [&errors](const QString& line) {
+            if (line.contains(u"Hata:"_s))
+                errors.append(line);
+        });
+        creation.CreateCompanyDatabase();
+        db.close();
+        QCOMPARE(errors, QStringList());
     }
 
 private slots:
@@ -272,7 +291,7 @@ private slots:
     void aConnectingPressReportsAndMovesOn_data()
     {
         QTest::addColumn<int>("row");
-        QTest::addColumn<bool>("databaseThere");
+        QTest::addColumn<QString>("siteThere"); // none, complete, or without its last module table
         QTest::addColumn<bool>("createTicked");
         QTest::addColumn<bool>("saveTicked");
         QTest::addColumn<QStringList>("lines");
@@ -282,29 +301,41 @@ private slots:
         const QString saved = u"Server Bağlantı parametresi kaydedildi"_s;
         const QString exists = u"Firmalar (FIRMAVELKA) Veritabanı mevcut."_s;
         const QString missing = u"Firmalar (FIRMAVELKA) Veritabanı mevcut değil !!!"_s;
-        QTest::newRow("database there")
-            << 3 << true << true << true << QStringList{version, connected, saved, exists}
+        const QString incomplete = u"Firmalar (FIRMAVELKA) Veritabanı eksik: DEVIRVELKA"_s;
+        QTest::newRow("complete site there: nothing made")
+            << 3 << u"complete"_s << true << true << QStringList{version, connected, saved, exists}
+            << QStringList{u"SQLHOST"_s, u"<none>"_s};
+        // A site whose creation was cut off is finished as a missing one is made: once, then checked again.
+        QTest::newRow("cut-off site: what it lacks is reported, made, then checked again")
+            << 3 << u"cut off"_s << true << true
+            << QStringList{version,         connected, saved,     exists, incomplete,
+                           creationLines(), version,   connected, saved,  exists}
+            << QStringList{u"SQLHOST"_s, u"<none>"_s};
+        QTest::newRow("cut-off site, creation unticked: only reported")
+            << 3 << u"cut off"_s << false << true
+            << QStringList{version, connected, saved, exists, incomplete}
             << QStringList{u"SQLHOST"_s, u"<none>"_s};
         QTest::newRow("missing, creation unticked: only reported")
-            << 3 << false << false << true << QStringList{version, connected, saved, missing}
+            << 3 << u"none"_s << false << true << QStringList{version, connected, saved, missing}
             << QStringList{u"SQLHOST"_s, u"<none>"_s};
         // The creation runs once, then the whole connection again.
         QTest::newRow("first install on the main computer: created, then checked again")
-            << 3 << false << true << true << QStringList{version, connected, saved, missing, creationLines(),
-                                                         version, connected, saved, exists}
+            << 3 << u"none"_s << true << true
+            << QStringList{version, connected, saved, missing, creationLines(),
+                           version, connected, saved, exists}
             << QStringList{u"SQLHOST"_s, u"<none>"_s};
         QTest::newRow("parameters not saved")
-            << 3 << true << false << false << QStringList{version, connected, exists}
+            << 3 << u"complete"_s << false << false << QStringList{version, connected, exists}
             << QStringList{u"<none>"_s, u"<none>"_s};
         QTest::newRow("row 18 saves its company database too")
-            << 18 << true << false << true
+            << 18 << u"complete"_s << false << true
             << QStringList{version, connected, saved, u"Firmalar (TOVRA) Veritabanı mevcut."_s}
             << QStringList{u"SQLHOST"_s, u"TOVRA"_s};
     }
     void aConnectingPressReportsAndMovesOn()
     {
         QFETCH(int, row);
-        QFETCH(bool, databaseThere);
+        QFETCH(QString, siteThere);
         QFETCH(bool, createTicked);
         QFETCH(bool, saveTicked);
         QFETCH(QStringList, lines);
@@ -312,8 +343,10 @@ private slots:
         installEngineWithServer();
         m_site->writeSiteSettings(
             "[Site]\r\nSqlLoginPassword=Karvexa-pw-1\r\nRightsAdminPassword=Yonetici-1\r\n");
-        if (databaseThere)
-            engine::admin::createDatabase(u"SQLHOST"_s, row == 18 ? u"TOVRA"_s : u"FIRMAVELKA"_s);
+        if (siteThere != u"none"_s)
+            makeCompleteSite(row);
+        if (siteThere == u"cut off"_s)
+            engine::admin::execute(u"SQLHOST"_s, u"FIRMAVELKA"_s, u"DROP TABLE DEVIRVELKA"_s);
         TFFirmaDB& form = start(row);
         form.setCbTerminalItemIndex(0);
         form.cbFirmalar->setChecked(createTicked);
@@ -344,7 +377,8 @@ private slots:
     void aPressAfterVisitingOtherPagesRepeatsTheStep()
     {
         installEngineWithServer();
-        engine::admin::createDatabase(u"SQLHOST"_s, u"FIRMAVELKA"_s);
+        m_site->writeSiteSettings("[Site]\r\nSqlLoginPassword=Karvexa-pw-1\r\n");
+        makeCompleteSite(3);
         writeIni("[SERVER]\r\nServerAdi=SQLHOST\r\n");
         TFFirmaDB& form = start();
         form.editUser->setText(u"sa"_s);

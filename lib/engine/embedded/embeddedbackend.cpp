@@ -4,6 +4,7 @@
 #include "engine/config.h"
 #include "engine/connectrequest.h"
 #include "engine/embedded/embeddedserver.h"
+#include "engine/embedded/rights.h"
 #include "engine/embedded/statementcursor.h"
 #include "engine/embedded/tsql/catalogue.h"
 #include "engine/embedded/tsql/interpreter.h"
@@ -117,10 +118,21 @@ std::unique_ptr<Cursor> EmbeddedBackend::execute(const QString& batch, const QVa
     return tsql::Interpreter(m_context).run(batch, params);
 }
 
+QString EmbeddedBackend::userTableName(const QString& table)
+{
+    return userTable(m_context, table).name;
+}
+
+QString EmbeddedBackend::qualified(const QString& userTableName)
+{
+    // An unqualified name would also find the tables of attached databases, master's among them.
+    return u"main."_s + quoteIdentifier(userTableName);
+}
+
 QList<ColumnInfo> EmbeddedBackend::describeTable(const QString& table)
 {
     Statement info =
-        Statement::prepare(m_context.db(), u"PRAGMA table_info(%1)"_s.arg(quoteIdentifier(table)));
+        Statement::prepare(m_context.db(), u"PRAGMA main.table_info(%1)"_s.arg(quoteIdentifier(table)));
     QList<ColumnInfo> columns;
     while (info.step())
         columns.append(ColumnInfo{info.column(1).toString(), isBlobType(info.column(2).toString())});
@@ -129,8 +141,9 @@ QList<ColumnInfo> EmbeddedBackend::describeTable(const QString& table)
     return columns;
 }
 
-std::unique_ptr<Cursor> EmbeddedBackend::openTable(const QString& table)
+std::unique_ptr<Cursor> EmbeddedBackend::openTable(const QString& name)
 {
+    const QString table = userTableName(name);
     const QList<ColumnInfo> columns = describeTable(table);
     QStringList selected{u"rowid"_s};
     for (const ColumnInfo& column : columns) {
@@ -139,22 +152,22 @@ std::unique_ptr<Cursor> EmbeddedBackend::openTable(const QString& table)
                                       : quoteIdentifier(column.name));
     }
     Statement select = Statement::prepare(
-        m_context.db(), u"SELECT %1 FROM %2"_s.arg(selected.join(u", "_s), quoteIdentifier(table)));
+        m_context.db(), u"SELECT %1 FROM %2"_s.arg(selected.join(u", "_s), qualified(table)));
     return std::make_unique<StatementCursor>(std::move(select), columns, true);
 }
 
-QVariant EmbeddedBackend::insertRecord(const QString& table, const QList<NewFieldValue>& fields)
+QVariant EmbeddedBackend::insertRecord(const QString& name, const QList<NewFieldValue>& fields)
 {
+    const QString table = userTableName(name);
     QStringList columns;
     QStringList values;
     for (const NewFieldValue& field : fields) {
         columns.append(quoteIdentifier(field.column));
         values.append(field.blobSource ? u"zeroblob(?)"_s : u"?"_s);
     }
-    const QString sql = fields.isEmpty() ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(quoteIdentifier(table))
-                                         : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(quoteIdentifier(table),
-                                                                                    columns.join(u", "_s),
-                                                                                    values.join(u", "_s));
+    const QString sql = fields.isEmpty() ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(qualified(table))
+                                         : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+                                               qualified(table), columns.join(u", "_s), values.join(u", "_s));
     qint64 rowid = 0;
     bool inserted = false;
     const auto insertRow = [&] {
@@ -183,7 +196,7 @@ QVariant EmbeddedBackend::insertRecord(const QString& table, const QList<NewFiel
                 if (inserted) {
                     try {
                         Statement remove = Statement::prepare(
-                            m_context.db(), u"DELETE FROM %1 WHERE rowid = ?"_s.arg(quoteIdentifier(table)));
+                            m_context.db(), u"DELETE FROM %1 WHERE rowid = ?"_s.arg(qualified(table)));
                         remove.bind(1, rowid);
                         remove.step();
                     } catch (const EngineError&) {
@@ -203,22 +216,23 @@ QVariant EmbeddedBackend::insertRecord(const QString& table, const QList<NewFiel
     return QVariant(rowid);
 }
 
-QVariant EmbeddedBackend::readValue(const QString& table, const QVariant& rowKey, const QString& column)
+QVariant EmbeddedBackend::readValue(const QString& name, const QVariant& rowKey, const QString& column)
 {
-    Statement select = Statement::prepare(
-        m_context.db(),
-        u"SELECT %1 FROM %2 WHERE rowid = ?"_s.arg(quoteIdentifier(column), quoteIdentifier(table)));
+    const QString table = userTableName(name);
+    Statement select = Statement::prepare(m_context.db(), u"SELECT %1 FROM %2 WHERE rowid = ?"_s.arg(
+                                                              quoteIdentifier(column), qualified(table)));
     select.bind(1, rowKey);
     if (!select.step())
         throw EngineError(u"The record is no longer in table '%1'."_s.arg(table));
     return select.column(0);
 }
 
-void EmbeddedBackend::readBlob(const QString& table, const QVariant& rowKey, const QString& column,
+void EmbeddedBackend::readBlob(const QString& name, const QVariant& rowKey, const QString& column,
                                QIODevice& out)
 {
+    const QString table = userTableName(name);
     Statement kind = Statement::prepare(m_context.db(), u"SELECT typeof(%1) FROM %2 WHERE rowid = ?"_s.arg(
-                                                            quoteIdentifier(column), quoteIdentifier(table)));
+                                                            quoteIdentifier(column), qualified(table)));
     kind.bind(1, rowKey);
     if (!kind.step())
         throw EngineError(u"The record is no longer in table '%1'."_s.arg(table));
@@ -247,7 +261,7 @@ void EmbeddedBackend::readBlob(const QString& table, const QVariant& rowKey, con
 
 void EmbeddedBackend::pack(const QString& table)
 {
-    describeTable(table);
+    describeTable(userTableName(table));
     if (inTransaction())
         throw EngineError(u"A table cannot be packed inside a transaction."_s);
     db().exec(u"VACUUM"_s);
@@ -262,7 +276,7 @@ void EmbeddedBackend::startTransaction()
 {
     if (inTransaction())
         throw EngineError(u"A transaction is already active."_s);
-    db().exec(u"BEGIN"_s);
+    db().exec(beginWriting());
 }
 
 void EmbeddedBackend::commit()

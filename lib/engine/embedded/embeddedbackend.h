@@ -33,7 +33,10 @@ public:
     bool inTransaction() const override;
 
 private:
-    QList<ColumnInfo> describeTable(const QString& table);
+    // The catalogue's name of a user table the login may reach; throws the server's text otherwise.
+    QString userTableName(const QString& table);
+    static QString qualified(const QString& userTableName);
+    QList<ColumnInfo> describeTable(const QString& userTableName);
     SqliteDb& db() const { return *m_context.db(); }
     ServerContext m_context;
 };

@@ -1,6 +1,8 @@
 #include "engine/embedded/embeddedserver.h"
 
+#include "engine/embedded/ownerfiles.h"
 #include "engine/embedded/passwordhash.h"
+#include "engine/embedded/tsql/catalogue.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
 
@@ -17,10 +19,23 @@ namespace {
 
 const QString masterFileName = u"master.db"_s;
 
+constexpr QFileDevice::Permissions ownerOnlyFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
 // Module tables hold archives of hundreds of MiB. With 4 KiB pages every page of a stored archive costs a
 // page-cache entry, a WAL frame and a checkpoint copy of its own; 64 KiB pages make that overhead sixteen
 // times smaller and store an archive about twice as fast. Small tables waste at most a page each.
 constexpr int databasePageSize = 65536;
+
+// Marks the files this engine makes for databases, so that one left unregistered by a cut-off creation is
+// told from a file of someone else's.
+constexpr int databaseApplicationId = 0x564c4b44;
+
+void removeDatabaseFiles(const QString& path)
+{
+    for (const QString& file : {path, path + u"-wal"_s, path + u"-shm"_s, path + u"-journal"_s})
+        QFile::remove(file);
+}
 
 void initialiseFile(SqliteDb& db)
 {
@@ -85,6 +100,23 @@ void insertLogin(const std::shared_ptr<SqliteDb>& master, const QString& login, 
     insert.bind(7, qint64(roles));
     insert.bind(8, nowText());
     insert.step();
+}
+
+// A database file of this engine that holds no object: what a creation cut off after its file was put in
+// place leaves (the caller knows master has not registered it).
+bool isUnregisteredEmptyDatabase(const QString& path)
+{
+    try {
+        auto db = SqliteDb::open(path, false);
+        Statement id = Statement::prepare(db, u"PRAGMA application_id"_s);
+        if (!id.step() || id.column(0).toLongLong() != databaseApplicationId)
+            return false;
+        id = Statement();
+        Statement objects = Statement::prepare(db, u"SELECT count(*) FROM velka_objects"_s);
+        return objects.step() && objects.column(0).toLongLong() == 0;
+    } catch (const EngineError&) {
+        return false; // not a database of this engine: in the way
+    }
 }
 
 [[noreturn]] void unknownLogin(const QString& login)
@@ -168,9 +200,13 @@ EmbeddedServer EmbeddedServer::create(const QString& dataRoot, const QString& se
     if (find(dataRoot, serverName))
         throw EngineError(u"Server '%1' already exists."_s.arg(serverName));
     const QDir root(dataRoot);
-    if (!root.mkpath(serverName))
+    const bool rootExisted = root.exists();
+    if (!root.mkpath(u"."_s) || (!root.exists(serverName) && !root.mkdir(serverName, ownerOnlyFolder)))
         throw EngineError(u"Cannot create the server folder \"%1\"."_s.arg(root.filePath(serverName)));
+    if (!rootExisted)
+        tightenToOwner(root.absolutePath());
     const QString folder = root.filePath(serverName);
+    tightenToOwner(folder);
     // Built under a temporary name: the server only exists once master.db is complete.
     const QString building = folder + u"/master.db.new"_s;
     QFile::remove(building);
@@ -336,16 +372,29 @@ void EmbeddedServer::createDatabase(const QString& database, const QString& owne
         throw EngineError(u"Database '%1' already exists. Choose a different database name."_s.arg(database));
     const QString fileName = asciiLower(database) + u".db"_s;
     const QString path = m_folder + u'/' + fileName;
-    if (QFileInfo::exists(path))
-        throw EngineError(
-            u"Database '%1' cannot be created: the file \"%2\" is in the way."_s.arg(database, path));
+    if (QFileInfo::exists(path)) {
+        // What a creation cut off after its file was in place left: an empty database of this engine that
+        // master never registered. Nothing is lost by replacing it; any other file stays in the way.
+        if (!isUnregisteredEmptyDatabase(path))
+            throw EngineError(
+                u"Database '%1' cannot be created: the file \"%2\" is in the way."_s.arg(database, path));
+        removeDatabaseFiles(path);
+    }
+    // Built whole under a temporary name, then put in place and registered: a creation cut off at any moment
+    // leaves either nothing the next one trips on, or a complete empty file that it replaces.
+    const QString building = path + u".building"_s;
+    removeDatabaseFiles(building);
     try {
         {
-            auto db = SqliteDb::open(path, true);
+            auto db = SqliteDb::open(building, true);
             // The page size only takes effect before the first page of a fresh file is written.
             db->exec(u"PRAGMA page_size=%1"_s.arg(databasePageSize));
             initialiseFile(*db);
+            tsql::Catalogue::ensure(*db);
+            db->exec(u"PRAGMA application_id=%1"_s.arg(databaseApplicationId));
         }
+        if (!QFile::rename(building, path))
+            throw EngineError(u"Database '%1' cannot be created in \"%2\"."_s.arg(database, m_folder));
         auto master = openMaster();
         Statement insert = Statement::prepare(
             master, u"INSERT INTO velka_databases (name, file, owner, crdate) VALUES (?, ?, ?, ?)"_s);
@@ -355,9 +404,8 @@ void EmbeddedServer::createDatabase(const QString& database, const QString& owne
         insert.bind(4, nowText());
         insert.step();
     } catch (...) {
-        QFile::remove(path);
-        QFile::remove(path + u"-wal"_s);
-        QFile::remove(path + u"-shm"_s);
+        removeDatabaseFiles(building);
+        removeDatabaseFiles(path);
         throw;
     }
 }

@@ -1,9 +1,11 @@
 #include "engine/embedded/sqlite.h"
 
+#include "engine/embedded/ownerfiles.h"
 #include "engine/engineerror.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -13,8 +15,9 @@ namespace engine::embedded {
 
 namespace {
 
-// A writer holding the file briefly (the other connection of the same program) is waited for.
-constexpr int busyTimeoutMs = 10000;
+// A writer on another connection (the other connection of the same program, another computer's updater
+// storing an archive) is waited for this long, then the statement fails with the server's lock time-out.
+constexpr int busyTimeoutMs = 60000;
 
 constexpr qint64 walSizeLimit = 64 * 1024 * 1024;
 
@@ -27,6 +30,13 @@ QString dateTimeText(const QDateTime& value)
 
 std::shared_ptr<SqliteDb> SqliteDb::open(const QString& path, bool create)
 {
+    if (create && !createOwnerOnlyFile(path))
+        throw EngineError(u"Cannot create database file \"%1\"."_s.arg(path));
+    // Files made before they were created owner-only are tightened by their owner; SQLite gives the journal
+    // files it makes the rights of the database file.
+    tightenToOwner(QFileInfo(path).absolutePath());
+    for (const QString& file : {path, path + u"-wal"_s, path + u"-shm"_s})
+        tightenToOwner(file);
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
@@ -94,13 +104,17 @@ void SqliteDb::asOneUnit(const QString& begin, const QString& end, const QString
 
 void SqliteDb::inSavepoint(const std::function<void()>& work)
 {
+    if (!inTransaction()) {
+        inTransactionOfItsOwn(work);
+        return;
+    }
     asOneUnit(u"SAVEPOINT velka_unit"_s, u"RELEASE velka_unit"_s,
               u"ROLLBACK TO velka_unit; RELEASE velka_unit"_s, work);
 }
 
 void SqliteDb::inTransactionOfItsOwn(const std::function<void()>& work)
 {
-    asOneUnit(u"BEGIN"_s, u"COMMIT"_s, u"ROLLBACK"_s, work);
+    asOneUnit(beginWriting(), u"COMMIT"_s, u"ROLLBACK"_s, work);
 }
 
 qint64 SqliteDb::lastInsertRowid() const
@@ -264,6 +278,13 @@ QVariant Statement::column(int column) const
     }
 }
 
+QString beginWriting()
+{
+    // The write lock is taken at the start, where a busy database is waited for. A deferred transaction
+    // that has read cannot wait: when another connection has written since, its first write fails at once.
+    return u"BEGIN IMMEDIATE"_s;
+}
+
 QString serverMessage(const QString& sqliteMessage)
 {
     static const QString noSuchTable = u"no such table: "_s;
@@ -273,6 +294,8 @@ QString serverMessage(const QString& sqliteMessage)
             name = name.mid(5);
         return u"Invalid object name '%1'."_s.arg(name);
     }
+    if (sqliteMessage == u"database is locked"_s)
+        return u"Lock request time out period exceeded."_s;
     return sqliteMessage;
 }
 

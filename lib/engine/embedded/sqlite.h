@@ -33,8 +33,8 @@ public:
     [[noreturn]] void raise() const;
     bool inTransaction() const;
     qint64 lastInsertRowid() const;
-    // Runs work as one unit inside a savepoint (it nests in a caller's transaction): on failure nothing of it
-    // stays and the failure passes on.
+    // Runs work as one unit inside a savepoint when a transaction is open, else in a transaction of its own:
+    // on failure nothing of it stays and the failure passes on.
     void inSavepoint(const std::function<void()>& work);
     // Runs work in a transaction that commits when it returns and rolls back when it throws; outside any
     // transaction only.
@@ -79,6 +79,9 @@ private:
     std::shared_ptr<SqliteDb> m_db;
     sqlite3_stmt* m_stmt = nullptr;
 };
+
+// The statement that begins a transaction that will write.
+QString beginWriting();
 
 // Turns SQLite's wording into the server's where the programs depend on it
 // ("no such table: X" becomes "Invalid object name 'X'.").

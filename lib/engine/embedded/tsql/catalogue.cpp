@@ -1,5 +1,7 @@
 #include "engine/embedded/tsql/catalogue.h"
 
+#include "engine/embedded/rights.h"
+
 #include "engine/engineerror.h"
 #include "engine/names.h"
 
@@ -299,8 +301,7 @@ void Catalogue::createTable(const CreateTableStmt& statement, const QStringList&
         if (native.step() || objectExists(name))
             throw EngineError(u"There is already an object named '%1' in the database."_s.arg(name));
     }
-    if (name.startsWith(u"velka_"_s, Qt::CaseInsensitive) ||
-        name.startsWith(u"sqlite_"_s, Qt::CaseInsensitive))
+    if (embedded::isInternalTableName(name))
         throw EngineError(u"The name '%1' is reserved for the engine's own tables."_s.arg(name));
     CatalogueTable table;
     table.name = name;

@@ -1,5 +1,6 @@
 #include "engine/embedded/tsql/interpreter.h"
 
+#include "engine/embedded/rights.h"
 #include "engine/embedded/statementcursor.h"
 #include "engine/embedded/tsql/catalogue.h"
 #include "engine/embedded/tsql/parser.h"
@@ -165,7 +166,9 @@ public:
                 u"Ad hoc updates to system catalogs are not enabled. The system administrator must "
                 "reconfigure SQL Server to allow this."_s);
         const QString schema = m_context.schemaFor(name.database);
-        std::optional<CatalogueTable> table = Catalogue(m_context.db(), schema).table(name.name);
+        std::optional<CatalogueTable> table = embedded::isInternalTableName(name.name)
+                                                  ? std::nullopt
+                                                  : Catalogue(m_context.db(), schema).table(name.name);
         if (!table)
             invalidObject(name);
         Source source;
@@ -554,8 +557,7 @@ void Interpreter::requireDatabaseOwner(const QString& action, const ObjectName& 
         throw EngineError(
             u"The specified schema name \"%1\" either does not exist or you do not have permission to "
             "use it."_s.arg(table.owner));
-    if (!m_context.ownsCurrentDatabase())
-        throw EngineError(u"%1 permission denied in database '%2'."_s.arg(action, m_context.databaseName()));
+    embedded::requireDatabaseOwner(m_context, action);
 }
 
 void Interpreter::execute(const StatementNode& statement, bool last, std::unique_ptr<Cursor>& result)
@@ -615,8 +617,8 @@ void Interpreter::execute(const StatementNode& statement, bool last, std::unique
     }
     case StatementKind::CreateDatabase: {
         const auto& stmt = static_cast<const CreateDatabaseStmt&>(statement);
-        if (!m_context.hasRole(embedded::RoleDbcreator))
-            throw EngineError(u"CREATE DATABASE permission denied in database 'master'."_s);
+        embedded::requireServerRole(m_context, embedded::RoleDbcreator,
+                                    u"CREATE DATABASE permission denied in database 'master'."_s);
         const QString owner = m_context.loginName().isEmpty() ? u"sa"_s : m_context.loginName();
         m_context.server().createDatabase(stmt.name, owner);
         return;
@@ -818,21 +820,18 @@ void Interpreter::callProcedure(const ObjectName& name, const QString& displayNa
     const QString login = text(u"loginame"_s, QString());
     const QString denied = u"User does not have permission to perform this action."_s;
     if (procName == u"sp_addlogin"_s) {
-        if (!m_context.hasRole(embedded::RoleSecurityadmin))
-            throw EngineError(denied);
+        embedded::requireServerRole(m_context, embedded::RoleSecurityadmin, denied);
         server.addLogin(login, text(u"passwd"_s, QString()), text(u"defdb"_s, u"master"_s),
                         text(u"deflanguage"_s, u"us_english"_s));
     } else if (procName == u"sp_defaultlanguage"_s) {
-        if (!m_context.hasRole(embedded::RoleSecurityadmin))
-            throw EngineError(denied);
+        embedded::requireServerRole(m_context, embedded::RoleSecurityadmin, denied);
         server.setDefaultLanguage(login, text(u"language"_s, u"us_english"_s));
     } else {
         const QString roleName = text(u"rolename"_s, QString());
         const quint32 role = embedded::serverRoleByName(roleName);
         if (!role)
             throw EngineError(u"'%1' is not a known fixed role."_s.arg(roleName));
-        if (!m_context.hasRole(role))
-            throw EngineError(denied);
+        embedded::requireServerRole(m_context, role, denied);
         server.addRoleMember(login, role);
     }
 }
