@@ -1,6 +1,7 @@
 #include "engine/embedded/servercontext.h"
 
 #include "engine/embedded/tsql/catalogue.h"
+#include "engine/embedded/tsql/types.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
 
@@ -48,6 +49,7 @@ void ServerContext::use(const QString& database)
             u"Database '%1' does not exist. Make sure that the name is entered correctly."_s.arg(database));
     std::shared_ptr<SqliteDb> db = SqliteDb::open(file, false);
     tsql::Catalogue::ensure(*db);
+    tsql::registerFunctions(*db);
     m_databaseName = m_server.database(database)->name;
     m_db = std::move(db);
     m_attached.clear();

@@ -57,6 +57,7 @@ struct Expr
     std::vector<ExprPtr> args;
     std::shared_ptr<SelectStatement> subquery;
     bool negated = false;
+    bool distinct = false; // of an aggregate's argument: count(DISTINCT a)
     qsizetype position = 0;
     int depth = 1; // of the tree of operators under it
 };

@@ -1,5 +1,6 @@
 #include "engine/embedded/tsql/catalogue.h"
 
+#include "engine/embedded/tsql/types.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
 
@@ -22,41 +23,6 @@ QString nowText()
     return QDateTime::currentDateTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
 }
 
-QString typeText(const TypeSpec& type)
-{
-    if (type.length > 0)
-        return u"%1(%2)"_s.arg(type.name).arg(type.length);
-    if (type.name == u"numeric"_s)
-        return u"numeric(%1,%2)"_s.arg(type.precision).arg(type.scale);
-    return type.name;
-}
-
-bool isText(const TypeSpec& type)
-{
-    return type.name == u"varchar"_s || type.name == u"char"_s || type.name == u"text"_s;
-}
-
-struct IntegerRange
-{
-    const char* type;
-    qint64 low;
-    qint64 high;
-};
-
-const IntegerRange* integerRange(const QString& type)
-{
-    static const IntegerRange ranges[] = {
-        {"tinyint", 0, 255},
-        {"smallint", -32768, 32767},
-        {"int", -2147483648LL, 2147483647LL},
-    };
-    for (const IntegerRange& range : ranges) {
-        if (type == QLatin1StringView(range.type))
-            return &range;
-    }
-    return nullptr;
-}
-
 // CHECK constraints carry what failed in their names: velka_check:<kind>:<type>.
 QString check(const QString& kind, const TypeSpec& type, const QString& condition)
 {
@@ -68,7 +34,7 @@ QString columnSql(const CatalogueColumn& column)
 {
     const QString name = quoteIdentifier(column.name);
     QString sql = name + u' ' + typeText(column.type);
-    if (isText(column.type))
+    if (isTextType(column.type.name))
         sql += u" COLLATE NOCASE"_s; // the server's default collation ignores case
     // An identity column is filled by its trigger right after the insert.
     if (column.notNull && !column.identity)
@@ -99,25 +65,6 @@ QString keyIndexName(const CatalogueTable& table, const CatalogueKey& key)
     if (key.id)
         return u"velka_key_%1"_s.arg(key.id);
     return u"velka_ix_%1_%2"_s.arg(table.id).arg(key.name);
-}
-
-TypeSpec parseDeclaredType(const QString& declared)
-{
-    TypeSpec type;
-    QString text = asciiLower(declared).trimmed();
-    const qsizetype open = text.indexOf(u'(');
-    if (open > 0) {
-        const QStringList numbers = text.mid(open + 1).chopped(text.endsWith(u')') ? 1 : 0).split(u',');
-        text = text.left(open).trimmed();
-        if (text == u"numeric"_s || text == u"decimal"_s) {
-            type.precision = numbers.value(0).trimmed().toInt();
-            type.scale = numbers.value(1).trimmed().toInt();
-        } else {
-            type.length = numbers.value(0).trimmed().toInt();
-        }
-    }
-    type.name = text == u"integer"_s ? u"int"_s : text;
-    return type;
 }
 
 } // namespace
@@ -594,7 +541,7 @@ QString Catalogue::serverMessage(const QString& sqliteMessage, const QString& da
                            ? u"Arithmetic overflow error converting numeric to data type numeric."_s
                            : u"Arithmetic overflow error converting expression to data type %1."_s.arg(type);
             if (type == u"datetime"_s)
-                return u"Syntax error converting datetime from character string."_s;
+                return u"Conversion failed when converting date and/or time from character string."_s;
             return u"Error converting data type varchar to %1."_s.arg(type);
         }
     }

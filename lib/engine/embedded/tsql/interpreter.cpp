@@ -3,6 +3,7 @@
 #include "engine/embedded/statementcursor.h"
 #include "engine/embedded/tsql/catalogue.h"
 #include "engine/embedded/tsql/parser.h"
+#include "engine/embedded/tsql/types.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
 
@@ -200,7 +201,8 @@ public:
         return source;
     }
 
-    QString select(const SelectStatement& select, const Scope* outer)
+    // into: the types of the columns an INSERT fills from it, to convert each item to.
+    QString select(const SelectStatement& select, const Scope* outer, const QList<TypeSpec>* into = nullptr)
     {
         Scope scope;
         scope.outer = outer;
@@ -221,7 +223,8 @@ public:
                             : u"The column prefix '%1' does not match with a table name or alias name "
                               "used in the query."_s.arg(item.starQualifier));
                 for (const QString& column : source->columns)
-                    items.append(readColumn(*source, column) + u" AS "_s + quoteIdentifier(column));
+                    items.append(converted(readColumn(*source, column), items.size(), into) + u" AS "_s +
+                                 quoteIdentifier(column));
                 continue;
             }
             QString text;
@@ -235,7 +238,7 @@ public:
                 text = expression(*item.expr, scope);
             }
             // An expression without an alias has no name, as on the server.
-            items.append(text + u" AS "_s + quoteIdentifier(name));
+            items.append(converted(text, items.size(), into) + u" AS "_s + quoteIdentifier(name));
         }
         QString sql = u"SELECT "_s + (select.distinct ? u"DISTINCT "_s : QString()) + items.join(u", "_s);
         if (!scope.sources.empty())
@@ -251,8 +254,8 @@ public:
         if (select.having)
             sql += u" HAVING "_s + expression(*select.having, scope);
         if (select.unionWith)
-            sql +=
-                (select.unionAll ? u" UNION ALL "_s : u" UNION "_s) + this->select(*select.unionWith, outer);
+            sql += (select.unionAll ? u" UNION ALL "_s : u" UNION "_s) +
+                   this->select(*select.unionWith, outer, into);
         if (!select.orderBy.empty()) {
             QStringList order;
             for (const OrderItem& item : select.orderBy)
@@ -291,18 +294,32 @@ public:
             return expr.text == u"NOT"_s ? u"(NOT %1)"_s.arg(operand) : u"(%1%2)"_s.arg(expr.text, operand);
         }
         case ExprKind::Binary_: {
-            const QString left = expression(*expr.args.at(0), scope);
-            const QString right = expression(*expr.args.at(1), scope);
             QString op = expr.text;
+            if (const char* function = arithmeticFunction(op)) {
+                // The server's rules depend on the operands' types: + joins two strings, converts a string
+                // meeting a number, and int results are checked for overflow; division by zero fails.
+                if (isDateTime(*expr.args.at(0), scope) || isDateTime(*expr.args.at(1), scope))
+                    throw EngineError(u"Arithmetic on datetime values is not supported."_s);
+                return u"%1(%2, %3)"_s.arg(QLatin1StringView(function), expression(*expr.args.at(0), scope),
+                                           expression(*expr.args.at(1), scope));
+            }
+            QString left = expression(*expr.args.at(0), scope);
+            QString right = expression(*expr.args.at(1), scope);
+            if (isComparison(op)) {
+                // A datetime compared with text compares as a date: the text is converted first.
+                const bool leftDate = isDateTime(*expr.args.at(0), scope);
+                const bool rightDate = isDateTime(*expr.args.at(1), scope);
+                if (leftDate && !rightDate)
+                    right = asDateTime(right);
+                else if (rightDate && !leftDate)
+                    left = asDateTime(left);
+            }
             if (op == u"!="_s)
                 op = u"<>"_s;
             else if (op == u"!<"_s)
                 op = u">="_s;
             else if (op == u"!>"_s)
                 op = u"<="_s;
-            else if (op == u"+"_s &&
-                     (expr.args.at(0)->kind == ExprKind::String || expr.args.at(1)->kind == ExprKind::String))
-                op = u"||"_s; // + joins strings
             return u"(%1 %2 %3)"_s.arg(left, op, right);
         }
         case ExprKind::IsNull:
@@ -310,9 +327,12 @@ public:
                                            expr.negated ? u"NOT "_s : QString());
         case ExprKind::InList: {
             const QString left = expression(*expr.args.at(0), scope);
+            const bool dates = isDateTime(*expr.args.at(0), scope);
             QStringList list;
-            for (size_t i = 1; i < expr.args.size(); ++i)
-                list.append(expression(*expr.args[i], scope));
+            for (size_t i = 1; i < expr.args.size(); ++i) {
+                const QString item = expression(*expr.args[i], scope);
+                list.append(dates && !isDateTime(*expr.args[i], scope) ? asDateTime(item) : item);
+            }
             return u"(%1 %2IN (%3))"_s.arg(left, expr.negated ? u"NOT "_s : QString(), list.join(u", "_s));
         }
         case ExprKind::InSubquery: {
@@ -326,8 +346,14 @@ public:
             return u"(%1)"_s.arg(select(*expr.subquery, &scope));
         case ExprKind::Between: {
             const QString value = expression(*expr.args.at(0), scope);
-            const QString low = expression(*expr.args.at(1), scope);
-            const QString high = expression(*expr.args.at(2), scope);
+            QString low = expression(*expr.args.at(1), scope);
+            QString high = expression(*expr.args.at(2), scope);
+            if (isDateTime(*expr.args.at(0), scope)) {
+                if (!isDateTime(*expr.args.at(1), scope))
+                    low = asDateTime(low);
+                if (!isDateTime(*expr.args.at(2), scope))
+                    high = asDateTime(high);
+            }
             return u"(%1 %2BETWEEN %3 AND %4)"_s.arg(value, expr.negated ? u"NOT "_s : QString(), low, high);
         }
         }
@@ -362,7 +388,71 @@ public:
         return it.value();
     }
 
+    static QString converted(const QString& sql, qsizetype index, const QList<TypeSpec>* into)
+    {
+        return into && index < into->size() ? stored(into->at(index), sql) : sql;
+    }
+
+    // Whether expr is of type datetime: a datetime column, getdate(), or a function passing one on.
+    bool isDateTime(const Expr& expr, const Scope& scope)
+    {
+        switch (expr.kind) {
+        case ExprKind::Column: {
+            const auto [source, column] = resolve(expr, scope);
+            if (!source->table)
+                return false;
+            const CatalogueColumn* info = source->table->column(column);
+            return info && info->type.name == u"datetime"_s;
+        }
+        case ExprKind::Function:
+            if (expr.text == u"getdate"_s)
+                return true;
+            if (expr.text == u"max"_s || expr.text == u"min"_s || expr.text == u"isnull"_s ||
+                expr.text == u"coalesce"_s)
+                return !expr.args.empty() && isDateTime(*expr.args.front(), scope);
+            return false;
+        case ExprKind::Parameter:
+            return parameter(expr.text).typeId() == QMetaType::QDateTime;
+        default:
+            return false;
+        }
+    }
+
+    static QString asDateTime(const QString& sql) { return u"velka_datetime(%1)"_s.arg(sql); }
+
+    // What a value stored into a column of that type is converted with, as the server converts it.
+    static QString stored(const TypeSpec& type, const QString& sql)
+    {
+        if (type.name == u"datetime"_s)
+            return asDateTime(sql);
+        if (integerRange(type.name))
+            return u"velka_int(%1, '%2')"_s.arg(sql, type.name);
+        return sql;
+    }
+
 private:
+    static const char* arithmeticFunction(const QString& op)
+    {
+        if (op == u"+"_s)
+            return "velka_add";
+        if (op == u"-"_s)
+            return "velka_sub";
+        if (op == u"*"_s)
+            return "velka_mul";
+        if (op == u"/"_s)
+            return "velka_div";
+        if (op == u"%"_s)
+            return "velka_mod";
+        return nullptr;
+    }
+
+    static bool isComparison(const QString& op)
+    {
+        static const QStringList comparisons{u"="_s,  u"<>"_s, u"!="_s, u"<"_s, u">"_s,
+                                             u"<="_s, u">="_s, u"!<"_s, u"!>"_s};
+        return comparisons.contains(op);
+    }
+
     std::pair<const Source*, QString> resolve(const Expr& expr, const Scope& scope)
     {
         const QString column = expr.names.last();
@@ -445,7 +535,7 @@ private:
         }
         if (name == u"getdate"_s) {
             needArgs(0);
-            return u"strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')"_s;
+            return asDateTime(u"strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')"_s);
         }
         if (name == u"db_name"_s && expr.args.empty())
             return bind(m_context.databaseName());
@@ -484,8 +574,17 @@ private:
                     u"The %1 function requires %2 argument(s)."_s.arg(name).arg(mapping.minArgs));
             if (expr.args.at(0)->kind == ExprKind::Star && name != u"count"_s)
                 throw EngineError(u"Incorrect syntax near '*'."_s);
-            return u"%1(%2)"_s.arg(QLatin1StringView(mapping.sqlite), args().join(u", "_s));
+            QString distinct;
+            if (expr.distinct) {
+                static const QStringList aggregates{u"count"_s, u"max"_s, u"min"_s, u"sum"_s, u"avg"_s};
+                if (!aggregates.contains(name))
+                    throw EngineError(u"Incorrect syntax near the keyword 'DISTINCT'."_s);
+                distinct = u"DISTINCT "_s;
+            }
+            return u"%1(%2%3)"_s.arg(QLatin1StringView(mapping.sqlite), distinct, args().join(u", "_s));
         }
+        if (expr.distinct)
+            throw EngineError(u"Incorrect syntax near the keyword 'DISTINCT'."_s);
         if (name == u"len"_s) {
             needArgs(1);
             return u"length(rtrim(%1))"_s.arg(args().join(QString()));
@@ -498,19 +597,29 @@ private:
     QList<QVariant> m_values;
 };
 
-// A default as SQLite keeps it: a constant or the current date and time.
-QString defaultSql(const Expr& expr)
+QString quotedText(QString text)
 {
+    text.replace(u'\'', u"''"_s);
+    return u'\'' + text + u'\'';
+}
+
+// A default as SQLite keeps it: a constant or the current date and time. A datetime column's constant is
+// kept in the stored form.
+QString defaultSql(const Expr& expr, const TypeSpec* type = nullptr)
+{
+    if (type && type->name == u"datetime"_s &&
+        (expr.kind == ExprKind::String || expr.kind == ExprKind::Number))
+        return quotedText(toDateTime(expr.kind == ExprKind::String ? expr.value
+                                     : expr.text.contains(u'.')    ? QVariant(expr.text.toDouble())
+                                                                   : QVariant(expr.text.toLongLong()))
+                              .toString());
     switch (expr.kind) {
     case ExprKind::Null:
         return u"NULL"_s;
     case ExprKind::Number:
         return expr.text;
-    case ExprKind::String: {
-        QString text = expr.value.toString();
-        text.replace(u'\'', u"''"_s);
-        return u'\'' + text + u'\'';
-    }
+    case ExprKind::String:
+        return quotedText(expr.value.toString());
     case ExprKind::Unary:
         if (expr.text == u"-"_s || expr.text == u"+"_s)
             return expr.text + defaultSql(*expr.args.at(0));
@@ -626,7 +735,7 @@ void Interpreter::execute(const StatementNode& statement, bool last, std::unique
         requireDatabaseOwner(u"CREATE TABLE"_s, stmt.table);
         QStringList defaults;
         for (const ColumnDefinition& column : stmt.columns)
-            defaults.append(column.defaultValue ? defaultSql(*column.defaultValue) : QString());
+            defaults.append(column.defaultValue ? defaultSql(*column.defaultValue, &column.type) : QString());
         db.inSavepoint([&] { catalogue.createTable(stmt, defaults); });
         return;
     }
@@ -645,7 +754,9 @@ void Interpreter::execute(const StatementNode& statement, bool last, std::unique
     case StatementKind::AddDefault: {
         const auto& stmt = static_cast<const AddDefaultStmt&>(statement);
         requireDatabaseOwner(u"ALTER TABLE"_s, stmt.table);
-        const QString sql = defaultSql(*stmt.value);
+        const std::optional<CatalogueTable> table = catalogue.table(stmt.table.name);
+        const CatalogueColumn* column = table ? table->column(stmt.column) : nullptr;
+        const QString sql = defaultSql(*stmt.value, column ? &column->type : nullptr);
         db.inSavepoint([&] { catalogue.addDefault(stmt.table.name, stmt.name, stmt.column, sql); });
         return;
     }
@@ -682,7 +793,10 @@ void Interpreter::execute(const StatementNode& statement, bool last, std::unique
         if (stmt.defaultValues) {
             sql += u" DEFAULT VALUES"_s;
         } else if (stmt.select) {
-            sql += u" (%1) "_s.arg(quoted.join(u", "_s)) + builder.select(*stmt.select, nullptr);
+            QList<TypeSpec> types;
+            for (const QString& column : columns)
+                types.append(target.table->column(column)->type);
+            sql += u" (%1) "_s.arg(quoted.join(u", "_s)) + builder.select(*stmt.select, nullptr, &types);
         } else {
             QStringList rows;
             Scope none;
@@ -696,8 +810,9 @@ void Interpreter::execute(const StatementNode& statement, bool last, std::unique
                               "the VALUES clause. The number of values in the VALUES clause must match "
                               "the number of columns specified in the INSERT statement."_s);
                 QStringList values;
-                for (const ExprPtr& value : row)
-                    values.append(builder.expression(*value, none));
+                for (size_t i = 0; i < row.size(); ++i)
+                    values.append(SqlBuilder::stored(target.table->column(columns.at(qsizetype(i)))->type,
+                                                     builder.expression(*row[i], none)));
                 rows.append(u'(' + values.join(u", "_s) + u')');
             }
             sql += u" (%1) VALUES %2"_s.arg(quoted.join(u", "_s), rows.join(u", "_s));
@@ -718,7 +833,7 @@ void Interpreter::execute(const StatementNode& statement, bool last, std::unique
             if (column->identity)
                 throw EngineError(u"Cannot update identity column '%1'."_s.arg(column->name));
             sets.append(quoteIdentifier(column->name) + u" = "_s +
-                        builder.expression(*assignment.value, scope));
+                        SqlBuilder::stored(column->type, builder.expression(*assignment.value, scope)));
         }
         QString sql = u"UPDATE %1 SET %2"_s.arg(target.sql, sets.join(u", "_s));
         if (stmt.where)

@@ -1,6 +1,7 @@
 #include "engine/embedded/tsql/parser.h"
 
 #include "engine/embedded/tsql/tokenizer.h"
+#include "engine/embedded/tsql/types.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
 
@@ -341,18 +342,12 @@ private:
     TypeSpec typeSpec()
     {
         TypeSpec type;
-        type.name = asciiLower(name());
-        if (type.name == u"integer"_s)
-            type.name = u"int"_s;
-        else if (type.name == u"decimal"_s)
-            type.name = u"numeric"_s;
-        static const QSet<QString> known{u"varchar"_s, u"char"_s,     u"text"_s,     u"image"_s,
-                                         u"bit"_s,     u"tinyint"_s,  u"smallint"_s, u"int"_s,
-                                         u"float"_s,   u"datetime"_s, u"numeric"_s};
-        if (!known.contains(type.name)) {
-            --m_pos;
-            throw EngineError(u"Column, parameter, or variable #1: Cannot find data type %1."_s.arg(name()));
-        }
+        const QString declared = name();
+        const std::optional<QString> known = typeName(declared);
+        if (!known)
+            throw EngineError(
+                u"Column, parameter, or variable #1: Cannot find data type %1."_s.arg(declared));
+        type.name = *known;
         if (accept(TokenKind::LeftParen)) {
             const int first = integer();
             int second = -1;
@@ -920,7 +915,7 @@ private:
                 expr->args.push_back(std::move(star));
                 ++m_pos;
             } else if (!at(TokenKind::RightParen)) {
-                acceptKeyword("DISTINCT"_L1);
+                expr->distinct = acceptKeyword("DISTINCT"_L1);
                 do {
                     expr->args.push_back(expression());
                 } while (accept(TokenKind::Comma));
