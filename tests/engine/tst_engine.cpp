@@ -49,6 +49,7 @@ private slots:
     void namedParameters();
     void emptyTableIsEof();
     void fieldsAsTextIntegerDateTime();
+    void tableComponentStoresDateTimeAsSqlDoes();
     void batchRunsEveryStatement();
 
     void aliasLookups();
@@ -404,6 +405,38 @@ void tst_Engine::fieldsAsTextIntegerDateTime()
     QCOMPARE(errorOf([&] { q.field(u"BAD"_s).asInteger(); }),
              u"'abc' is not a valid integer value for field 'BAD'."_s);
     QCOMPARE(errorOf([&] { q.field(u"NOPE"_s); }), u"Field 'NOPE' not found."_s);
+}
+
+void tst_Engine::tableComponentStoresDateTimeAsSqlDoes()
+{
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    Table t;
+    t.setDatabase(db.get());
+    t.setTableName(u"MODUL1"_s);
+    t.open();
+    t.append();
+    t.setField(u"VERSION"_s, u"A"_s);
+    t.setField(u"TARIH"_s, QDateTime(QDate(2010, 6, 3), QTime(10, 20, 30, 2)));
+    t.post();
+    t.append();
+    t.setField(u"VERSION"_s, u"B"_s);
+    t.setField(u"TARIH"_s, u"20100603 10:20:30.003"_s);
+    t.post();
+    t.append();
+    t.setField(u"VERSION"_s, u"C"_s);
+    t.setField(u"TARIH"_s, u"2010-02-30"_s);
+    QCOMPARE(errorOf([&] { t.post(); }),
+             u"The conversion of a varchar data type to a datetime data type resulted in an out-of-range "
+             "value."_s);
+    t.close();
+    Query q;
+    q.setDatabase(db.get());
+    q.setSql(
+        {u"insert into MODUL1 (VERSION, TARIH) values ('D', '2010-06-03 10:20:30.003')"_s,
+         u"select count(*) as N, min(TARIH) as T from MODUL1 where TARIH = '2010-06-03T10:20:30.003'"_s});
+    q.open();
+    QCOMPARE(q.field(u"N"_s).asInteger(), 3);
+    QCOMPARE(q.field(u"T"_s).asDateTime(), QDateTime(QDate(2010, 6, 3), QTime(10, 20, 30, 3)));
 }
 
 void tst_Engine::batchRunsEveryStatement()
