@@ -10,7 +10,8 @@ using namespace Qt::StringLiterals;
 namespace engine::embedded {
 
 ServerContext::ServerContext(EmbeddedServer server, const QString& loginName, const QString& database)
-    : m_server(std::move(server)), m_loginName(loginName)
+    : m_server(std::move(server)), m_loginName(loginName),
+      m_catalogues(std::make_shared<tsql::CatalogueCache>())
 {
     use(database);
 }
@@ -53,6 +54,7 @@ void ServerContext::use(const QString& database)
     m_databaseName = m_server.database(database)->name;
     m_db = std::move(db);
     m_attached.clear();
+    m_catalogues->clear();
 }
 
 QString ServerContext::schemaFor(const QString& database)

@@ -78,6 +78,38 @@ const CatalogueColumn* CatalogueTable::column(const QString& name) const
     return nullptr;
 }
 
+std::optional<CatalogueTable> CatalogueCache::table(const std::shared_ptr<SqliteDb>& db,
+                                                    const QString& schema, const QString& name)
+{
+    Schema& entry = m_schemas[schema];
+    if (!entry.version.valid()) {
+        entry.version = Statement::prepare(db, u"PRAGMA %1.schema_version"_s.arg(quoteIdentifier(schema)));
+        entry.commits = Statement::prepare(db, u"PRAGMA %1.data_version"_s.arg(quoteIdentifier(schema)));
+    }
+    auto read = [](Statement& statement) {
+        statement.reset();
+        const qint64 value = statement.step() ? statement.column(0).toLongLong() : -1;
+        statement.reset();
+        return value;
+    };
+    // The schema as this connection sees it, and what other connections have committed to the file.
+    const std::pair<qint64, qint64> readAt{read(entry.version), read(entry.commits)};
+    if (readAt != entry.readAt) {
+        entry.tables.clear();
+        entry.readAt = readAt;
+    }
+    const QString key = asciiLower(name);
+    auto it = entry.tables.find(key);
+    if (it == entry.tables.end())
+        it = entry.tables.emplace(key, Catalogue(db, schema).table(name)).first;
+    return it->second;
+}
+
+void CatalogueCache::clear()
+{
+    m_schemas.clear();
+}
+
 QString readExpression(const CatalogueColumn& column, const QString& quotedName)
 {
     if (column.type.name == u"char"_s && column.type.length > 0)

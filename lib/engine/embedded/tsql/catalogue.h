@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -77,6 +78,26 @@ private:
 
     std::shared_ptr<embedded::SqliteDb> m_db;
     QString m_schema;
+};
+
+// Catalogue entries of one connection, read once and kept until the schema they were read from changes
+// (every change of the catalogue also changes the SQLite schema of its file, whichever connection made it).
+class CatalogueCache
+{
+public:
+    std::optional<CatalogueTable> table(const std::shared_ptr<embedded::SqliteDb>& db, const QString& schema,
+                                        const QString& name);
+    void clear();
+
+private:
+    struct Schema
+    {
+        embedded::Statement version; // PRAGMA schema_version of it
+        embedded::Statement commits; // PRAGMA data_version of it
+        std::pair<qint64, qint64> readAt{-1, -1};
+        std::map<QString, std::optional<CatalogueTable>> tables; // by ASCII lower-case name
+    };
+    std::map<QString, Schema> m_schemas;
 };
 
 // The SQLite expression a column is read through: char(n) padded with blanks, bit as 0 or 1, numeric rounded.

@@ -166,7 +166,7 @@ public:
                 u"Ad hoc updates to system catalogs are not enabled. The system administrator must "
                 "reconfigure SQL Server to allow this."_s);
         const QString schema = m_context.schemaFor(name.database);
-        std::optional<CatalogueTable> table = Catalogue(m_context.db(), schema).table(name.name);
+        std::optional<CatalogueTable> table = m_context.catalogues().table(m_context.db(), schema, name.name);
         if (!table)
             invalidObject(name);
         Source source;
@@ -669,6 +669,18 @@ void Interpreter::requireDatabaseOwner(const QString& action, const ObjectName& 
 
 void Interpreter::execute(const StatementNode& statement, bool last, std::unique_ptr<Cursor>& result)
 {
+    switch (statement.kind) {
+    case StatementKind::CreateTable:
+    case StatementKind::CreateIndex:
+    case StatementKind::AddKey:
+    case StatementKind::AddDefault:
+    case StatementKind::DropTable:
+        // Read afresh after a change of this connection's own, which a rollback may undo again.
+        m_context.catalogues().clear();
+        break;
+    default:
+        break;
+    }
     SqliteDb& db = *m_context.db();
     Catalogue catalogue(m_context.db());
     SqlBuilder builder(m_context, *m_params);
