@@ -50,6 +50,7 @@ private slots:
     void emptyTableIsEof();
     void fieldsAsTextIntegerDateTime();
     void tableComponentStoresDateTimeAsSqlDoes();
+    void tableChangedByAnotherConnectionIsReadAgain();
     void batchRunsEveryStatement();
 
     void aliasLookups();
@@ -437,6 +438,23 @@ void tst_Engine::tableComponentStoresDateTimeAsSqlDoes()
     q.open();
     QCOMPARE(q.field(u"N"_s).asInteger(), 3);
     QCOMPARE(q.field(u"T"_s).asDateTime(), QDateTime(QDate(2010, 6, 3), QTime(10, 20, 30, 3)));
+}
+
+void tst_Engine::tableChangedByAnotherConnectionIsReadAgain()
+{
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    Query q;
+    q.setDatabase(db.get());
+    q.setSql({u"insert into MODUL1 (VERSION, TARIH) values ('1', '20100603')"_s});
+    q.execSql();
+    // The same name, now with a datetime where the connection knew a varchar.
+    engine::admin::execute(u"SRV1"_s, u"FIRMADB"_s,
+                           u"drop table MODUL1 create table MODUL1 (VERSION datetime, TARIH varchar(20))"_s);
+    q.setSql({u"insert into MODUL1 (VERSION, TARIH) values ('20100604', '20100604')"_s,
+              u"select VERSION, TARIH from MODUL1"_s});
+    q.open();
+    QCOMPARE(q.field(u"VERSION"_s).asString(), u"2010-06-04T00:00:00.000"_s);
+    QCOMPARE(q.field(u"TARIH"_s).asString(), u"20100604"_s);
 }
 
 void tst_Engine::batchRunsEveryStatement()
