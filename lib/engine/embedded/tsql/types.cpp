@@ -143,8 +143,7 @@ bool wholeNumber(const QString& text, qint64* value)
     return ok;
 }
 
-// --- SQLite functions
-// --------------------------------------------------------------------------------------------
+// The functions SQLite calls.
 
 QVariant argument(sqlite3_value* value)
 {
