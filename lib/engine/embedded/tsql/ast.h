@@ -111,7 +111,8 @@ struct KeyDefinition
     QStringList columns;
 };
 
-struct ColumnDefinition
+// A column as it is declared: what CREATE TABLE says of it and what the catalogue keeps of it.
+struct Column
 {
     QString name;
     TypeSpec type;
@@ -119,6 +120,11 @@ struct ColumnDefinition
     bool identity = false;
     qint64 identitySeed = 1;
     qint64 identityStep = 1;
+};
+
+// A column as CREATE TABLE writes it: its default and key as written.
+struct ColumnDefinition : Column
+{
     ExprPtr defaultValue;
     QString defaultName;
     std::optional<KeyDefinition> key; // PRIMARY KEY or UNIQUE written on the column

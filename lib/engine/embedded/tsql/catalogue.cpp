@@ -293,14 +293,10 @@ void Catalogue::createTable(const CreateTableStmt& statement, const QStringList&
                 u"Column names in each table must be unique. Column name '%1' in table '%2' is specified more than once."_s
                     .arg(definition.name, name));
         CatalogueColumn column;
+        static_cast<Column&>(column) = definition;
         column.colid = ++colid;
-        column.name = definition.name;
-        column.type = definition.type;
         column.notNull =
             definition.notNull || definition.identity || (definition.key && definition.key->primary);
-        column.identity = definition.identity;
-        column.identitySeed = definition.identitySeed;
-        column.identityStep = definition.identityStep;
         if (definition.identity) {
             if (!integerRange(definition.type.name) && definition.type.name != u"numeric"_s)
                 throw EngineError(

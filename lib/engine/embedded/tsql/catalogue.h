@@ -12,15 +12,10 @@
 
 namespace engine::tsql {
 
-struct CatalogueColumn
+// A column as the catalogue keeps it: the declared column, its number and its default as SQLite text.
+struct CatalogueColumn : Column
 {
     int colid = 0;
-    QString name;
-    TypeSpec type;
-    bool notNull = false;
-    bool identity = false;
-    qint64 identitySeed = 1;
-    qint64 identityStep = 1;
     QString defaultSql; // SQLite text of its default, empty for none
     qint64 defaultId = 0;
 };

@@ -341,42 +341,19 @@ private:
 
     TypeSpec typeSpec()
     {
-        TypeSpec type;
         const QString declared = name();
-        const std::optional<QString> known = typeName(declared);
-        if (!known)
-            throw EngineError(
-                u"Column, parameter, or variable #1: Cannot find data type %1."_s.arg(declared));
-        type.name = *known;
+        int first = -1;
+        int second = -1;
         if (accept(TokenKind::LeftParen)) {
-            const int first = integer();
-            int second = -1;
+            first = integer();
             if (accept(TokenKind::Comma))
                 second = integer();
             expect(TokenKind::RightParen);
-            if (type.name == u"varchar"_s || type.name == u"char"_s) {
-                if (first < 1 || first > 8000 || second >= 0)
-                    throw EngineError(
-                        u"The size (%1) given to the type '%2' exceeds the maximum allowed (8000)."_s
-                            .arg(first)
-                            .arg(type.name));
-                type.length = first;
-            } else if (type.name == u"numeric"_s) {
-                if (first < 1 || first > 38 || second > first)
-                    throw EngineError(u"The scale must be less than or equal to the precision."_s);
-                type.precision = first;
-                type.scale = second < 0 ? 0 : second;
-            } else if (type.name != u"float"_s) {
-                syntaxError();
-            }
         }
-        if ((type.name == u"varchar"_s || type.name == u"char"_s) && type.length < 0)
-            type.length = 1;
-        if (type.name == u"numeric"_s && type.precision < 0) {
-            type.precision = 18;
-            type.scale = 0;
-        }
-        return type;
+        const std::optional<TypeSpec> type = declaredType(declared, first, second);
+        if (!type)
+            syntaxError();
+        return *type;
     }
 
     int integer()

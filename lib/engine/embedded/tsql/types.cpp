@@ -364,6 +364,39 @@ std::optional<QString> typeName(const QString& declared)
     return std::nullopt;
 }
 
+std::optional<TypeSpec> declaredType(const QString& declared, int first, int second)
+{
+    const std::optional<QString> known = typeName(declared);
+    if (!known)
+        throw EngineError(u"Column, parameter, or variable #1: Cannot find data type %1."_s.arg(declared));
+    TypeSpec type;
+    type.name = *known;
+    const bool text = type.name == u"varchar"_s || type.name == u"char"_s;
+    if (first >= 0) {
+        if (text) {
+            if (first < 1 || first > 8000 || second >= 0)
+                throw EngineError(
+                    u"The size (%1) given to the type '%2' exceeds the maximum allowed (8000)."_s.arg(first)
+                        .arg(type.name));
+            type.length = first;
+        } else if (type.name == u"numeric"_s) {
+            if (first < 1 || first > 38 || second > first)
+                throw EngineError(u"The scale must be less than or equal to the precision."_s);
+            type.precision = first;
+            type.scale = second < 0 ? 0 : second;
+        } else if (type.name != u"float"_s) { // float(n) is taken and kept as float
+            return std::nullopt;
+        }
+    }
+    if (text && type.length < 0)
+        type.length = 1;
+    if (type.name == u"numeric"_s && type.precision < 0) {
+        type.precision = 18;
+        type.scale = 0;
+    }
+    return type;
+}
+
 bool isTextType(const QString& name)
 {
     return name == u"varchar"_s || name == u"char"_s || name == u"text"_s;

@@ -21,6 +21,10 @@ namespace engine::tsql {
 // one.
 std::optional<QString> typeName(const QString& declared);
 bool isTextType(const QString& name);
+// A column's type as declared, with its length or precision and scale (first, second; -1 where not
+// written), lengths and precisions checked and defaulted as the server does. nullopt when the type takes no
+// such numbers (a syntax error); throws the server's text for an unknown type or a number out of range.
+std::optional<TypeSpec> declaredType(const QString& declared, int first, int second);
 
 struct IntegerRange
 {
