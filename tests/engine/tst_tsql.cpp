@@ -555,6 +555,9 @@ void tst_Tsql::answersAsTheServerGivesThem_data()
     QTest::newRow("compared with a parameter as a date")
         << dates + u"insert into R values ('20100603 10:20:30') select count(*) from R where D = :d"_s
         << QVariantHash{{u"d"_s, u"2010-06-03 10:20:30"_s}} << u"1"_s;
+    QTest::newRow("compared with a date-time parameter on the server's ticks")
+        << dates + u"insert into R values ('20100603 10:20:30.002') select count(*) from R where D = :d"_s
+        << QVariantHash{{u"d"_s, QDateTime(QDate(2010, 6, 3), QTime(10, 20, 30, 2))}} << u"1"_s;
     QTest::newRow("between text bounds as dates")
         << dates + u"insert into R values ('2010-06-03T10:20:30') "
                    "select count(*) from R where D between '2010-06-03' and '2010-06-04'"_s

@@ -269,8 +269,6 @@ bool SqlBuilder::isDateTime(const Expr& expr, const Scope& scope)
             expr.text == u"coalesce"_s)
             return !expr.args.empty() && isDateTime(*expr.args.front(), scope);
         return false;
-    case ExprKind::Parameter:
-        return parameter(expr.text).typeId() == QMetaType::QDateTime;
     default:
         return false;
     }

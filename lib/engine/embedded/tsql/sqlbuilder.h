@@ -33,7 +33,9 @@ public:
     // A value known before the statement runs: a literal or a parameter.
     QVariant constant(const Expr& expr);
     QVariant parameter(const QString& name) const;
-    // Whether expr is of type datetime: a datetime column, getdate(), or a function passing one on.
+    // Whether expr is of type datetime: a datetime column, getdate(), or a function passing one on. A
+    // parameter is not: compared with a datetime it is converted like text, so a QDateTime lands on the
+    // server's ticks.
     bool isDateTime(const Expr& expr, const Scope& scope);
     // What a value stored into a column of that type is converted with, as the server converts it.
     static QString stored(const TypeSpec& type, const QString& sql);
