@@ -59,6 +59,8 @@ private slots:
     void namedParameters();
     void emptyTableIsEof();
     void fieldsAsTextIntegerDateTime();
+    void tableComponentStoresDateTimeAsSqlDoes();
+    void tableChangedByAnotherConnectionIsReadAgain();
     void batchRunsEveryStatement();
 
     void aliasLookups();
@@ -505,6 +507,55 @@ void tst_Engine::fieldsAsTextIntegerDateTime()
     QCOMPARE(errorOf([&] { q.field(u"BAD"_s).asInteger(); }),
              u"'abc' is not a valid integer value for field 'BAD'."_s);
     QCOMPARE(errorOf([&] { q.field(u"NOPE"_s); }), u"Field 'NOPE' not found."_s);
+}
+
+void tst_Engine::tableComponentStoresDateTimeAsSqlDoes()
+{
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    Table t;
+    t.setDatabase(db.get());
+    t.setTableName(u"MODUL1"_s);
+    t.open();
+    t.append();
+    t.setField(u"VERSION"_s, u"A"_s);
+    t.setField(u"TARIH"_s, QDateTime(QDate(2010, 6, 3), QTime(10, 20, 30, 2)));
+    t.post();
+    t.append();
+    t.setField(u"VERSION"_s, u"B"_s);
+    t.setField(u"TARIH"_s, u"20100603 10:20:30.003"_s);
+    t.post();
+    t.append();
+    t.setField(u"VERSION"_s, u"C"_s);
+    t.setField(u"TARIH"_s, u"2010-02-30"_s);
+    QCOMPARE(errorOf([&] { t.post(); }),
+             u"The conversion of a varchar data type to a datetime data type resulted in an out-of-range "
+             "value."_s);
+    t.close();
+    Query q;
+    q.setDatabase(db.get());
+    q.setSql(
+        {u"insert into MODUL1 (VERSION, TARIH) values ('D', '2010-06-03 10:20:30.003')"_s,
+         u"select count(*) as N, min(TARIH) as T from MODUL1 where TARIH = '2010-06-03T10:20:30.003'"_s});
+    q.open();
+    QCOMPARE(q.field(u"N"_s).asInteger(), 3);
+    QCOMPARE(q.field(u"T"_s).asDateTime(), QDateTime(QDate(2010, 6, 3), QTime(10, 20, 30, 3)));
+}
+
+void tst_Engine::tableChangedByAnotherConnectionIsReadAgain()
+{
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    Query q;
+    q.setDatabase(db.get());
+    q.setSql({u"insert into MODUL1 (VERSION, TARIH) values ('1', '20100603')"_s});
+    q.execSql();
+    // The same name, now with a datetime where the connection knew a varchar.
+    engine::admin::execute(u"SRV1"_s, u"FIRMADB"_s,
+                           u"drop table MODUL1 create table MODUL1 (VERSION datetime, TARIH varchar(20))"_s);
+    q.setSql({u"insert into MODUL1 (VERSION, TARIH) values ('20100604', '20100604')"_s,
+              u"select VERSION, TARIH from MODUL1"_s});
+    q.open();
+    QCOMPARE(q.field(u"VERSION"_s).asString(), u"2010-06-04T00:00:00.000"_s);
+    QCOMPARE(q.field(u"TARIH"_s).asString(), u"20100604"_s);
 }
 
 void tst_Engine::batchRunsEveryStatement()

@@ -182,6 +182,8 @@ private slots:
     void namesIgnoreCaseAndKeepTheirSpelling();
     void errorTexts_data();
     void errorTexts();
+    void answersAsTheServerGivesThem_data();
+    void answersAsTheServerGivesThem();
     void permissions_data();
     void permissions();
     void internalTablesReachNoLogin_data();
@@ -447,8 +449,9 @@ void tst_Tsql::errorTexts_data()
     QTest::newRow("tinyint out of range")
         << u"create table R (A tinyint) insert into R values (256)"_s
         << u"Arithmetic overflow error converting expression to data type tinyint."_s;
-    QTest::newRow("text into int") << u"create table R (A int) insert into R values ('x')"_s
-                                   << u"Error converting data type varchar to int."_s;
+    QTest::newRow("text into int")
+        << u"create table R (A int) insert into R values ('x')"_s
+        << u"Conversion failed when converting the varchar value 'x' to data type int."_s;
     QTest::newRow("explicit identity value")
         << u"create table R (I int identity(1,1), A int) insert into R (I, A) values (5, 1)"_s
         << u"Cannot insert explicit value for identity column in table 'R' when IDENTITY_INSERT is set to OFF."_s;
@@ -490,6 +493,156 @@ void tst_Tsql::errorTexts()
     QFETCH(QString, message);
     const QString error = errorOf([&] { engine::admin::execute(server, u"FIRMADB"_s, sql); });
     QVERIFY2(error.startsWith(message), qPrintable(error));
+}
+
+void tst_Tsql::answersAsTheServerGivesThem_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantHash>("params");
+    QTest::addColumn<QString>("answer"); // the first value of the last result, or the error's text
+    const QVariantHash none;
+    const QString values3 = u"create table R (A int) insert into R values (1) insert into R values (1) "
+                            "insert into R values (2) "_s;
+    QTest::newRow("count distinct counts each value once")
+        << values3 + u"select count(distinct A) from R"_s << none << u"2"_s;
+    QTest::newRow("sum distinct adds each value once")
+        << values3 + u"select sum(distinct A) from R"_s << none << u"3"_s;
+    QTest::newRow("distinct outside an aggregate is refused")
+        << u"select upper(distinct 'a')"_s << none << u"Incorrect syntax near the keyword 'DISTINCT'."_s;
+
+    QTest::newRow("varchar column + varchar column joins")
+        << u"create table R (A varchar(5), B varchar(5)) insert into R values ('5', '7') select A + B from R"_s
+        << none << u"57"_s;
+    QTest::newRow("varchar parameters + joins")
+        << u"select :a + :b"_s << QVariantHash{{u"a"_s, u"5"_s}, {u"b"_s, u"7"_s}} << u"57"_s;
+    QTest::newRow("a chain folds left to right: joined, then added")
+        << u"select :a + :b + 1"_s << QVariantHash{{u"a"_s, u"5"_s}, {u"b"_s, u"7"_s}} << u"58"_s;
+    QTest::newRow("a chain keeps the precedence of * over + and -")
+        << u"select 2 * 3 + 4 - 10 / 5 * 2 % 3"_s << none << u"9"_s;
+    QTest::newRow("int column + int column adds")
+        << u"create table R (A int, B int) insert into R values (5, 7) select A + B from R"_s << none
+        << u"12"_s;
+    QTest::newRow("varchar meeting int becomes int") << u"select '5' + 7"_s << none << u"12"_s;
+    QTest::newRow("varchar that is no number meeting int fails")
+        << u"select 'x' + 1"_s << none
+        << u"Conversion failed when converting the varchar value 'x' to data type int."_s;
+    QTest::newRow("varchar minus varchar is refused")
+        << u"select '5' - '3'"_s << none
+        << u"The data types varchar and varchar are incompatible in the subtract operator."_s;
+    QTest::newRow("int overflow fails")
+        << u"select 2147483647 + 1"_s << none
+        << u"Arithmetic overflow error converting expression to data type int."_s;
+    QTest::newRow("int product overflow fails")
+        << u"select 65536 * 65536"_s << none
+        << u"Arithmetic overflow error converting expression to data type int."_s;
+    QTest::newRow("int division cuts the fraction") << u"select 7 / 2"_s << none << u"3"_s;
+    QTest::newRow("division by zero fails")
+        << u"select 1/0"_s << none << u"Divide by zero error encountered."_s;
+    QTest::newRow("modulo by zero fails")
+        << u"select 1 % 0"_s << none << u"Divide by zero error encountered."_s;
+    QTest::newRow("float division by zero fails")
+        << u"select 1.5 / 0"_s << none << u"Divide by zero error encountered."_s;
+    QTest::newRow("null + anything is null") << u"select isnull(null + 'a', 'none')"_s << none << u"none"_s;
+    QTest::newRow("fraction into int column is cut off")
+        << u"create table R (A int) insert into R values (1.7) select A from R"_s << none << u"1"_s;
+    QTest::newRow("fraction set into int column is cut off")
+        << u"create table R (A int) insert into R values (1) update R set A = -2.9 select A from R"_s << none
+        << u"-2"_s;
+
+    const QString dates = u"create table R (D datetime) "_s;
+    QTest::newRow("unseparated date") << dates + u"insert into R values ('20100603') select D from R"_s
+                                      << none << u"2010-06-03T00:00:00.000"_s;
+    QTest::newRow("unseparated date with time")
+        << dates + u"insert into R values ('20100603 10:20') select D from R"_s << none
+        << u"2010-06-03T10:20:00.000"_s;
+    QTest::newRow("blank, T and milliseconds store one value")
+        << dates +
+               u"insert into R values ('2010-06-03 10:20:30') insert into R values ('2010-06-03T10:20:30') "
+               "insert into R values ('2010-06-03 10:20:30.000') select count(distinct D) from R"_s
+        << none << u"1"_s;
+    QTest::newRow("sorted as a date")
+        << dates +
+               u"insert into R values ('2010-06-03 10:20:30') insert into R values ('2010-06-03T09:00:00') "
+               "select top 1 D from R order by D"_s
+        << none << u"2010-06-03T09:00:00.000"_s;
+    QTest::newRow("compared with text as a date")
+        << dates + u"insert into R values ('2010-06-03T10:20:30') "
+                   "select count(*) from R where D = '2010-06-03 10:20:30.000' and D > '20100603'"_s
+        << none << u"1"_s;
+    QTest::newRow("compared with a parameter as a date")
+        << dates + u"insert into R values ('20100603 10:20:30') select count(*) from R where D = :d"_s
+        << QVariantHash{{u"d"_s, u"2010-06-03 10:20:30"_s}} << u"1"_s;
+    QTest::newRow("compared with a date-time parameter on the server's ticks")
+        << dates + u"insert into R values ('20100603 10:20:30.002') select count(*) from R where D = :d"_s
+        << QVariantHash{{u"d"_s, QDateTime(QDate(2010, 6, 3), QTime(10, 20, 30, 2))}} << u"1"_s;
+    QTest::newRow("between text bounds as dates")
+        << dates + u"insert into R values ('2010-06-03T10:20:30') "
+                   "select count(*) from R where D between '2010-06-03' and '2010-06-04'"_s
+        << none << u"1"_s;
+    QTest::newRow("milliseconds round to the server's ticks")
+        << dates + u"insert into R values ('2010-06-03 10:20:30.002') select D from R"_s << none
+        << u"2010-06-03T10:20:30.003"_s;
+    QTest::newRow("999 milliseconds round to the next second")
+        << dates + u"insert into R values ('2010-12-31 23:59:59.999') select D from R"_s << none
+        << u"2011-01-01T00:00:00.000"_s;
+    QTest::newRow("time of day after noon")
+        << dates + u"insert into R values ('2010-06-03 2:05PM') select D from R"_s << none
+        << u"2010-06-03T14:05:00.000"_s;
+    QTest::newRow("time alone is on day zero") << dates + u"insert into R values ('10:20') select D from R"_s
+                                               << none << u"1900-01-01T10:20:00.000"_s;
+    QTest::newRow("empty text is day zero")
+        << dates + u"insert into R values ('') select D from R"_s << none << u"1900-01-01T00:00:00.000"_s;
+    QTest::newRow("number is days since 1900")
+        << dates + u"insert into R values (40000) select D from R"_s << none << u"2009-07-08T00:00:00.000"_s;
+    QTest::newRow("zero is day zero")
+        << dates + u"insert into R values (0) select D from R"_s << none << u"1900-01-01T00:00:00.000"_s;
+    QTest::newRow("fraction of a day is its time")
+        << dates + u"insert into R values (-0.5) select D from R"_s << none << u"1899-12-31T12:00:00.000"_s;
+    QTest::newRow("insert from a select converts")
+        << u"create table S (T varchar(20)) insert into S values ('20100603') "_s + dates +
+               u"insert into R select T from S select D from R"_s
+        << none << u"2010-06-03T00:00:00.000"_s;
+    QTest::newRow("update converts") << dates + u"insert into R values (null) update R set D = '20100604' "
+                                                "select D from R"_s
+                                     << none << u"2010-06-04T00:00:00.000"_s;
+    QTest::newRow("default is kept converted")
+        << u"create table R (A int, D datetime default '20100603') insert into R (A) values (1) "
+           "select D from R"_s
+        << none << u"2010-06-03T00:00:00.000"_s;
+    const QString outOfRange =
+        u"The conversion of a varchar data type to a datetime data type resulted in an out-of-range value."_s;
+    QTest::newRow("day that does not exist")
+        << dates + u"insert into R values ('2010-02-30')"_s << none << outOfRange;
+    QTest::newRow("year before 1753")
+        << dates + u"insert into R values ('1752-01-01')"_s << none << outOfRange;
+    QTest::newRow("hour 24") << dates + u"insert into R values ('2010-06-03 24:00')"_s << none << outOfRange;
+    QTest::newRow("text that is no date")
+        << dates + u"insert into R values ('tomorrow')"_s << none
+        << u"Conversion failed when converting date and/or time from character string."_s;
+    QTest::newRow("day-first and month-first forms are refused")
+        << dates + u"insert into R values ('03/06/2010')"_s << none
+        << u"Conversion failed when converting date and/or time from character string."_s;
+    QTest::newRow("number past 9999")
+        << dates + u"insert into R values (3000000)"_s << none
+        << u"Arithmetic overflow error converting expression to data type datetime."_s;
+    QTest::newRow("arithmetic on a datetime is refused")
+        << dates + u"select D + 1 from R"_s << none << u"Arithmetic on datetime values is not supported."_s;
+}
+
+void tst_Tsql::answersAsTheServerGivesThem()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantHash, params);
+    QFETCH(QString, answer);
+    QString got;
+    try {
+        ExecOptions options;
+        options.params = params;
+        got = engine::admin::execute(server, u"FIRMADB"_s, sql, options).rows.value(0).value(0).toString();
+    } catch (const EngineError& e) {
+        got = e.message();
+    }
+    QCOMPARE(got, answer);
 }
 
 void tst_Tsql::permissions_data()
@@ -857,6 +1010,8 @@ void tst_Tsql::nestingEndsCleanlyUnderASmallStack_data()
         << u"select 1 where "_s + repeated(u"not "_s, 20000) << tooDeep;
     QTest::newRow("signs nested too deeply") << u"select "_s + repeated(u"- "_s, 100000) + u'1' << tooDeep;
     QTest::newRow("a chain of 50 operators runs") << u"select 1"_s + repeated(u"+1"_s, 50) << QString();
+    QTest::newRow("a chain of 500 mixed operators runs")
+        << u"select 1"_s + repeated(u"+2-1"_s, 250) << QString();
     QTest::newRow("operator chain too long") << u"select 1"_s + repeated(u"+1"_s, 100000) << tooDeep;
     QTest::newRow("AND chain too long")
         << u"select 1 where 1=1"_s + repeated(u" and 1=1"_s, 100000) << tooDeep;

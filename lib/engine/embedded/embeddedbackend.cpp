@@ -8,6 +8,7 @@
 #include "engine/embedded/statementcursor.h"
 #include "engine/embedded/tsql/catalogue.h"
 #include "engine/embedded/tsql/interpreter.h"
+#include "engine/embedded/tsql/types.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
 
@@ -172,9 +173,14 @@ QVariant EmbeddedBackend::insertRecord(const QString& name, const QList<NewField
     bool inserted = false;
     const auto insertRow = [&] {
         Statement insert = Statement::prepare(m_context.db(), sql);
+        // A value is stored in the form the SQL path stores it in (one form of datetime).
+        const std::optional<tsql::CatalogueTable> catalogued = tsql::Catalogue(m_context.db()).table(table);
         for (int i = 0; i < fields.size(); ++i) {
             const NewFieldValue& field = fields.at(i);
-            insert.bind(i + 1, field.blobSource ? QVariant(field.blobSize) : field.value);
+            const tsql::CatalogueColumn* column = catalogued ? catalogued->column(field.column) : nullptr;
+            insert.bind(i + 1, field.blobSource ? QVariant(field.blobSize)
+                               : column         ? tsql::storedValue(column->type, field.value)
+                                                : field.value);
         }
         insert.step();
         rowid = db().lastInsertRowid();

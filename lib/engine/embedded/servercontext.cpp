@@ -1,6 +1,7 @@
 #include "engine/embedded/servercontext.h"
 
 #include "engine/embedded/tsql/catalogue.h"
+#include "engine/embedded/tsql/types.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
 
@@ -9,7 +10,8 @@ using namespace Qt::StringLiterals;
 namespace engine::embedded {
 
 ServerContext::ServerContext(EmbeddedServer server, const QString& loginName, const QString& database)
-    : m_server(std::move(server)), m_loginName(loginName)
+    : m_server(std::move(server)), m_loginName(loginName),
+      m_catalogues(std::make_shared<tsql::CatalogueCache>())
 {
     use(database);
 }
@@ -48,9 +50,11 @@ void ServerContext::use(const QString& database)
             u"Database '%1' does not exist. Make sure that the name is entered correctly."_s.arg(database));
     std::shared_ptr<SqliteDb> db = SqliteDb::open(file, false);
     tsql::Catalogue::ensure(*db);
+    tsql::registerFunctions(*db);
     m_databaseName = m_server.database(database)->name;
     m_db = std::move(db);
     m_attached.clear();
+    m_catalogues->clear();
 }
 
 QString ServerContext::schemaFor(const QString& database)

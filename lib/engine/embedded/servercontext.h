@@ -8,6 +8,10 @@
 #include <memory>
 #include <utility>
 
+namespace engine::tsql {
+class CatalogueCache;
+}
+
 namespace engine::embedded {
 
 // What one connection holds of its embedded server: the server with its master data, the login that
@@ -36,6 +40,8 @@ public:
     // not exist.
     QString schemaFor(const QString& database);
     QString masterSchema() { return schemaFor(QStringLiteral("master")); }
+    // The catalogue entries read by this connection, kept while no schema changes.
+    tsql::CatalogueCache& catalogues() { return *m_catalogues; }
 
 private:
     EmbeddedServer m_server;
@@ -43,6 +49,7 @@ private:
     QString m_databaseName;
     std::shared_ptr<SqliteDb> m_db;
     QList<std::pair<QString, QString>> m_attached; // database name, schema
+    std::shared_ptr<tsql::CatalogueCache> m_catalogues;
 };
 
 } // namespace engine::embedded

@@ -57,6 +57,7 @@ struct Expr
     std::vector<ExprPtr> args;
     std::shared_ptr<SelectStatement> subquery;
     bool negated = false;
+    bool distinct = false; // of an aggregate's argument: count(DISTINCT a)
     qsizetype position = 0;
     int depth = 1; // of the tree of operators under it
 };
@@ -110,7 +111,8 @@ struct KeyDefinition
     QStringList columns;
 };
 
-struct ColumnDefinition
+// A column as it is declared: what CREATE TABLE says of it and what the catalogue keeps of it.
+struct Column
 {
     QString name;
     TypeSpec type;
@@ -118,6 +120,11 @@ struct ColumnDefinition
     bool identity = false;
     qint64 identitySeed = 1;
     qint64 identityStep = 1;
+};
+
+// A column as CREATE TABLE writes it: its default and key as written.
+struct ColumnDefinition : Column
+{
     ExprPtr defaultValue;
     QString defaultName;
     std::optional<KeyDefinition> key; // PRIMARY KEY or UNIQUE written on the column

@@ -1,7 +1,7 @@
 #include "engine/embedded/tsql/catalogue.h"
 
 #include "engine/embedded/rights.h"
-
+#include "engine/embedded/tsql/types.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
 
@@ -24,41 +24,6 @@ QString nowText()
     return QDateTime::currentDateTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
 }
 
-QString typeText(const TypeSpec& type)
-{
-    if (type.length > 0)
-        return u"%1(%2)"_s.arg(type.name).arg(type.length);
-    if (type.name == u"numeric"_s)
-        return u"numeric(%1,%2)"_s.arg(type.precision).arg(type.scale);
-    return type.name;
-}
-
-bool isText(const TypeSpec& type)
-{
-    return type.name == u"varchar"_s || type.name == u"char"_s || type.name == u"text"_s;
-}
-
-struct IntegerRange
-{
-    const char* type;
-    qint64 low;
-    qint64 high;
-};
-
-const IntegerRange* integerRange(const QString& type)
-{
-    static const IntegerRange ranges[] = {
-        {"tinyint", 0, 255},
-        {"smallint", -32768, 32767},
-        {"int", -2147483648LL, 2147483647LL},
-    };
-    for (const IntegerRange& range : ranges) {
-        if (type == QLatin1StringView(range.type))
-            return &range;
-    }
-    return nullptr;
-}
-
 // CHECK constraints carry what failed in their names: velka_check:<kind>:<type>.
 QString check(const QString& kind, const TypeSpec& type, const QString& condition)
 {
@@ -70,7 +35,7 @@ QString columnSql(const CatalogueColumn& column)
 {
     const QString name = quoteIdentifier(column.name);
     QString sql = name + u' ' + typeText(column.type);
-    if (isText(column.type))
+    if (isTextType(column.type.name))
         sql += u" COLLATE NOCASE"_s; // the server's default collation ignores case
     // An identity column is filled by its trigger right after the insert.
     if (column.notNull && !column.identity)
@@ -103,25 +68,6 @@ QString keyIndexName(const CatalogueTable& table, const CatalogueKey& key)
     return u"velka_ix_%1_%2"_s.arg(table.id).arg(key.name);
 }
 
-TypeSpec parseDeclaredType(const QString& declared)
-{
-    TypeSpec type;
-    QString text = asciiLower(declared).trimmed();
-    const qsizetype open = text.indexOf(u'(');
-    if (open > 0) {
-        const QStringList numbers = text.mid(open + 1).chopped(text.endsWith(u')') ? 1 : 0).split(u',');
-        text = text.left(open).trimmed();
-        if (text == u"numeric"_s || text == u"decimal"_s) {
-            type.precision = numbers.value(0).trimmed().toInt();
-            type.scale = numbers.value(1).trimmed().toInt();
-        } else {
-            type.length = numbers.value(0).trimmed().toInt();
-        }
-    }
-    type.name = text == u"integer"_s ? u"int"_s : text;
-    return type;
-}
-
 } // namespace
 
 const CatalogueColumn* CatalogueTable::column(const QString& name) const
@@ -131,6 +77,38 @@ const CatalogueColumn* CatalogueTable::column(const QString& name) const
             return &c;
     }
     return nullptr;
+}
+
+std::optional<CatalogueTable> CatalogueCache::table(const std::shared_ptr<SqliteDb>& db,
+                                                    const QString& schema, const QString& name)
+{
+    Schema& entry = m_schemas[schema];
+    if (!entry.version.valid()) {
+        entry.version = Statement::prepare(db, u"PRAGMA %1.schema_version"_s.arg(quoteIdentifier(schema)));
+        entry.commits = Statement::prepare(db, u"PRAGMA %1.data_version"_s.arg(quoteIdentifier(schema)));
+    }
+    auto read = [](Statement& statement) {
+        statement.reset();
+        const qint64 value = statement.step() ? statement.column(0).toLongLong() : -1;
+        statement.reset();
+        return value;
+    };
+    // The schema as this connection sees it, and what other connections have committed to the file.
+    const std::pair<qint64, qint64> readAt{read(entry.version), read(entry.commits)};
+    if (readAt != entry.readAt) {
+        entry.tables.clear();
+        entry.readAt = readAt;
+    }
+    const QString key = asciiLower(name);
+    auto it = entry.tables.find(key);
+    if (it == entry.tables.end())
+        it = entry.tables.emplace(key, Catalogue(db, schema).table(name)).first;
+    return it->second;
+}
+
+void CatalogueCache::clear()
+{
+    m_schemas.clear();
 }
 
 QString readExpression(const CatalogueColumn& column, const QString& quotedName)
@@ -315,14 +293,10 @@ void Catalogue::createTable(const CreateTableStmt& statement, const QStringList&
                 u"Column names in each table must be unique. Column name '%1' in table '%2' is specified more than once."_s
                     .arg(definition.name, name));
         CatalogueColumn column;
+        static_cast<Column&>(column) = definition;
         column.colid = ++colid;
-        column.name = definition.name;
-        column.type = definition.type;
         column.notNull =
             definition.notNull || definition.identity || (definition.key && definition.key->primary);
-        column.identity = definition.identity;
-        column.identitySeed = definition.identitySeed;
-        column.identityStep = definition.identityStep;
         if (definition.identity) {
             if (!integerRange(definition.type.name) && definition.type.name != u"numeric"_s)
                 throw EngineError(
@@ -595,7 +569,7 @@ QString Catalogue::serverMessage(const QString& sqliteMessage, const QString& da
                            ? u"Arithmetic overflow error converting numeric to data type numeric."_s
                            : u"Arithmetic overflow error converting expression to data type %1."_s.arg(type);
             if (type == u"datetime"_s)
-                return u"Syntax error converting datetime from character string."_s;
+                return u"Conversion failed when converting date and/or time from character string."_s;
             return u"Error converting data type varchar to %1."_s.arg(type);
         }
     }

@@ -6,20 +6,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 #include <vector>
 
 namespace engine::tsql {
 
-struct CatalogueColumn
+// A column as the catalogue keeps it: the declared column, its number and its default as SQLite text.
+struct CatalogueColumn : Column
 {
     int colid = 0;
-    QString name;
-    TypeSpec type;
-    bool notNull = false;
-    bool identity = false;
-    qint64 identitySeed = 1;
-    qint64 identityStep = 1;
     QString defaultSql; // SQLite text of its default, empty for none
     qint64 defaultId = 0;
 };
@@ -77,6 +73,26 @@ private:
 
     std::shared_ptr<embedded::SqliteDb> m_db;
     QString m_schema;
+};
+
+// Catalogue entries of one connection, read once and kept until the schema they were read from changes
+// (every change of the catalogue also changes the SQLite schema of its file, whichever connection made it).
+class CatalogueCache
+{
+public:
+    std::optional<CatalogueTable> table(const std::shared_ptr<embedded::SqliteDb>& db, const QString& schema,
+                                        const QString& name);
+    void clear();
+
+private:
+    struct Schema
+    {
+        embedded::Statement version; // PRAGMA schema_version of it
+        embedded::Statement commits; // PRAGMA data_version of it
+        std::pair<qint64, qint64> readAt{-1, -1};
+        std::map<QString, std::optional<CatalogueTable>> tables; // by ASCII lower-case name
+    };
+    std::map<QString, Schema> m_schemas;
 };
 
 // The SQLite expression a column is read through: char(n) padded with blanks, bit as 0 or 1, numeric rounded.

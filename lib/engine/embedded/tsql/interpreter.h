@@ -10,6 +10,8 @@
 
 namespace engine::tsql {
 
+class SqlBuilder;
+
 // Runs parsed batches on a connection's server context: statements become SQLite statements over the current
 // database and the catalogue, system views read the master data, system procedures change it. Each statement
 // is done or not at all; a failing one ends its batch with the server's text and the ones before it stay
@@ -25,9 +27,25 @@ public:
     void callProcedure(const QString& name, const QVariantHash& params);
 
 private:
+    // One function per kind of statement; execute dispatches to them.
     void execute(const StatementNode& statement, bool last, std::unique_ptr<Cursor>& result);
-    void callProcedure(const ObjectName& name, const QString& displayName, QVariantHash arguments,
-                       const QList<QVariant>& positional);
+    void select(const SelectStmt& stmt, bool last, std::unique_ptr<Cursor>& result);
+    void use(const UseStmt& stmt);
+    void ifElse(const IfStmt& stmt, bool last, std::unique_ptr<Cursor>& result);
+    void block(const BlockStmt& stmt, bool last, std::unique_ptr<Cursor>& result);
+    void createDatabase(const CreateDatabaseStmt& stmt);
+    void createTable(const CreateTableStmt& stmt);
+    void createIndex(const CreateIndexStmt& stmt);
+    void addKey(const AddKeyStmt& stmt);
+    void addDefault(const AddDefaultStmt& stmt);
+    void dropTable(const DropTableStmt& stmt);
+    void insert(const InsertStmt& stmt);
+    void update(const UpdateStmt& stmt);
+    void remove(const DeleteStmt& stmt);
+    void exec(const ExecStmt& stmt);
+
+    // Runs a statement that changes rows; SQLite's wording of a broken constraint becomes the server's.
+    void runChanging(const SqlBuilder& builder, const QString& sql, const QString& operation);
     void requireDatabaseOwner(const QString& action, const ObjectName& table);
 
     embedded::ServerContext& m_context;

@@ -1,6 +1,7 @@
 #include "engine/embedded/tsql/parser.h"
 
 #include "engine/embedded/tsql/tokenizer.h"
+#include "engine/embedded/tsql/types.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
 
@@ -328,48 +329,19 @@ private:
 
     TypeSpec typeSpec()
     {
-        TypeSpec type;
-        type.name = asciiLower(name());
-        if (type.name == u"integer"_s)
-            type.name = u"int"_s;
-        else if (type.name == u"decimal"_s)
-            type.name = u"numeric"_s;
-        static const QSet<QString> known{u"varchar"_s, u"char"_s,     u"text"_s,     u"image"_s,
-                                         u"bit"_s,     u"tinyint"_s,  u"smallint"_s, u"int"_s,
-                                         u"float"_s,   u"datetime"_s, u"numeric"_s};
-        if (!known.contains(type.name)) {
-            --m_pos;
-            throw EngineError(u"Column, parameter, or variable #1: Cannot find data type %1."_s.arg(name()));
-        }
+        const QString declared = name();
+        int first = -1;
+        int second = -1;
         if (accept(TokenKind::LeftParen)) {
-            const int first = integer();
-            int second = -1;
+            first = integer();
             if (accept(TokenKind::Comma))
                 second = integer();
             expect(TokenKind::RightParen);
-            if (type.name == u"varchar"_s || type.name == u"char"_s) {
-                if (first < 1 || first > 8000 || second >= 0)
-                    throw EngineError(
-                        u"The size (%1) given to the type '%2' exceeds the maximum allowed (8000)."_s
-                            .arg(first)
-                            .arg(type.name));
-                type.length = first;
-            } else if (type.name == u"numeric"_s) {
-                if (first < 1 || first > 38 || second > first)
-                    throw EngineError(u"The scale must be less than or equal to the precision."_s);
-                type.precision = first;
-                type.scale = second < 0 ? 0 : second;
-            } else if (type.name != u"float"_s) {
-                syntaxError();
-            }
         }
-        if ((type.name == u"varchar"_s || type.name == u"char"_s) && type.length < 0)
-            type.length = 1;
-        if (type.name == u"numeric"_s && type.precision < 0) {
-            type.precision = 18;
-            type.scale = 0;
-        }
-        return type;
+        const std::optional<TypeSpec> type = declaredType(declared, first, second);
+        if (!type)
+            syntaxError();
+        return *type;
     }
 
     int integer()
@@ -919,7 +891,7 @@ private:
                 expr->args.push_back(std::move(star));
                 ++m_pos;
             } else if (!at(TokenKind::RightParen)) {
-                acceptKeyword(Keyword::Distinct);
+                expr->distinct = acceptKeyword(Keyword::Distinct);
                 do {
                     expr->args.push_back(expression());
                 } while (accept(TokenKind::Comma));

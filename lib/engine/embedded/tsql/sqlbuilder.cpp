@@ -1,0 +1,446 @@
+#include "engine/embedded/tsql/sqlbuilder.h"
+
+#include "engine/embedded/tsql/catalogue.h"
+#include "engine/embedded/tsql/parser.h"
+#include "engine/embedded/tsql/types.h"
+#include "engine/engineerror.h"
+#include "engine/names.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace engine::tsql {
+
+using embedded::quoteIdentifier;
+using embedded::Statement;
+
+namespace {
+
+bool isArithmetic(const QString& op)
+{
+    return op == u"+"_s || op == u"-"_s || op == u"*"_s || op == u"/"_s || op == u"%"_s;
+}
+
+// SQLite's own limit on a function's arguments (SQLITE_MAX_FUNCTION_ARG's default is 127).
+constexpr qsizetype maxArithmeticOperands = 100;
+
+bool isComparison(const QString& op)
+{
+    static const QStringList comparisons{u"="_s,  u"<>"_s, u"!="_s, u"<"_s, u">"_s,
+                                         u"<="_s, u">="_s, u"!<"_s, u"!>"_s};
+    return comparisons.contains(op);
+}
+
+QString converted(const QString& sql, qsizetype index, const QList<TypeSpec>* into)
+{
+    return into && index < into->size() ? SqlBuilder::stored(into->at(index), sql) : sql;
+}
+
+QString asDateTime(const QString& sql)
+{
+    return u"velka_datetime(%1)"_s.arg(sql);
+}
+
+QString quotedText(QString text)
+{
+    text.replace(u'\'', u"''"_s);
+    return u'\'' + text + u'\'';
+}
+
+} // namespace
+
+void SqlBuilder::bindTo(Statement& statement) const
+{
+    for (int i = 0; i < m_values.size(); ++i)
+        statement.bind(i + 1, m_values.at(i));
+}
+
+QString SqlBuilder::bind(const QVariant& value)
+{
+    m_values.append(value);
+    return u"?%1"_s.arg(m_values.size());
+}
+
+QString SqlBuilder::select(const SelectStatement& select, const Scope* outer, const QList<TypeSpec>* into)
+{
+    Scope scope;
+    scope.outer = outer;
+    if (select.from)
+        scope.sources.push_back(m_names.source(*select.from));
+    QStringList items;
+    for (const SelectItem& item : select.items) {
+        if (!item.expr) {
+            const Source* source = nullptr;
+            for (const Source& candidate : scope.sources) {
+                if (item.starQualifier.isEmpty() || sameName(candidate.alias, item.starQualifier))
+                    source = &candidate;
+            }
+            if (!source)
+                throw EngineError(
+                    item.starQualifier.isEmpty()
+                        ? u"Must specify table to select from."_s
+                        : u"The column prefix '%1' does not match with a table name or alias name "
+                          "used in the query."_s.arg(item.starQualifier));
+            for (const QString& column : source->columns)
+                items.append(converted(readColumn(*source, column), items.size(), into) + u" AS "_s +
+                             quoteIdentifier(column));
+            continue;
+        }
+        QString text;
+        QString name = item.alias;
+        if (item.expr->kind == ExprKind::Column) {
+            const auto [source, column] = m_names.column(*item.expr, scope);
+            text = readColumn(*source, column);
+            if (name.isEmpty())
+                name = column;
+        } else {
+            text = expression(*item.expr, scope);
+        }
+        // An expression without an alias has no name, as on the server.
+        items.append(converted(text, items.size(), into) + u" AS "_s + quoteIdentifier(name));
+    }
+    QString sql = u"SELECT "_s + (select.distinct ? u"DISTINCT "_s : QString()) + items.join(u", "_s);
+    if (!scope.sources.empty())
+        sql += u" FROM "_s + scope.sources.front().sql;
+    if (select.where)
+        sql += u" WHERE "_s + expression(*select.where, scope);
+    if (!select.groupBy.empty()) {
+        QStringList groups;
+        for (const ExprPtr& expr : select.groupBy)
+            groups.append(expression(*expr, scope));
+        sql += u" GROUP BY "_s + groups.join(u", "_s);
+    }
+    if (select.having)
+        sql += u" HAVING "_s + expression(*select.having, scope);
+    if (select.unionWith)
+        sql += (select.unionAll ? u" UNION ALL "_s : u" UNION "_s) +
+               this->select(*select.unionWith, outer, into);
+    if (!select.orderBy.empty()) {
+        QStringList order;
+        for (const OrderItem& item : select.orderBy)
+            order.append(expression(*item.expr, scope) + (item.descending ? u" DESC"_s : QString()));
+        sql += u" ORDER BY "_s + order.join(u", "_s);
+    }
+    if (select.top)
+        sql += u" LIMIT %1"_s.arg(*select.top);
+    return sql;
+}
+
+QString SqlBuilder::expression(const Expr& expr, const Scope& scope)
+{
+    switch (expr.kind) {
+    case ExprKind::Null:
+        return u"NULL"_s;
+    case ExprKind::Number:
+        return expr.text;
+    case ExprKind::String:
+    case ExprKind::Binary:
+        return bind(expr.value);
+    case ExprKind::Parameter:
+        return bind(parameter(expr.text));
+    case ExprKind::Variable:
+        throw EngineError(u"Must declare the variable '%1'."_s.arg(expr.text));
+    case ExprKind::Column: {
+        const auto [source, column] = m_names.column(expr, scope);
+        return quoteIdentifier(source->alias) + u'.' + quoteIdentifier(column);
+    }
+    case ExprKind::Star:
+        return u"*"_s;
+    case ExprKind::Function:
+        return function(expr, scope);
+    case ExprKind::Unary: {
+        const QString operand = expression(*expr.args.at(0), scope);
+        return expr.text == u"NOT"_s ? u"(NOT %1)"_s.arg(operand) : u"(%1%2)"_s.arg(expr.text, operand);
+    }
+    case ExprKind::Binary_: {
+        QString op = expr.text;
+        if (isArithmetic(op))
+            return arithmetic(expr, scope);
+        QString left = expression(*expr.args.at(0), scope);
+        QString right = expression(*expr.args.at(1), scope);
+        if (isComparison(op)) {
+            // A datetime compared with text compares as a date: the text is converted first.
+            const bool leftDate = isDateTime(*expr.args.at(0), scope);
+            const bool rightDate = isDateTime(*expr.args.at(1), scope);
+            if (leftDate && !rightDate)
+                right = asDateTime(right);
+            else if (rightDate && !leftDate)
+                left = asDateTime(left);
+        }
+        if (op == u"!="_s)
+            op = u"<>"_s;
+        else if (op == u"!<"_s)
+            op = u">="_s;
+        else if (op == u"!>"_s)
+            op = u"<="_s;
+        return u"(%1 %2 %3)"_s.arg(left, op, right);
+    }
+    case ExprKind::IsNull:
+        return u"(%1 IS %2NULL)"_s.arg(expression(*expr.args.at(0), scope),
+                                       expr.negated ? u"NOT "_s : QString());
+    case ExprKind::InList: {
+        const QString left = expression(*expr.args.at(0), scope);
+        const bool dates = isDateTime(*expr.args.at(0), scope);
+        QStringList list;
+        for (size_t i = 1; i < expr.args.size(); ++i) {
+            const QString item = expression(*expr.args[i], scope);
+            list.append(dates && !isDateTime(*expr.args[i], scope) ? asDateTime(item) : item);
+        }
+        return u"(%1 %2IN (%3))"_s.arg(left, expr.negated ? u"NOT "_s : QString(), list.join(u", "_s));
+    }
+    case ExprKind::InSubquery: {
+        const QString left = expression(*expr.args.at(0), scope);
+        return u"(%1 %2IN (%3))"_s.arg(left, expr.negated ? u"NOT "_s : QString(),
+                                       select(*expr.subquery, &scope));
+    }
+    case ExprKind::Exists:
+        return u"(EXISTS (%1))"_s.arg(select(*expr.subquery, &scope));
+    case ExprKind::Subquery:
+        return u"(%1)"_s.arg(select(*expr.subquery, &scope));
+    case ExprKind::Between: {
+        const QString value = expression(*expr.args.at(0), scope);
+        QString low = expression(*expr.args.at(1), scope);
+        QString high = expression(*expr.args.at(2), scope);
+        if (isDateTime(*expr.args.at(0), scope)) {
+            if (!isDateTime(*expr.args.at(1), scope))
+                low = asDateTime(low);
+            if (!isDateTime(*expr.args.at(2), scope))
+                high = asDateTime(high);
+        }
+        return u"(%1 %2BETWEEN %3 AND %4)"_s.arg(value, expr.negated ? u"NOT "_s : QString(), low, high);
+    }
+    }
+    return u"NULL"_s;
+}
+
+QVariant SqlBuilder::constant(const Expr& expr)
+{
+    switch (expr.kind) {
+    case ExprKind::String:
+    case ExprKind::Binary:
+        return expr.value;
+    case ExprKind::Parameter:
+        return parameter(expr.text);
+    case ExprKind::Null:
+        return {};
+    case ExprKind::Number:
+        return expr.text.contains(u'.') || expr.text.contains(u'e', Qt::CaseInsensitive)
+                   ? QVariant(expr.text.toDouble())
+                   : QVariant(expr.text.toLongLong());
+    default:
+        throw EngineError(u"Incorrect syntax near '%1'."_s.arg(expr.text.isEmpty() ? u"("_s : expr.text));
+    }
+}
+
+QVariant SqlBuilder::parameter(const QString& name) const
+{
+    const auto it = m_params.constFind(asciiLower(name));
+    if (it == m_params.constEnd())
+        throw EngineError(u"No value for parameter '%1'."_s.arg(name));
+    return it.value();
+}
+
+bool SqlBuilder::isDateTime(const Expr& expr, const Scope& scope)
+{
+    switch (expr.kind) {
+    case ExprKind::Column: {
+        const auto [source, column] = m_names.column(expr, scope);
+        if (!source->table)
+            return false;
+        const CatalogueColumn* info = source->table->column(column);
+        return info && info->type.name == u"datetime"_s;
+    }
+    case ExprKind::Function:
+        if (expr.text == u"getdate"_s)
+            return true;
+        if (expr.text == u"max"_s || expr.text == u"min"_s || expr.text == u"isnull"_s ||
+            expr.text == u"coalesce"_s)
+            return !expr.args.empty() && isDateTime(*expr.args.front(), scope);
+        return false;
+    default:
+        return false;
+    }
+}
+
+QString SqlBuilder::stored(const TypeSpec& type, const QString& sql)
+{
+    if (type.name == u"datetime"_s)
+        return asDateTime(sql);
+    if (integerRange(type.name))
+        return u"velka_int(%1, '%2')"_s.arg(sql, type.name);
+    return sql;
+}
+
+QString SqlBuilder::readColumn(const Source& source, const QString& column)
+{
+    const QString quoted = quoteIdentifier(source.alias) + u'.' + quoteIdentifier(column);
+    if (source.table) {
+        if (const CatalogueColumn* info = source.table->column(column))
+            return readExpression(*info, quoted);
+    }
+    return quoted;
+}
+
+// The server's rules depend on the operands' types: + joins two strings, converts a string meeting a number,
+// int results are checked for overflow and division by zero fails; velka_arith applies them. A chain such as
+// 1+1+...+1 is one call folding its operands left to right (the tree's left spine in order), because nested
+// calls would soon exhaust SQLite's parser stack (about fifty levels).
+QString SqlBuilder::arithmetic(const Expr& expr, const Scope& scope)
+{
+    std::vector<const Expr*> operands;
+    QString operators;
+    const Expr* spine = &expr;
+    while (spine->kind == ExprKind::Binary_ && isArithmetic(spine->text)) {
+        operators.prepend(spine->text.at(0));
+        operands.push_back(spine->args.at(1).get());
+        spine = spine->args.at(0).get();
+    }
+    operands.push_back(spine);
+    std::reverse(operands.begin(), operands.end());
+    for (const Expr* operand : operands) {
+        if (isDateTime(*operand, scope))
+            throw EngineError(u"Arithmetic on datetime values is not supported."_s);
+    }
+    QString sql = expression(*operands.front(), scope);
+    for (qsizetype done = 1; done < qsizetype(operands.size());) {
+        const qsizetype count = std::min(maxArithmeticOperands - 1, qsizetype(operands.size()) - done);
+        QStringList arguments{u"'%1'"_s.arg(operators.mid(done - 1, count)), sql};
+        for (qsizetype i = done; i < done + count; ++i)
+            arguments.append(expression(*operands.at(i), scope));
+        sql = u"velka_arith(%1)"_s.arg(arguments.join(u", "_s));
+        done += count;
+    }
+    return sql;
+}
+
+QString SqlBuilder::function(const Expr& expr, const Scope& scope)
+{
+    const QString& name = expr.text;
+    auto args = [&] {
+        QStringList list;
+        for (const ExprPtr& arg : expr.args)
+            list.append(expression(*arg, scope));
+        return list;
+    };
+    auto needArgs = [&](int count) {
+        if (int(expr.args.size()) != count)
+            throw EngineError(u"The %1 function requires %2 argument(s)."_s.arg(name).arg(count));
+    };
+    if (name == u"object_id"_s) {
+        needArgs(1);
+        const ObjectName object = parseObjectName(constant(*expr.args.at(0)).toString());
+        QString schema;
+        try {
+            schema = m_context.schemaFor(object.database);
+        } catch (const EngineError&) {
+            return u"NULL"_s; // no such database: no such object
+        }
+        if (!object.owner.isEmpty() && !sameName(object.owner, u"dbo"_s))
+            return u"NULL"_s;
+        return u"(SELECT id FROM %1.velka_objects WHERE name = %2)"_s.arg(quoteIdentifier(schema),
+                                                                          bind(object.name));
+    }
+    if (name == u"objectproperty"_s) {
+        needArgs(2);
+        const QString id = expression(*expr.args.at(0), scope);
+        const QString property = asciiLower(constant(*expr.args.at(1)).toString());
+        static const QList<std::pair<QString, QString>> kinds{
+            {u"isusertable"_s, u"U"_s},   {u"istable"_s, u"U"_s},       {u"isprimarykey"_s, u"PK"_s},
+            {u"isuniquecnst"_s, u"UQ"_s}, {u"isdefaultcnst"_s, u"D"_s}, {u"isview"_s, u"V"_s},
+            {u"isprocedure"_s, u"P"_s},
+        };
+        for (const auto& [known, xtype] : kinds) {
+            if (property == known)
+                return u"(SELECT xtype = '%1' FROM main.velka_objects WHERE id = %2)"_s.arg(xtype, id);
+        }
+        return u"NULL"_s;
+    }
+    if (name == u"getdate"_s) {
+        needArgs(0);
+        return asDateTime(u"strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')"_s);
+    }
+    if (name == u"db_name"_s && expr.args.empty())
+        return bind(m_context.databaseName());
+    if ((name == u"suser_sname"_s || name == u"suser_name"_s) && expr.args.empty())
+        return bind(m_context.loginName());
+    struct Mapping
+    {
+        const char* tsql;
+        const char* sqlite;
+        int minArgs;
+        int maxArgs;
+    };
+    static const Mapping mappings[] = {
+        {"count", "count", 1, 1},
+        {"max", "max", 1, 1},
+        {"min", "min", 1, 1},
+        {"sum", "sum", 1, 1},
+        {"avg", "avg", 1, 1},
+        {"upper", "upper", 1, 1},
+        {"lower", "lower", 1, 1},
+        {"ltrim", "ltrim", 1, 1},
+        {"rtrim", "rtrim", 1, 1},
+        {"isnull", "ifnull", 2, 2},
+        {"coalesce", "coalesce", 2, 64},
+        {"abs", "abs", 1, 1},
+        {"round", "round", 2, 2},
+        {"replace", "replace", 3, 3},
+        {"substring", "substr", 3, 3},
+        {"datalength", "length", 1, 1},
+    };
+    for (const Mapping& mapping : mappings) {
+        if (name != QLatin1StringView(mapping.tsql))
+            continue;
+        if (int(expr.args.size()) < mapping.minArgs || int(expr.args.size()) > mapping.maxArgs)
+            throw EngineError(u"The %1 function requires %2 argument(s)."_s.arg(name).arg(mapping.minArgs));
+        if (expr.args.at(0)->kind == ExprKind::Star && name != u"count"_s)
+            throw EngineError(u"Incorrect syntax near '*'."_s);
+        QString distinct;
+        if (expr.distinct) {
+            static const QStringList aggregates{u"count"_s, u"max"_s, u"min"_s, u"sum"_s, u"avg"_s};
+            if (!aggregates.contains(name))
+                throw EngineError(u"Incorrect syntax near the keyword 'DISTINCT'."_s);
+            distinct = u"DISTINCT "_s;
+        }
+        return u"%1(%2%3)"_s.arg(QLatin1StringView(mapping.sqlite), distinct, args().join(u", "_s));
+    }
+    if (expr.distinct)
+        throw EngineError(u"Incorrect syntax near the keyword 'DISTINCT'."_s);
+    if (name == u"len"_s) {
+        needArgs(1);
+        return u"length(rtrim(%1))"_s.arg(args().join(QString()));
+    }
+    throw EngineError(u"'%1' is not a recognized function name."_s.arg(name));
+}
+
+QString defaultSql(const Expr& expr, const TypeSpec* type)
+{
+    if (type && type->name == u"datetime"_s &&
+        (expr.kind == ExprKind::String || expr.kind == ExprKind::Number))
+        return quotedText(toDateTime(expr.kind == ExprKind::String ? expr.value
+                                     : expr.text.contains(u'.')    ? QVariant(expr.text.toDouble())
+                                                                   : QVariant(expr.text.toLongLong()))
+                              .toString());
+    switch (expr.kind) {
+    case ExprKind::Null:
+        return u"NULL"_s;
+    case ExprKind::Number:
+        return expr.text;
+    case ExprKind::String:
+        return quotedText(expr.value.toString());
+    case ExprKind::Unary:
+        if (expr.text == u"-"_s || expr.text == u"+"_s)
+            return expr.text + defaultSql(*expr.args.at(0));
+        break;
+    case ExprKind::Function:
+        if (expr.text == u"getdate"_s && expr.args.empty())
+            return u"strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')"_s;
+        break;
+    default:
+        break;
+    }
+    throw EngineError(u"The default of a column must be a constant or getdate()."_s);
+}
+
+} // namespace engine::tsql
