@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ProgramFolder.h"
+
 #include <QString>
 
 // The updater's user-facing texts, exactly as the users know them (blanks included).
@@ -189,8 +191,7 @@ inline QString anotherUpdaterRunning()
 }
 inline QString quoteInProgramFolder()
 {
-    return QStringLiteral("Program Klasörünün Adında Çift Tırnak (\") Var:\r\r%1\r\rLütfen Programı Adında "
-                          "Çift Tırnak Olmayan Bir Klasöre Taşıyınız...");
+    return quoteInProgramFolderText();
 }
 inline QString logSiteFileRefused()
 {
