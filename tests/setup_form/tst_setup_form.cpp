@@ -183,6 +183,13 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(controlsWithCutText(dialog), QStringList());
+        // A window manager's title: a bold 10-point sans beside the icon and three buttons of about 20
+        // pixels.
+        QFont titleFont(u"DejaVu Sans"_s);
+        titleFont.setBold(true);
+        titleFont.setPixelSize(13);
+        QVERIFY2(dialog.width() >= QFontMetrics(titleFont).horizontalAdvance(dialog.windowTitle()) + 4 * 20,
+                 qPrintable(QString::number(dialog.width())));
     }
 
     void theServerComesFromTheIniFile_data()
