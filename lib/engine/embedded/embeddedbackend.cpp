@@ -229,7 +229,7 @@ void EmbeddedBackend::readBlob(const QString& table, const QVariant& rowKey, con
     if (type != u"blob"_s && type != u"text"_s) {
         const QByteArray bytes = readValue(table, rowKey, column).toString().toUtf8();
         if (out.write(bytes) != bytes.size())
-            throw EngineError(out.errorString());
+            throw EngineError(cannotWriteTo(out));
         return;
     }
     BlobHandle blob(db(), table, column, rowKey.toLongLong(), false);
@@ -239,7 +239,7 @@ void EmbeddedBackend::readBlob(const QString& table, const QVariant& rowKey, con
         const int length = int(qMin(blobChunkSize, size - offset));
         blob.read(buffer.data(), length, offset);
         if (out.write(buffer.constData(), length) != length)
-            throw EngineError(out.errorString());
+            throw EngineError(cannotWriteTo(out));
         offset += length;
     }
     blob.finish();
