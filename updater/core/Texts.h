@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Error.h"
 #include "app/ProgramFolder.h"
 
 #include <QString>
@@ -253,6 +254,10 @@ inline QString successWord()
 inline QString fileNotWritten()
 {
     return QStringLiteral("'%1' dosyası yazılamıyor: %2");
+}
+inline QString fileNotRead()
+{
+    return QStringLiteral("'%1' dosyası okunamıyor: %2");
 }
 inline QString logStoreFailed()
 {
