@@ -1,14 +1,22 @@
 #include "app/gui/GuiApplication.h"
+#include "app/gui/WidgetDialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -58,6 +66,43 @@ private slots:
         QVERIFY2(texts.contains(u"Yapıştır"_s), qPrintable(texts.join(u", "_s)));
         QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
         QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text().remove(u'&'), u"İptal"_s);
+    }
+
+    // The save dialog speaks Turkish and writes its files' dates in the regional settings the programs read
+    // dates with: under the C locale the Turkish ones, without English month names.
+    void theSaveDialogIsTurkishWithRegionalDates()
+    {
+        const QByteArray oldLocale = qgetenv("LC_ALL");
+        qputenv("LC_ALL", "C");
+        QTemporaryDir folder;
+        QFile file(folder.filePath(u"notlar.txt"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QDateTime modified = QFileInfo(file).lastModified();
+
+        QStringList labels;
+        QString date;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            const auto close = qScopeGuard([dialog] { dialog->reject(); });
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                labels << label->text();
+            auto* dates = dynamic_cast<app::RegionalDateDelegate*>(dialog->itemDelegate());
+            QVERIFY(dates);
+            QFileSystemModel model;
+            const QModelIndex root = model.setRootPath(folder.path());
+            QTRY_COMPARE(model.rowCount(root), 1);
+            QStyleOptionViewItem option;
+            dates->initStyleOption(&option, model.index(0, app::RegionalDateDelegate::dateColumn, root));
+            date = option.text;
+        });
+        app::WidgetDialogs dialogs;
+        QCOMPARE(dialogs.askSaveFileName({}), std::nullopt);
+        qputenv("LC_ALL", oldLocale);
+        QVERIFY2(!labels.contains(u"Look in:"_s) && !labels.contains(u"File name:"_s),
+                 qPrintable(labels.join(u", "_s)));
+        QCOMPARE(date, QLocale(QLocale::Turkish, QLocale::Turkey).toString(modified, QLocale::ShortFormat));
     }
 
     // A disabled list's text, measured on a grab of the list: its darkest pixel against the background, at
