@@ -549,6 +549,15 @@ private slots:
         QCOMPARE(QApplication::focusWidget()->objectName(), stop);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form.editServer);
+        // The arrow keys choose the other item, which becomes the stop.
+        QTest::keyClick(form.editServer, Qt::Key_Backtab);
+        QTest::keyClick(QApplication::focusWidget(), place == 1 ? Qt::Key_Left : Qt::Key_Right);
+        QCOMPARE(form.cbTerminalItemIndex(), 1 - place);
+        QCOMPARE(form.editUser->text(), place == 1 ? u"sa"_s : u"KARVEXA"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(form.editServer, Qt::Key_Backtab);
+        QCOMPARE(form.cbTerminalItemIndex() == 0 ? u"cbTerminal_AnaMakine"_s : u"cbTerminal_Terminal"_s,
+                 QApplication::focusWidget()->objectName());
     }
 
     // Enter presses the focused page button, and in the fields of page "Bağlan" its "İleri".
