@@ -10,6 +10,10 @@ packages=(
   libgl-dev libxcb1-dev
   unixodbc-dev tdsodbc libsqliteodbc libsqlite3-dev libssl-dev zlib1g-dev
   wget unar libarchive-tools
+  # The downloader's own window, where wget shows its progress.
+  xterm
+  # Qt's own texts (file dialogs, context menus, standard buttons) in Turkish.
+  qt6-translations-l10n
   xvfb xauth
   fonts-dejavu-core fonts-dejavu-extra
   desktop-file-utils

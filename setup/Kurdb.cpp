@@ -6,6 +6,7 @@
 
 #include "app/Guarded.h"
 #include "app/ProgramFolder.h"
+#include "app/gui/BlockingStep.h"
 #include "app/gui/Cursor.h"
 #include "app/gui/FormControls.h"
 #include "app/gui/Forms.h"
@@ -21,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -116,6 +116,7 @@ void TFFirmaDB::setupControls()
     editUser->setText(texts::defaultUser());
     editPass = edit(connectPage, u"editPass"_s, u"lblPass"_s, texts::passwordLabel(), 140);
     editPass->setEchoMode(QLineEdit::Password);
+    showPasswordAsStars(*editPass);
 
     cbKaydet = checkBox(connectPage, u"cbKaydet"_s, texts::saveParameters(), true);
     cbKaydet->setGeometry(140, 174, 290, 22);
@@ -176,15 +177,30 @@ void TFFirmaDB::setupControls()
     reportLayout->addWidget(Memo1);
     cxPage->addTab(reportPage, texts::pageReport());
 
+    // The install place is one stop of the tab order, at its selected item; the arrow keys move within it.
+    connect(m_installPlace, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        m_installPlace->button(id)->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+    });
+    mainComputer->setFocusPolicy(Qt::ClickFocus);
+    // Enter presses a focused page button, and in the fields of page "Bağlan" its "İleri".
+    for (QPushButton* button : {btnConnect, Button1, BitBtn2})
+        button->setAutoDefault(true);
+    for (QLineEdit* field : {editServer, editUser, editPass})
+        connect(field, &QLineEdit::returnPressed, btnConnect, &QPushButton::click);
+
     connect(m_installPlace, &QButtonGroup::idClicked, this,
             [this] { app::guarded([this] { cbTerminalClick(); }); });
-    connect(btnConnect, &QPushButton::clicked, this, [this] { app::guarded([this] { btnConnectClick(); }); });
+    // The page buttons share one place: input made while a step runs must not press the next page's button.
+    connect(btnConnect, &QPushButton::clicked, this,
+            [this] { app::runBlockingStep([this] { app::guarded([this] { btnConnectClick(); }); }); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { app::guarded([this] { BitBtn1Click(); }); });
     connect(Btn43, &QPushButton::clicked, this, [this] { app::guarded([this] { Btn43Click(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { app::guarded([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { app::runBlockingStep([this] { app::guarded([this] { Button1Click(); }); }); });
     connect(BitBtn4, &QPushButton::clicked, this, [this] { app::guarded([this] { BitBtn4Click(); }); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { app::guarded([this] { BitBtn3Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { app::guarded([this] { BitBtn2Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this,
+            [this] { app::runBlockingStep([this] { app::guarded([this] { BitBtn2Click(); }); }); });
     app::centreOnDesktop(*this);
 }
 
@@ -217,6 +233,8 @@ void TFFirmaDB::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     app::guarded([this] { FormShow(); });
+    // Typing goes where the user starts: the server's name when none is known, else the password.
+    (editServer->text().isEmpty() ? editServer : editPass)->setFocus();
 }
 
 void TFFirmaDB::FormShow()
@@ -333,6 +351,10 @@ ConnectionFields TFFirmaDB::connectionFields() const
 void TFFirmaDB::appendReport(const QString& line)
 {
     Memo1->appendPlainText(line);
+    // The report's cursor follows the appended text to the end of the last line, and the view follows the
+    // cursor sideways; at the start of that line it keeps the start of the lines in view.
+    Memo1->moveCursor(QTextCursor::End);
+    Memo1->moveCursor(QTextCursor::StartOfBlock);
 }
 
 // The step clicks the hidden buttons from code: their handlers run inside the press, so that an error they

@@ -22,6 +22,8 @@ int main(int argc, char** argv)
     app::GuiApplication qtApplication(argc, argv, QStringLiteral("KurVelka"));
     app::WidgetDialogs dialogs;
     app::setDialogService(&dialogs);
+    if (!takeProgramFolder())
+        return 1;
     loadSiteSettings();
     SelectEdition(builtEditionRow);
     // The form is the main form: closing it ends the program.

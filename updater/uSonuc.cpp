@@ -74,7 +74,8 @@ Extraction runExtractor(const QString& ModuleName, const QString& TargetFolder, 
         CreateDOSProcessRedirected(commandLine, outputFile, QString(), folder);
         QFile output(outputFile);
         if (!output.open(QIODevice::ReadOnly))
-            throw std::runtime_error(output.errorString().toStdString());
+            throw std::runtime_error(
+                texts::fileNotRead().arg(outputFile, app::systemReason(output.errorString())).toStdString());
         const QStringList lines = splitLines(QString::fromUtf8(output.readAll()));
         return !lines.isEmpty() && lines.last().contains(texts::successWord(), Qt::CaseSensitive)
                    ? Extraction::Succeeded

@@ -16,4 +16,8 @@ private:
     QString m_message;
 };
 
+// A reason Qt's file classes give in the C library's words ("Read-only file system"), in Turkish where it is
+// one of the common errors (platform::systemMessage).
+QString systemReason(const QString& qtErrorText);
+
 } // namespace app

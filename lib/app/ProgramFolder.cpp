@@ -21,3 +21,15 @@ void writeCarriedProgram(const QString& fileName, const QByteArray& bytes)
     platform::writeCarriedFile(platform::programFolder(), fileName.toStdString(),
                                std::string_view(bytes.constData(), std::size_t(bytes.size())), true);
 }
+
+QString quoteInProgramFolderText()
+{
+    return QStringLiteral("Program Klasörünün Adında Çift Tırnak (\") Var:\r\r%1\r\rLütfen Programı Adında "
+                          "Çift Tırnak Olmayan Bir Klasöre Taşıyınız...");
+}
+
+QString programFolderRefusal()
+{
+    const QString folder = programFolder();
+    return folder.contains(QLatin1Char('"')) ? quoteInProgramFolderText().arg(folder) : QString();
+}

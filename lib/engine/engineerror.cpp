@@ -1,9 +1,20 @@
 #include "engine/engineerror.h"
 
+#include "app/Error.h"
+
+#include <QFileDevice>
+
 namespace engine {
 
 EngineError::EngineError(const QString& message)
     : std::runtime_error(message.toStdString()), m_message(message)
 {}
+
+QString cannotWriteTo(const QIODevice& target)
+{
+    const auto* file = qobject_cast<const QFileDevice*>(&target);
+    const QString reason = app::systemReason(target.errorString());
+    return file ? QStringLiteral("\"%1\" dosyası yazılamıyor. %2").arg(file->fileName(), reason) : reason;
+}
 
 } // namespace engine

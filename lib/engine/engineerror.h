@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QIODevice;
+
 #include <stdexcept>
 
 namespace engine {
@@ -17,5 +19,8 @@ public:
 private:
     QString m_message;
 };
+
+// The error of a copy out of the database that the target refused: names the target file and the reason.
+QString cannotWriteTo(const QIODevice& target);
 
 } // namespace engine

@@ -131,7 +131,7 @@ Database& Session::databaseFor(const QString& name)
     if (Database* database = findDatabase(name))
         return *database;
     if (!aliasExists(name))
-        throw EngineError(u"No connection and no alias is named '%1'."_s.arg(name));
+        throw EngineError(u"'%1' adında bir bağlantı ya da takma ad (alias) yok."_s.arg(name));
     auto database = std::make_unique<Database>();
     database->setAliasName(name);
     database->setConnectionName(name);

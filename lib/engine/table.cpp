@@ -5,6 +5,9 @@
 #include "engine/engineerror.h"
 #include "engine/names.h"
 
+#include "app/Error.h"
+#include "platform/error.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -123,7 +126,8 @@ void Table::loadBlobFromFile(const QString& field, const QString& path)
         throw EngineError(u"%1: Field '%2' is not a BLOB field."_s.arg(m_tableName, column.name));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EngineError(u"Cannot open file \"%1\". %2"_s.arg(path, file.errorString()));
+        throw EngineError(
+            u"\"%1\" dosyası açılamıyor. %2"_s.arg(path, app::systemReason(file.errorString())));
     for (PendingValue& pending : m_pending) {
         if (pending.column == column.name) {
             pending = PendingValue{column.name, {}, path};
@@ -145,7 +149,8 @@ void Table::post()
         if (!pending.blobFile.isEmpty()) {
             QFile& file = files.emplace_back(pending.blobFile);
             if (!file.open(QIODevice::ReadOnly))
-                throw EngineError(u"Cannot open file \"%1\". %2"_s.arg(pending.blobFile, file.errorString()));
+                throw EngineError(u"\"%1\" dosyası açılamıyor. %2"_s.arg(
+                    pending.blobFile, app::systemReason(file.errorString())));
             value.blobSource = &file;
             value.blobSize = file.size();
         }
@@ -205,13 +210,15 @@ void Table::saveBlobToFile(const QString& field, const QString& path)
     // database keeps, and a crash only costs making it again.
     QTemporaryFile file(path + u".XXXXXX"_s);
     if (!file.open())
-        throw EngineError(u"Cannot create file \"%1\". %2"_s.arg(path, file.errorString()));
+        throw EngineError(
+            u"\"%1\" dosyası oluşturulamıyor. %2"_s.arg(path, app::systemReason(file.errorString())));
     openDatabase().backend().readBlob(m_tableName, m_cursor->rowKey(), column.name, file);
     if (!file.flush())
-        throw EngineError(u"Cannot write file \"%1\". %2"_s.arg(path, file.errorString()));
-    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         throw EngineError(
-            u"Cannot write file \"%1\". %2"_s.arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+            u"\"%1\" dosyası yazılamıyor. %2"_s.arg(path, app::systemReason(file.errorString())));
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        throw EngineError(u"\"%1\" dosyası yazılamıyor. %2"_s.arg(
+            path, QString::fromStdString(platform::systemMessage(errno))));
     file.setAutoRemove(false); // it is the target now
 }
 

@@ -28,7 +28,7 @@ int injectedFault(FileStep step, const std::string& path)
 
 [[noreturn]] void failCreating(const std::string& path, int errorNumber)
 {
-    throw Error("Cannot create file \"" + path + "\". " + systemMessage(errorNumber));
+    throw Error("\"" + path + "\" dosyası oluşturulamıyor. " + systemMessage(errorNumber));
 }
 
 // Owns the temporary file until it has been moved to its final name.
@@ -160,7 +160,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, unsign
 void syncFile(const std::string& path)
 {
     const auto fail = [&path](int error) {
-        throw Error("Cannot write file \"" + path + "\" to disk. " + systemMessage(error));
+        throw Error("\"" + path + "\" dosyası diske yazılamıyor. " + systemMessage(error));
     };
     if (const int error = injectedFault(FileStep::Sync, path))
         fail(error);
@@ -180,7 +180,7 @@ void moveIntoPlace(const std::string& from, const std::string& to)
     if (!error && ::rename(from.c_str(), to.c_str()) != 0)
         error = errno;
     if (error)
-        throw Error("Cannot move \"" + from + "\" to \"" + to + "\". " + systemMessage(error));
+        throw Error("\"" + from + "\" dosyası \"" + to + "\" olarak taşınamıyor. " + systemMessage(error));
     syncParentFolder(to);
 }
 
@@ -203,7 +203,7 @@ void addExecutePermission(const std::string& path)
             error = errno;
     }
     if (error)
-        throw Error("Cannot make \"" + path + "\" runnable. " + systemMessage(error));
+        throw Error("\"" + path + "\" dosyası çalıştırılabilir yapılamıyor. " + systemMessage(error));
 }
 
 void setFileFaultForTesting(std::function<int(FileStep step, const std::string& path)> hook)
@@ -225,13 +225,13 @@ void createFolders(const std::string& path)
         if (partial.empty())
             continue;
         if (::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST)
-            throw Error("Cannot create the folder \"" + partial + "\". " + systemMessage(errno));
+            throw Error("\"" + partial + "\" klasörü oluşturulamıyor. " + systemMessage(errno));
     }
     struct stat info
     {
     };
     if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        throw Error("Cannot create the folder \"" + path + "\". " + systemMessage(ENOTDIR));
+        throw Error("\"" + path + "\" klasörü oluşturulamıyor. " + systemMessage(ENOTDIR));
 }
 
 } // namespace platform

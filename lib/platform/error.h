@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 namespace platform {
 
@@ -14,10 +13,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The system's message for an errno value ("Permission denied"), thread-safe unlike strerror().
-inline std::string systemMessage(int errorNumber)
-{
-    return std::system_category().message(errorNumber);
-}
+// The system's reason for an errno value, in Turkish: the C library's own text in the Turkish locale where
+// that locale is installed, else a short Turkish text for the common errors (no such file, permission
+// denied, read-only file system, no space left, connection refused, timed out ...), else the C library's
+// text as it stands. Thread-safe unlike strerror().
+std::string systemMessage(int errorNumber);
+
+// The same for a reason already put in words by the C library in the C locale ("Read-only file system", as
+// Qt's file classes give it): the Turkish text of that error, or the text unchanged when it is no common
+// error's.
+std::string systemMessage(const std::string& cLibraryText);
 
 } // namespace platform

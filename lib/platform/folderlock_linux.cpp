@@ -20,7 +20,7 @@ std::optional<FolderLock> FolderLock::tryLock(const std::string& folder, const s
     if (fd < 0 && (errno == EACCES || errno == EROFS))
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
-        throw Error("Cannot open the lock file \"" + path + "\". " + systemMessage(errno));
+        throw Error("\"" + path + "\" kilit dosyası açılamıyor. " + systemMessage(errno));
     int result;
     do {
         result = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -30,7 +30,7 @@ std::optional<FolderLock> FolderLock::tryLock(const std::string& folder, const s
         ::close(fd);
         if (error == EWOULDBLOCK)
             return std::nullopt;
-        throw Error("Cannot lock the file \"" + path + "\". " + systemMessage(error));
+        throw Error("\"" + path + "\" dosyası kilitlenemiyor. " + systemMessage(error));
     }
     return FolderLock(fd);
 }

@@ -35,7 +35,7 @@ std::string runningProgramFile()
     for (;;) {
         const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (length < 0)
-            throw Error("Cannot find the running program file: " + systemMessage(errno));
+            throw Error("Çalışan program dosyası bulunamıyor: " + systemMessage(errno));
         if (static_cast<size_t>(length) < buffer.size()) {
             buffer.resize(static_cast<size_t>(length));
             return buffer;
@@ -77,7 +77,7 @@ std::string programFolder()
     const std::string file = runningProgramFile();
     const size_t slash = file.rfind('/');
     if (slash == std::string::npos)
-        throw Error("Cannot find the folder of the running program file \"" + file + "\"");
+        throw Error("Çalışan program dosyasının (\"" + file + "\") klasörü bulunamıyor");
     return slash == 0 ? std::string("/") : file.substr(0, slash);
 }
 
@@ -102,7 +102,7 @@ std::optional<std::string> findFileNoCase(const std::string& folder, const std::
     if (!dir) {
         if (errno == ENOENT || errno == ENOTDIR)
             return std::nullopt;
-        throw Error("Cannot list the folder \"" + folder + "\". " + systemMessage(errno));
+        throw Error("\"" + folder + "\" klasörü okunamıyor. " + systemMessage(errno));
     }
     while (const dirent* entry = ::readdir(dir.get())) {
         if (equalsNoCase(entry->d_name, name))
@@ -156,9 +156,9 @@ public:
         discard();
         std::string pattern = base + "/velka-XXXXXX";
         if (!::mkdtemp(pattern.data()))
-            throw Error("Cannot create a temporary folder in \"" + base + "\". " + systemMessage(errno));
+            throw Error("\"" + base + "\" içinde geçici klasör oluşturulamıyor. " + systemMessage(errno));
         if (!isPrivateFolder(pattern))
-            throw Error("The temporary folder \"" + pattern + "\" is not a private folder of this user.");
+            throw Error("\"" + pattern + "\" geçici klasörü bu kullanıcının özel klasörü değil.");
         m_base = base;
         m_path = pattern;
         return m_path;

@@ -26,7 +26,7 @@ std::string homeFolder()
 {
     std::string home = linux_desktop::homeFolder();
     if (home.empty())
-        throw Error("Cannot find the registry: neither HOME nor the user's home folder is known");
+        throw Error("Kayıt defteri bulunamıyor: ne HOME tanımlı ne de kullanıcının ev klasörü biliniyor");
     return home;
 }
 
@@ -46,7 +46,7 @@ std::optional<std::string> readWholeFile(const std::string& path)
     if (fd < 0) {
         if (errno == ENOENT)
             return std::nullopt;
-        throw Error("Cannot read the registry file \"" + path + "\". " + systemMessage(errno));
+        throw Error("\"" + path + "\" kayıt defteri dosyası okunamıyor. " + systemMessage(errno));
     }
     std::string content;
     char buffer[8192];
@@ -57,7 +57,7 @@ std::optional<std::string> readWholeFile(const std::string& path)
         if (count < 0) {
             const int error = errno;
             ::close(fd);
-            throw Error("Cannot read the registry file \"" + path + "\". " + systemMessage(error));
+            throw Error("\"" + path + "\" kayıt defteri dosyası okunamıyor. " + systemMessage(error));
         }
         if (count == 0)
             break;
@@ -119,12 +119,12 @@ public:
         const std::string path = Registry::root() + "/" + regstore::hiveName(hive) + ".lock";
         m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0)
-            throw Error("Cannot open the registry lock \"" + path + "\". " + systemMessage(errno));
+            throw Error("\"" + path + "\" kayıt defteri kilidi açılamıyor. " + systemMessage(errno));
         while (::flock(m_fd, LOCK_EX) != 0) {
             if (errno != EINTR) {
                 const int error = errno;
                 ::close(m_fd);
-                throw Error("Cannot lock the registry \"" + path + "\". " + systemMessage(error));
+                throw Error("\"" + path + "\" kayıt defteri kilitlenemiyor. " + systemMessage(error));
             }
         }
     }

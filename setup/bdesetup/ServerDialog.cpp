@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/gui/FormControls.h"
+#include "app/gui/Forms.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -48,6 +49,7 @@ ServerDialog::ServerDialog(const QString& defaultName, QWidget* parent) : QDialo
     layout->addLayout(buttons);
     connect(btnOk, &QPushButton::clicked, this, &ServerDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &ServerDialog::reject);
+    app::fitTitle(*this);
 }
 
 QString ServerDialog::serverName() const

@@ -1,6 +1,8 @@
 #include "genel.h"
 
+#include "app/Dialogs.h"
 #include "app/Error.h"
+#include "app/ProgramFolder.h"
 #include "app/SiteKeys.h"
 #include "app/SiteSettings.h"
 
@@ -119,4 +121,13 @@ void SelectEdition(int32_t Row)
 QString SqlLoginPassword()
 {
     return app::siteSettings().require(siteKeys::sqlLoginPassword());
+}
+
+bool takeProgramFolder()
+{
+    const QString refusal = programFolderRefusal();
+    if (refusal.isEmpty())
+        return true;
+    app::warning(refusal);
+    return false;
 }

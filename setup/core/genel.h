@@ -43,3 +43,7 @@ inline QString SqlLoginName()
     return QStringLiteral("KARVEXA");
 }
 QString SqlLoginPassword();
+
+// The wizard hands the downloader a command line with paths in the program folder between double quotes; a
+// folder whose name holds one is refused at start with the updater's message. False then: the wizard ends.
+bool takeProgramFolder();

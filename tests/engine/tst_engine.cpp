@@ -423,7 +423,7 @@ void tst_Engine::queryByAliasName()
     Query unknown;
     unknown.setDatabaseName(u"NOSUCH"_s);
     unknown.setSql({u"select 1"_s});
-    QCOMPARE(errorOf([&] { unknown.open(); }), u"No connection and no alias is named 'NOSUCH'."_s);
+    QCOMPARE(errorOf([&] { unknown.open(); }), u"'NOSUCH' adında bir bağlantı ya da takma ad (alias) yok."_s);
 }
 
 void tst_Engine::closingConnectionClosesItsQueries()

@@ -13,8 +13,11 @@
 #include <QTest>
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <functional>
+#include <locale.h>
+#include <system_error>
 
 #include <cstdio>
 
@@ -213,6 +216,8 @@ private slots:
     void carriedFileWrittenOnlyWhenMissing();
     void carriedFileInReadOnlyFolderThrows();
     void carriedFileInMissingFolderThrows();
+    void systemReasonsAreTurkish_data();
+    void systemReasonsAreTurkish();
     void systemActionsRefusedWithoutHook();
     void systemActionsGoThroughHook();
     void systemActionsOnlyPrintedWhenAsked_data();
@@ -387,17 +392,53 @@ void TestPlatformServices::carriedFileInReadOnlyFolderThrows()
     }
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    QVERIFY2(error.contains(QString::fromUtf8(std::strerror(EACCES))), qPrintable(error));
+    QVERIFY2(error.contains(QString::fromStdString(platform::systemMessage(EACCES))), qPrintable(error));
     QVERIFY2(error.contains(folder + u"/unrar.exe"_s), qPrintable(error));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
+// The reason the system gives, in Turkish: the C library's own Turkish text where the Turkish locale is
+// installed, else the programs' short text for the common errors; the same from the C library's English
+// words, as Qt's file classes give them. An uncommon error keeps the library's text.
+void TestPlatformServices::systemReasonsAreTurkish_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("turkish"); // without the Turkish locale; empty: the library's text stays
+    QTest::newRow("no such file") << ENOENT << u"Böyle bir dosya ya da klasör yok"_s;
+    QTest::newRow("permission denied") << EACCES << u"Erişim izni yok"_s;
+    QTest::newRow("read-only file system") << EROFS << u"Salt okunur dosya sistemi"_s;
+    QTest::newRow("no space left") << ENOSPC << u"Diskte yer kalmadı"_s;
+    QTest::newRow("connection refused") << ECONNREFUSED << u"Bağlantı reddedildi"_s;
+    QTest::newRow("timed out") << ETIMEDOUT << u"Bağlantı zaman aşımına uğradı"_s;
+    QTest::newRow("an uncommon error keeps its text") << EXDEV << QString();
+}
+
+void TestPlatformServices::systemReasonsAreTurkish()
+{
+    QFETCH(int, number);
+    QFETCH(QString, turkish);
+    const std::string english = std::system_category().message(number);
+    const QString reason = QString::fromStdString(platform::systemMessage(number));
+    QCOMPARE(QString::fromStdString(platform::systemMessage(english)), reason);
+    const locale_t installed = ::newlocale(LC_MESSAGES_MASK, "tr_TR.UTF-8", locale_t(nullptr));
+    if (installed) {
+        ::freelocale(installed);
+        if (!turkish.isEmpty())
+            QVERIFY2(reason.toStdString() != english, qPrintable(reason));
+        return;
+    }
+    QCOMPARE(reason, turkish.isEmpty() ? QString::fromStdString(english) : turkish);
+}
+
+// A file the platform cannot write: the message is Turkish, names the file and gives the reason.
 void TestPlatformServices::carriedFileInMissingFolderThrows()
 {
     const QString folder = m_dir->filePath(u"missing"_s);
     const QString error =
         errorOf([&] { platform::writeCarriedFile(folder.toStdString(), "WGET.EXE", "x", true); });
-    QVERIFY2(error.contains(QString::fromUtf8(std::strerror(ENOENT))), qPrintable(error));
+    QVERIFY2(error.contains(QString::fromStdString(platform::systemMessage(ENOENT))), qPrintable(error));
+    QVERIFY2(error.contains(folder + u"/WGET.EXE"_s) && error.contains(u"dosyası oluşturulamıyor"_s),
+             qPrintable(error));
 }
 
 void TestPlatformServices::systemActionsRefusedWithoutHook()

@@ -23,8 +23,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -36,6 +39,29 @@ namespace {
 QString creationLines()
 {
     return QStringLiteral("<creation>");
+}
+
+// A double click on a page's button as the window system delivers it: the second press is made while the
+// first press's step still holds the window, so it waits in the queue and arrives after the page changed.
+void doubleClickAcrossThePageChange(TFFirmaDB& form, QPushButton* button)
+{
+    QWindow* window = form.windowHandle();
+    const QPoint global = button->mapToGlobal(button->rect().center());
+    const QPointF at = window->mapFromGlobal(global);
+    const QMetaObject::Connection queueSecondPress =
+        QObject::connect(form.cxPage, &QTabWidget::currentChanged, form.cxPage, [window, at, global] {
+            const QList<QEvent::Type> types{QEvent::MouseButtonPress, QEvent::MouseButtonDblClick,
+                                            QEvent::MouseButtonRelease};
+            for (QEvent::Type type : types)
+                QCoreApplication::postEvent(
+                    window,
+                    new QMouseEvent(type, at, at, QPointF(global), Qt::LeftButton,
+                                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                                    Qt::NoModifier));
+        });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QObject::disconnect(queueSecondPress);
+    QCoreApplication::processEvents();
 }
 
 QStringList reportOf(const TFFirmaDB& form)
@@ -176,6 +202,13 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(controlsWithCutText(dialog), QStringList());
+        // A window manager's title: a bold 10-point sans beside the icon and three buttons of about 20
+        // pixels.
+        QFont titleFont(u"DejaVu Sans"_s);
+        titleFont.setBold(true);
+        titleFont.setPixelSize(13);
+        QVERIFY2(dialog.width() >= QFontMetrics(titleFont).horizontalAdvance(dialog.windowTitle()) + 4 * 20,
+                 qPrintable(QString::number(dialog.width())));
     }
 
     void theServerComesFromTheIniFile_data()
@@ -456,6 +489,197 @@ private slots:
         QCOMPARE(m_site->dialogs().shownTexts(), warning.isEmpty() ? QStringList() : QStringList{warning});
         if (warning.isEmpty())
             QCOMPARE(dialog.serverName(), name);
+    }
+
+    // Both page buttons stand where the next page's button stands: the second press of a double click must
+    // not press that one. A press made on the new page still works.
+    void aDoubleClickActsOnThePageItWasMadeOn_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("nextPage");
+        QTest::newRow("İleri on Bağlan does not press Güncelle's İleri") << 0 << 1;
+        QTest::newRow("İleri on Güncelle does not press &Son") << 1 << 2;
+    }
+    void aDoubleClickActsOnThePageItWasMadeOn()
+    {
+        QFETCH(int, page);
+        QFETCH(int, nextPage);
+        installEngineWithServer();
+        engine::admin::createDatabase(u"SQLHOST"_s, u"FIRMAVELKA"_s);
+        writeIni("[SERVER]\r\nServerAdi=SQLHOST\r\n");
+        TFFirmaDB& form = start();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.editUser->setText(u"sa"_s);
+        form.editPass->setText(u"sa-pw"_s);
+        // Page "Güncelle"'s step then only moves on: no links, no updater.
+        form.cbKisayol->setChecked(false);
+        form.cbGuncel->setChecked(false);
+        form.cxPage->setCurrentIndex(page);
+        QPushButton* const buttons[] = {form.btnConnect, form.Button1, form.BitBtn2};
+        QCOMPARE(buttons[page]->geometry(), buttons[nextPage]->geometry());
+
+        doubleClickAcrossThePageChange(form, buttons[page]);
+        QCOMPARE(form.cxPage->currentIndex(), nextPage);
+        QVERIFY(form.isVisible());
+        QCOMPARE(m_site->dialogs().shownTexts(), QStringList());
+
+        // "İleri" moves on to "Bitir"; "&Son" closes the wizard.
+        QTest::mouseClick(buttons[nextPage], Qt::LeftButton);
+        if (nextPage == 1)
+            QCOMPARE(form.cxPage->currentIndex(), 2);
+        else
+            QVERIFY(!form.isVisible());
+    }
+
+    // The first page takes the keyboard: the focus starts in the first field to type in, and Tab follows the
+    // page, stopping once at the install place, on its selected item.
+    void theKeyboardFollowsTheFirstPage_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<int>("place");
+        QTest::addColumn<QStringList>("tabs"); // the focus at start, then after each Tab
+        const QStringList fromTheServer{u"editServer"_s, u"editUser"_s,   u"editPass"_s,
+                                        u"cbKaydet"_s,   u"cbFirmalar"_s, u"btnConnect"_s};
+        QTest::newRow("no server known: the server field first, then down the page")
+            << QByteArray() << 1 << fromTheServer;
+        QTest::newRow("a known server: the password first")
+            << QByteArray("[SERVER]\r\nServerAdi=SQLHOST\r\n") << 1
+            << QStringList{u"editPass"_s, u"cbKaydet"_s, u"cbFirmalar"_s, u"btnConnect"_s};
+    }
+    void theKeyboardFollowsTheFirstPage()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(int, place);
+        QFETCH(QStringList, tabs);
+        if (!ini.isEmpty())
+            writeIni(ini);
+        TFFirmaDB& form = start();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.setCbTerminalItemIndex(place);
+        QStringList seen{QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()};
+        while (seen.size() < tabs.size()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(seen, tabs);
+    }
+
+    void theInstallPlaceIsOneTabStopAtItsSelectedItem_data()
+    {
+        QTest::addColumn<int>("place");
+        QTest::addColumn<QString>("stop");
+        QTest::newRow("Terminal selected") << 1 << u"cbTerminal_Terminal"_s;
+        QTest::newRow("Ana Makine selected") << 0 << u"cbTerminal_AnaMakine"_s;
+    }
+    void theInstallPlaceIsOneTabStopAtItsSelectedItem()
+    {
+        QFETCH(int, place);
+        QFETCH(QString, stop);
+        TFFirmaDB& form = start();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.setCbTerminalItemIndex(place);
+        form.editServer->setFocus();
+        QTest::keyClick(form.editServer, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), stop);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.editServer);
+        // The arrow keys choose the other item, which becomes the stop.
+        QTest::keyClick(form.editServer, Qt::Key_Backtab);
+        QTest::keyClick(QApplication::focusWidget(), place == 1 ? Qt::Key_Left : Qt::Key_Right);
+        QCOMPARE(form.cbTerminalItemIndex(), 1 - place);
+        QCOMPARE(form.editUser->text(), place == 1 ? u"sa"_s : u"KARVEXA"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(form.editServer, Qt::Key_Backtab);
+        QCOMPARE(form.cbTerminalItemIndex() == 0 ? u"cbTerminal_AnaMakine"_s : u"cbTerminal_Terminal"_s,
+                 QApplication::focusWidget()->objectName());
+    }
+
+    // Enter presses the focused page button, and in the fields of page "Bağlan" its "İleri".
+    void enterPressesTheButtonItIsMeantFor_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("pressed");
+        QTest::newRow("Return on İleri") << 0 << u"btnConnect"_s << int(Qt::Key_Return) << u"btnConnect"_s;
+        QTest::newRow("Enter on İleri") << 0 << u"btnConnect"_s << int(Qt::Key_Enter) << u"btnConnect"_s;
+        QTest::newRow("Return in the server field")
+            << 0 << u"editServer"_s << int(Qt::Key_Return) << u"btnConnect"_s;
+        QTest::newRow("Return in the user field")
+            << 0 << u"editUser"_s << int(Qt::Key_Return) << u"btnConnect"_s;
+        QTest::newRow("Enter in the password field")
+            << 0 << u"editPass"_s << int(Qt::Key_Enter) << u"btnConnect"_s;
+        QTest::newRow("Return on Güncelle's İleri")
+            << 1 << u"Button1"_s << int(Qt::Key_Return) << u"Button1"_s;
+        QTest::newRow("Return on &Son") << 2 << u"BitBtn2"_s << int(Qt::Key_Return) << u"BitBtn2"_s;
+    }
+    void enterPressesTheButtonItIsMeantFor()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(QString, pressed);
+        TFFirmaDB& form = start();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.cbKisayol->setChecked(false);
+        form.cbGuncel->setChecked(false);
+        form.cxPage->setCurrentIndex(page);
+        auto* target = form.findChild<QWidget*>(focus);
+        auto* button = form.findChild<QPushButton*>(pressed);
+        target->setFocus();
+        QSignalSpy presses(button, &QPushButton::clicked);
+        QTest::keyClick(target, Qt::Key(key));
+        QCOMPARE(presses.size(), 1);
+    }
+
+    // The password is shown as stars; the report keeps the start of its lines in view when a long one
+    // arrives.
+    void thePasswordShowsStars()
+    {
+        TFFirmaDB& form = start();
+        form.editPass->setText(u"sa-pw"_s);
+        QCOMPARE(form.editPass->displayText(), u"*****"_s);
+    }
+    // The report's lines arrive while page "Rapor" is hidden; shown, it starts at the start of its lines,
+    // also when the last line is wider than the report.
+    void theReportKeepsTheStartOfItsLinesInView()
+    {
+        TFFirmaDB& form = start();
+        QFont large = form.Memo1->font();
+        large.setPixelSize(80);
+        form.Memo1->setFont(large);
+        form.cxPage->setCurrentIndex(3);
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.btnConnect->click(); // without the engine: "BDE Kurulu değil!"
+        QVERIFY(form.Memo1->fontMetrics().horizontalAdvance(reportOf(form).last()) >
+                form.Memo1->viewport()->width());
+        QCoreApplication::processEvents();
+        QVERIFY(form.Memo1->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(form.Memo1->horizontalScrollBar()->value(), 0);
+    }
+
+    // The downloader's command line carries the program folder between double quotes: a folder whose name
+    // holds one is refused at start, with the updater's message.
+    void aQuoteInTheProgramFolderIsRefusedAtStart_data()
+    {
+        QTest::addColumn<QString>("subfolder");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a quote in the name: refused") << u"Karvexa \"yeni\""_s << false;
+        QTest::newRow("a plain name with blanks: taken") << u"Karvexa yeni"_s << true;
+    }
+    void aQuoteInTheProgramFolderIsRefusedAtStart()
+    {
+        QFETCH(QString, subfolder);
+        QFETCH(bool, taken);
+        m_site.reset();
+        m_site = std::make_unique<TestSite>(subfolder);
+        QCOMPARE(takeProgramFolder(), taken);
+        const QString refusal = u"Program Klasörünün Adında Çift Tırnak (\") Var:\r\r"_s +
+                                m_site->programFolder() +
+                                u"\r\rLütfen Programı Adında Çift Tırnak Olmayan Bir Klasöre Taşıyınız..."_s;
+        QCOMPARE(m_site->dialogs().shownTexts(), taken ? QStringList() : QStringList{refusal});
+        if (!taken)
+            QCOMPARE(m_site->dialogs().shown().first().kind, app::DialogKind::Warning);
     }
 
     void sonClosesTheForm()

@@ -513,7 +513,7 @@ private slots:
         QTest::addColumn<bool>("installed");
         QTest::addColumn<QString>("logged"); // the start of the one log line; empty: none
         QTest::newRow("a full disk while a file is moved into place")
-            << u"move"_s << false << u"MORDELAN modülü kurulamadı: Cannot move"_s;
+            << u"move"_s << false << u"MORDELAN modülü kurulamadı: \""_s;
         QTest::newRow("a full disk while the extractor writes")
             << u"file size"_s << false << u"MORDELAN modülü tempden çıkartılamadı"_s;
         QTest::newRow("the extractor killed while unpacking")
@@ -642,7 +642,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("logged");
         QTest::newRow("a full disk while the new program file is placed in TEMP")
-            << u"move"_s << u"GUNCELVELKA modülü kurulamadı: Cannot move"_s;
+            << u"move"_s << u"GUNCELVELKA modülü kurulamadı: \""_s;
         QTest::newRow("the next-logon entry cannot be written")
             << u"entry"_s << u"GUNCELVELKA modülü bir sonraki oturum açılışına kaydedilemedi: "_s;
         QTest::newRow("the extractor killed while unpacking the new updater")

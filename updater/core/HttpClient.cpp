@@ -102,13 +102,13 @@ HttpResponse HttpClient::send(const QString& url, bool headOnly)
     if (headOnly && response.status == 404)
         return response;
     if (response.status == 0)
-        throw HttpError(reply->errorString(), 0);
+        throw HttpError(u"%1 adresine ulaşılamadı: %2"_s.arg(url, reply->errorString()), 0);
     if (response.status < 200 || response.status > 299)
         throw HttpError(u"HTTP/1.1 %1 %2"_s.arg(response.status)
                             .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()),
                         response.status);
     if (reply->error() != QNetworkReply::NoError)
-        throw HttpError(reply->errorString(), response.status);
+        throw HttpError(u"%1 adresine ulaşılamadı: %2"_s.arg(url, reply->errorString()), response.status);
     response.body = reply->readAll();
     return response;
 }

@@ -106,7 +106,7 @@ void writeWgetIni(const QString& path, const State& state)
     QSaveFile file(path);
     const QByteArray content = wgetIniContent(state);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        throw app::Error(texts::fileNotWritten().arg(path, file.errorString()));
+        throw app::Error(texts::fileNotWritten().arg(path, app::systemReason(file.errorString())));
 }
 
 } // namespace proxy

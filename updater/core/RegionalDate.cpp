@@ -1,6 +1,8 @@
 #include "RegionalDate.h"
 
+#include "app/RegionalLocale.h"
 #include <QDate>
+
 #include <QLocale>
 #include <QStringList>
 
@@ -87,14 +89,7 @@ QDateTime shortDateWithFormat(const QString& text, const QString& format)
 
 QLocale regionalDateLocale()
 {
-    QString chosen;
-    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
-        chosen = qEnvironmentVariable(variable);
-        if (!chosen.isEmpty())
-            break;
-    }
-    const QLocale locale(chosen);
-    return locale.language() == QLocale::C ? QLocale(QLocale::Turkish, QLocale::Turkey) : locale;
+    return app::regionalLocale();
 }
 
 QDateTime regionalShortDate(const QString& text)

@@ -4,10 +4,7 @@
 #include <QLocale>
 #include <QString>
 
-// The regional settings dates are read with: the locale chosen for dates (LC_ALL, else LC_TIME, else LANG, as
-// the C library decides), read afresh on every call. Where none is chosen (unset, "C", "POSIX", "C.UTF-8" or
-// a name no locale answers to) the Turkish settings hold: the program's users and its update server are
-// Turkish, and the C locale's own short form names the month in English.
+// The regional settings dates are read with (app::regionalLocale).
 QLocale regionalDateLocale();
 
 // Reads a date written in the short date form of the regional settings (their order of day, month and year

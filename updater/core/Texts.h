@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/Error.h"
+#include "app/ProgramFolder.h"
+
 #include <QString>
 
 // The updater's user-facing texts, exactly as the users know them (blanks included).
@@ -189,8 +192,7 @@ inline QString anotherUpdaterRunning()
 }
 inline QString quoteInProgramFolder()
 {
-    return QStringLiteral("Program Klasörünün Adında Çift Tırnak (\") Var:\r\r%1\r\rLütfen Programı Adında "
-                          "Çift Tırnak Olmayan Bir Klasöre Taşıyınız...");
+    return quoteInProgramFolderText();
 }
 inline QString logSiteFileRefused()
 {
@@ -252,6 +254,10 @@ inline QString successWord()
 inline QString fileNotWritten()
 {
     return QStringLiteral("'%1' dosyası yazılamıyor: %2");
+}
+inline QString fileNotRead()
+{
+    return QStringLiteral("'%1' dosyası okunamıyor: %2");
 }
 inline QString logStoreFailed()
 {

@@ -1,6 +1,7 @@
 #include "app/gui/FormControls.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 QLabel* boldLabel(QWidget* parent, const QString& name, const QString& caption, const QString& colour)
@@ -23,4 +24,9 @@ QPushButton* glyphButton(QWidget* parent, const QString& name, const QString& ca
     if (glyphRight)
         button->setLayoutDirection(Qt::RightToLeft);
     return button;
+}
+
+void showPasswordAsStars(QLineEdit& field)
+{
+    field.setStyleSheet(QStringLiteral("lineedit-password-character: %1;").arg(int(u'*')));
 }

@@ -4,6 +4,7 @@
 #include <QStyle>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -16,3 +17,6 @@ QLabel* boldLabel(QWidget* parent, const QString& name, const QString& caption,
 // A button with a glyph, left of the text or, with glyphRight, right of it.
 QPushButton* glyphButton(QWidget* parent, const QString& name, const QString& caption,
                          QStyle::StandardPixmap glyph, bool glyphRight = false);
+
+// A password field's typed characters shown as "*", whatever the style's own mark.
+void showPasswordAsStars(QLineEdit& field);

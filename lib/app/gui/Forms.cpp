@@ -3,6 +3,8 @@
 #include "app/Application.h"
 
 #include <QDialog>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -26,6 +28,17 @@ int showModal(QDialog& form)
     const int result = form.exec();
     application().removeTerminateListener(token);
     return result;
+}
+
+void fitTitle(QWidget& window)
+{
+    QFont titleFont(QStringLiteral("DejaVu Sans"));
+    titleFont.setBold(true);
+    titleFont.setPixelSize(15);
+    // The icon, the three buttons and the title bar's margins.
+    constexpr int titleBarControls = 120;
+    const int needed = QFontMetrics(titleFont).horizontalAdvance(window.windowTitle()) + titleBarControls;
+    window.setMinimumWidth(qMax(window.minimumWidth(), needed));
 }
 
 void centreOnDesktop(QWidget& form)

@@ -2,6 +2,12 @@
 
 #include "app/gui/Mnemonics.h"
 
+#include <QAbstractItemView>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPalette>
+#include <QTranslator>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -42,6 +48,32 @@ int& argcWithDisplay(int& argc, const QString& programName)
     return argc;
 }
 
+// Qt's own texts in Turkish, whatever the user's locale: the programs speak Turkish only. Without the
+// translation files (the system's Qt translations package) Qt's texts stay English and nothing else changes.
+void installQtTranslations()
+{
+    QCoreApplication* const application = QCoreApplication::instance();
+    if (!application || application->findChild<QTranslator*>(u"qtTurkish"_s))
+        return;
+    auto* translator = new QTranslator(application);
+    translator->setObjectName(u"qtTurkish"_s);
+    if (translator->load(QLocale(QLocale::Turkish, QLocale::Turkey), u"qtbase"_s, u"_"_s,
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
+// The disabled module lists are the users' only view of what will be installed: their text stays grey, but
+// at 5.2:1 on the classic window colour (212, 208, 200) and 8:1 on white, where the style's grey gives 1.2:1
+// and 1.9:1.
+void makeDisabledListsReadable()
+{
+    const QColor text(80, 80, 80);
+    QPalette lists = QApplication::palette("QAbstractItemView");
+    lists.setColor(QPalette::Disabled, QPalette::Text, text);
+    lists.setColor(QPalette::Disabled, QPalette::WindowText, text);
+    QApplication::setPalette(lists, "QAbstractItemView");
+}
+
 } // namespace
 
 GuiApplication::GuiApplication(int& argc, char** argv, const QString& programName)
@@ -78,6 +110,8 @@ void prepareForms()
 {
     QApplication::setFont(formFont());
     TurkishMnemonics::install();
+    installQtTranslations();
+    makeDisabledListsReadable();
 }
 
 } // namespace app

@@ -28,8 +28,9 @@ QString noDisplayLine(const QString& programName);
 // resolution.
 QFont formFont();
 
-// What every form of the programs relies on: the application font and the accelerators that follow Turkish
-// letters. Tests call it on their own application.
+// What every form of the programs relies on: the application font, the accelerators that follow Turkish
+// letters, Qt's own texts in Turkish (file dialogs, the edits' context menus, standard buttons) and disabled
+// lists that stay readable. Tests call it on their own application.
 void prepareForms();
 
 } // namespace app

@@ -1,7 +1,10 @@
 #include "app/gui/WidgetDialogs.h"
 
+#include "app/RegionalLocale.h"
 #include <QApplication>
+
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -94,14 +97,30 @@ QString fileDialogFilters(const QString& filter)
 
 } // namespace
 
+void RegionalDateDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const auto* files = qobject_cast<const QFileSystemModel*>(index.model());
+    if (files && index.column() == dateColumn)
+        option->text = regionalLocale().toString(files->lastModified(index), QLocale::ShortFormat);
+}
+
 std::optional<QString> WidgetDialogs::askSaveFileName(const SaveFileRequest& request)
 {
-    const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), u"Farklı Kaydet"_s,
-                                                        QString(), fileDialogFilters(request.filter), nullptr,
-                                                        QFileDialog::DontConfirmOverwrite);
-    if (chosen.isEmpty())
+    RegionalDateDelegate dates;
+    QFileDialog dialog(QApplication::activeWindow(), u"Farklı Kaydet"_s, QString(),
+                       fileDialogFilters(request.filter));
+    dialog.setObjectName(u"saveFileDialog"_s);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
+    // The file list's dates in the regional settings the programs read dates with, not in the system's
+    // (under the C locale the month would be named in English).
+    dialog.setItemDelegate(&dates);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() ||
+        dialog.selectedFiles().first().isEmpty())
         return std::nullopt;
-    return chosen;
+    return dialog.selectedFiles().first();
 }
 
 DialogButton WidgetDialogs::show(const DialogRequest& request)

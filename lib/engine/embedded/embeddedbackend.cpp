@@ -249,7 +249,7 @@ void EmbeddedBackend::readBlob(const QString& name, const QVariant& rowKey, cons
     if (type != u"blob"_s && type != u"text"_s) {
         const QByteArray bytes = readValue(table, rowKey, column).toString().toUtf8();
         if (out.write(bytes) != bytes.size())
-            throw EngineError(out.errorString());
+            throw EngineError(cannotWriteTo(out));
         return;
     }
     BlobHandle blob(db(), table, column, rowKey.toLongLong(), false);
@@ -259,7 +259,7 @@ void EmbeddedBackend::readBlob(const QString& name, const QVariant& rowKey, cons
         const int length = int(qMin(blobChunkSize, size - offset));
         blob.read(buffer.data(), length, offset);
         if (out.write(buffer.constData(), length) != length)
-            throw EngineError(out.errorString());
+            throw EngineError(cannotWriteTo(out));
         offset += length;
     }
     blob.finish();

@@ -659,7 +659,7 @@ void OdbcBackend::readBlob(const QString& table, const QVariant& rowKey, const Q
     select->check(rc, "SQLFetch");
     readPieces(*select, 1, SQL_C_BINARY, [&out](const char* data, qint64 length) {
         if (out.write(data, length) != length)
-            throw EngineError(out.errorString());
+            throw EngineError(cannotWriteTo(out));
     });
     select->check(api().SQLFreeStmt(select->get(), SQL_CLOSE), "SQLFreeStmt");
 }
