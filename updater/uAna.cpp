@@ -48,6 +48,7 @@ QPointer<TfYardim> fYardim;
 
 TfAna::TfAna(QWidget* parent) : QDialog(parent)
 {
+    setRunState(0);
     setupControls();
     setupDataAccess();
     fAna = this;
@@ -169,7 +170,7 @@ void TfAna::FormCreate()
 
 bool TfAna::FormCloseQuery()
 {
-    if (m_tag == -1)
+    if (runState() == -1)
         return true;
     // After an end request the question does not wait: the program ends.
     if (app::application().terminated())
@@ -253,15 +254,15 @@ void TfAna::dispatchMode()
     if (!app::siteSettings().loadError().isEmpty())
         throw app::Error(app::siteSettings().loadError());
     if (rbBayiTerminal->isChecked()) {
-        m_tag = 0;
+        setRunState(0);
         BayiSQLToTerminal();
     }
     if (rbMerkezTerminal->isChecked()) {
-        m_tag = 1;
+        setRunState(1);
         MerkezSQLToBayiSQL();
     }
     if (rbWebTerminal->isChecked()) {
-        m_tag = 2;
+        setRunState(2);
         proxySetup();
         WebToBayiSQL();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RunState.h"
 #include "Versions.h"
 
 #include <QDialog>
@@ -52,8 +53,8 @@ public:
     HttpClient* IdHTTP1 = nullptr;
 
     // The run state: 0 terminal mode, 1 central, 2 web, a module index while downloading, -1 installed.
-    int Tag() const { return m_tag; }
-    void setTag(int value) { m_tag = value; }
+    int Tag() const { return runState(); }
+    void setTag(int value) { setRunState(value); }
 
     // The SQL Server host of the site's main computer; requests the end of the program when it is missing.
     QString YerelServerAdiBul();
@@ -111,8 +112,6 @@ private:
     void FormCreate();
     bool FormCloseQuery();
     void dispatchMode();
-
-    int m_tag = 0;
 };
 
 extern TfAna* fAna;

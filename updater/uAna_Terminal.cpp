@@ -3,7 +3,9 @@
 #include "uAna.h"
 
 #include "CommandLine.h"
+#include "Installation.h"
 #include "SelfReplacement.h"
+#include "TempArchives.h"
 #include "Texts.h"
 #include "ULog.h"
 #include "VersionList.h"
@@ -187,24 +189,12 @@ void TfAna::BayiSQLToTerminal()
 
 void TfAna::DosyaSil(const QString& Folder, const QString& Name)
 {
-    const QString path = Folder + Name + u".tmp"_s;
-    try {
-        QFile file(path);
-        if (file.exists()) {
-            file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
-            file.remove(); // whether it went is not checked: the download overwrites it anyway
-        }
-    } catch (const std::exception&) {
-        WriteLog(Name + texts::logDeleteFailed());
-    }
+    ::DosyaSil(Folder, Name);
 }
 
 void TfAna::ProgramKapat(const QString& WindowClass)
 {
-    // A module without a window class has nothing to close; an empty name must not match unnamed windows.
-    if (WindowClass.isEmpty())
-        return;
-    platform::endProcessOfFirstWindow(WindowClass.toStdString());
+    closeProgramOfWindowClass(WindowClass);
 }
 
 int16_t TfAna::HangiKullaniciBul()

@@ -1,5 +1,6 @@
 #include "uModuller.h"
 
+#include "TempArchives.h"
 #include "Texts.h"
 #include "ULog.h"
 #include "app/ProgramFolder.h"
@@ -134,12 +135,7 @@ void TfModuller::TempeYukle(const QString& Folder, const QString& ModuleName)
 
 void TfModuller::DosyaSil(const QString& Folder, const QString& Name)
 {
-    // Silent by design: a leftover archive is overwritten or ignored later.
-    QFile file(Folder + Name + u".tmp"_s);
-    if (file.exists()) {
-        file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
-        file.remove();
-    }
+    deleteTempArchive(Folder, Name);
 }
 
 void TfModuller::bbtnileriClick()

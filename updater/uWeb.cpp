@@ -12,7 +12,7 @@
 #include "uAna.h"
 #include "uGenel.h"
 #include "uModuller.h"
-#include "uSonuc.h"
+#include "Installation.h"
 
 #include "app/Application.h"
 #include "app/Dialogs.h"
