@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class HttpClient;
+class ModuleStore;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -107,6 +108,8 @@ protected:
     void reject() override;
 
 private:
+    ModuleStore* m_store = nullptr;
+
     void setupControls();
     void setupDataAccess();
     void FormCreate();

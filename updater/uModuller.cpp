@@ -1,8 +1,8 @@
 #include "uModuller.h"
 
+#include "ModuleStore.h"
 #include "TempArchives.h"
 #include "Texts.h"
-#include "ULog.h"
 #include "app/ProgramFolder.h"
 #include "app/gui/FormControls.h"
 #include "uGenel.h"
@@ -114,23 +114,32 @@ void TfModuller::fitListToItems()
     fitModuleCheckList(cboxModuller);
 }
 
+void TfModuller::addModule(const QString& title)
+{
+    addModuleItem(cboxModuller, title, false);
+}
+
+void TfModuller::setModuleChecked(int index, bool checked)
+{
+    if (QListWidgetItem* item = cboxModuller->item(index))
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TfModuller::showStatus(const QString& text)
+{
+    lblMesaj->setText(text);
+    lblMesaj->show();
+}
+
+void TfModuller::hideStatus()
+{
+    lblMesaj->hide();
+}
+
 void TfModuller::TempeYukle(const QString& Folder, const QString& ModuleName)
 {
-    try {
-        tblSQLToTemp->close();
-        tblSQLToTemp->setTableName(ModuleName);
-        tblSQLToTemp->open();
-        lblMesaj->setText(ModuleName + texts::moduleLoading());
-        lblMesaj->show();
-        app::processMessages();
-        if (!tblSQLToTemp->isEmpty())
-            tblSQLToTemp->saveBlobToFile(u"DATA"_s, Folder + ModuleName + u".tmp"_s);
-        tblSQLToTemp->close();
-        lblMesaj->hide();
-    } catch (const std::exception&) {
-        lblMesaj->hide();
-        WriteLog(ModuleName + texts::logCopyFailed());
-    }
+    StatusSink& status = *this;
+    ModuleStore::TempeYukle(*tblSQLToTemp, Folder, ModuleName, status);
 }
 
 void TfModuller::DosyaSil(const QString& Folder, const QString& Name)

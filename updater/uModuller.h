@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StatusSink.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -13,7 +15,7 @@ class Table;
 }
 
 // The list of the modules of a terminal update: the check marks show which are newer in their tables.
-class TfModuller : public QDialog
+class TfModuller : public QDialog, private StatusSink
 {
     Q_OBJECT
 
@@ -34,12 +36,20 @@ public:
     // Makes the check list exactly as tall as its items; the scroll box scrolls when it is taller.
     void fitListToItems();
 
+    // Appends a module to the list, unchecked; checks or clears the module at the index.
+    void addModule(const QString& title);
+    void setModuleChecked(int index, bool checked);
+
     void TempeYukle(const QString& Folder, const QString& ModuleName);
     static void DosyaSil(const QString& Folder, const QString& Name);
 
 public slots:
     void bbtnileriClick();
     void bbtnVazgecClick();
+
+private:
+    void showStatus(const QString& text) override;
+    void hideStatus() override;
 };
 
 extern TfModuller* fModuller;

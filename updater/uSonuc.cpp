@@ -1,17 +1,16 @@
 #include "uSonuc.h"
 
 #include "Installation.h"
+#include "ModuleStore.h"
 #include "Texts.h"
 #include "VersionList.h"
 #include "app/gui/FormControls.h"
-#include "uAna.h"
 #include "uGenel.h"
 
 #include "app/Dialogs.h"
 #include "app/Guarded.h"
 #include "app/gui/Cursor.h"
 #include "app/gui/Forms.h"
-#include "engine/query.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -78,9 +77,7 @@ TfSonuc::~TfSonuc()
 
 void TfSonuc::sqlVerModul(const QString& ModuleName, QString& Version)
 {
-    fAna->SorguOlustur(*fAna->qryGuncel, ModuleName);
-    Version =
-        fAna->qryGuncel->eof() ? QString() : trimControls(fAna->qryGuncel->field(u"VERSION"_s).asString());
+    Version = ModuleStore::current()->tableVersion(ModuleName);
 }
 
 void TfSonuc::IniVersiyonYaz(const QString& ModuleName, const QString& Version)

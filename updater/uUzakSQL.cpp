@@ -60,9 +60,26 @@ TfUzakSQL::TfUzakSQL(QWidget* parent) : QDialog(parent)
     if (QCoreApplication* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
     app::centreOnDesktop(*this);
+    registerStatusSink(StatusForm::Central, this);
 }
 
-TfUzakSQL::~TfUzakSQL() = default;
+TfUzakSQL::~TfUzakSQL()
+{
+    unregisterStatusSink(StatusForm::Central, this);
+}
+
+void TfUzakSQL::showModules(const QStringList& titles, const QList<bool>& selected)
+{
+    cboxModuller->clear();
+    for (int i = 0; i < titles.size() && i < selected.size(); ++i)
+        addModuleItem(cboxModuller, titles[i], selected[i]);
+}
+
+void TfUzakSQL::showStatus(const QString& text)
+{
+    lblAciklama->setText(text);
+    lblAciklama->show();
+}
 
 void TfUzakSQL::bbtnVazgecClick()
 {

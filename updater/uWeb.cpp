@@ -3,7 +3,11 @@
 #include "app/gui/FormControls.h"
 
 #include "HttpClient.h"
+#include "Installation.h"
+#include "ModuleStore.h"
 #include "Proxy.h"
+#include "RunState.h"
+#include "TempArchives.h"
 #include "Texts.h"
 #include "ULog.h"
 #include "VersionDetails.h"
@@ -12,7 +16,6 @@
 #include "uAna.h"
 #include "uGenel.h"
 #include "uModuller.h"
-#include "Installation.h"
 
 #include "app/Application.h"
 #include "app/Dialogs.h"
@@ -61,11 +64,6 @@ QProgressBar* gauge(QWidget* parent, const QString& name, const QString& colour)
     palette.setColor(QPalette::Highlight, QColor(colour));
     bar->setPalette(palette);
     return bar;
-}
-
-QString temporaryFolder()
-{
-    return programFolder() + u"/TEMP/"_s;
 }
 
 void applyProxy(HttpClient& client)
@@ -128,10 +126,25 @@ TfWeb::TfWeb(QWidget* parent) : QDialog(parent)
     if (QCoreApplication* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
     app::centreOnDesktop(*this);
+    registerStatusSink(StatusForm::Web, this);
     FormCreate();
 }
 
-TfWeb::~TfWeb() = default;
+TfWeb::~TfWeb()
+{
+    unregisterStatusSink(StatusForm::Web, this);
+}
+
+void TfWeb::showStatus(const QString& text)
+{
+    lblAciklama->setText(text);
+}
+
+void TfWeb::downloadStarts(int expectedBytes)
+{
+    ggModul->setValue(0);
+    ggModul->setMaximum(expectedBytes);
+}
 
 void TfWeb::FormCreate()
 {
@@ -196,8 +209,8 @@ bool TfWeb::downloadAndStore(int index, int32_t expectedSize)
     const EditionRecord& r = edition();
     const QString name = r.ModuleNames[index];
     lblModul->setText(name);
-    fAna->setTag(index);
-    fAna->DosyaSil(temporaryFolder(), name);
+    setRunState(index);
+    DosyaSil(temporaryFolder(), name);
     const bool ran = fAna->GetInetFile(r.WebBaseUrl + name + u".rar"_s, temporaryFolder() + name + u".tmp"_s,
                                        expectedSize);
     if (!ran || DosyaBoyut(name) != expectedSize) {
@@ -215,7 +228,8 @@ bool TfWeb::downloadAndStore(int index, int32_t expectedSize)
         return false;
     }
     // A failure to store is logged there and is no reason to ask for a retry.
-    fAna->TempToYerelSQL(*fAna->qrySil, r.WebVersions[index], r.WebVersionDates[index], name, true);
+    ModuleStore& store = *ModuleStore::current();
+    store.TempToYerelSQL(*store.qrySil, r.WebVersions[index], r.WebVersionDates[index], name, this);
     return true;
 }
 
@@ -235,7 +249,8 @@ void TfWeb::downloadModules()
 
     const QList<int32_t> expected = announcedSizes();
     ggGenel->setValue(0);
-    fAna->YerelSQLParametreBaglan(*fAna->dbTempToYerelSQL);
+    ModuleStore& store = *ModuleStore::current();
+    ModuleStore::YerelSQLParametreBaglan(*store.dbTempToYerelSQL);
 
     bool failed = false;
     for (int i = 0; i < r.ModuleCount; ++i) {
@@ -259,8 +274,7 @@ void TfWeb::downloadModules()
     }
 
     lblAciklama->setText(texts::downloadsDone());
-    fAna->dbUzakSQL->close();
-    fAna->dbYerelSQL->close();
+    store.closeConnections();
     closeByProgram();
     fAna->BayiSQLToTerminal();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StatusSink.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -15,7 +17,7 @@ class QScrollArea;
 
 // The web download form: sizes, downloads, tests and stores the archives of the modules that are newer on the
 // update server, then hands over to the terminal update. Modeless; frees itself when closed.
-class TfWeb : public QDialog
+class TfWeb : public QDialog, public StatusSink
 {
     Q_OBJECT
 
@@ -44,6 +46,11 @@ public:
     int32_t DosyaBoyut(const QString& ModuleName);
 
     void fitListToItems();
+
+    // The status line under the list.
+    void showStatus(const QString& text) override;
+    // The module gauge starts again for a download of this many bytes.
+    void downloadStarts(int expectedBytes) override;
 
     // Adds the module's details from the update server to the open details form; a module whose request fails
     // gets no node, and a failure while its nodes are added keeps those added so far. Nothing is shown.
