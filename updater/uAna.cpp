@@ -49,11 +49,13 @@ TfAna::TfAna(QWidget* parent) : QDialog(parent)
     setupControls();
     setupDataAccess();
     fAna = this;
+    registerUpdateSteps(this);
     app::guarded([this] { FormCreate(); });
 }
 
 TfAna::~TfAna()
 {
+    unregisterUpdateSteps(this);
     if (fAna == this)
         fAna = nullptr;
 }

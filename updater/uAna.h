@@ -1,7 +1,9 @@
 #pragma once
 
 #include "RunState.h"
+#include "UpdateSteps.h"
 #include "Versions.h"
+#include "WebDownload.h"
 
 #include <QDialog>
 
@@ -22,7 +24,7 @@ class Table;
 
 // The main form: the choice of the update mode and its dispatch, the run state (Tag) later steps read, the
 // data-access components and the HTTP client the update modes use, and the update engine's routines.
-class TfAna : public QDialog
+class TfAna : public QDialog, public UpdateSteps
 {
     Q_OBJECT
 
@@ -72,7 +74,7 @@ public:
     static bool VersiyonKarsilastir(const QString& Current, const QString& Candidate);
 
     // The terminal update and its helpers.
-    void BayiSQLToTerminal();
+    void BayiSQLToTerminal() override;
     void DosyaSil(const QString& Folder, const QString& Name);
     void ProgramKapat(const QString& WindowClass);
     int16_t HangiKullaniciBul();
@@ -91,7 +93,8 @@ public:
     // The web update: version list, local versions, the choice of the modules.
     void WebModul_Versiyonlarini_Bul();
     void YerelModul_Versiyonlarini_Bul();
-    void WebToBayiSQL();
+    void WebToBayiSQL() override;
+    HttpClient& httpClient() override { return *IdHTTP1; }
 
     // The central update mode: the module tables filled from the central server, then the terminal update.
     void MerkezSQLToBayiSQL();
@@ -118,9 +121,3 @@ private:
 };
 
 extern TfAna* fAna;
-
-// The proxy state the web mode's set-up fills.
-extern bool ProxyInUse;
-extern QString ProxyHost;
-extern QString ProxyPortText;
-extern QString WgetProxySwitch;

@@ -3,10 +3,10 @@
 
 #include "uAna.h"
 
+#include "Feedback.h"
 #include "ModuleStore.h"
 #include "StatusSink.h"
 #include "Texts.h"
-#include "ULog.h"
 #include "app/ProgramFolder.h"
 #include "uGenel.h"
 #include "uModuller.h"

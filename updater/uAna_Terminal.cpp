@@ -3,12 +3,12 @@
 #include "uAna.h"
 
 #include "CommandLine.h"
+#include "Feedback.h"
 #include "Installation.h"
 #include "ModuleStore.h"
 #include "SelfReplacement.h"
 #include "TempArchives.h"
 #include "Texts.h"
-#include "ULog.h"
 #include "VersionList.h"
 #include "app/ProgramFolder.h"
 #include "uGenel.h"

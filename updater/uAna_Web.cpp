@@ -8,13 +8,9 @@
 #include "RegionalDate.h"
 #include "StatusSink.h"
 #include "Texts.h"
-#include "ULog.h"
 #include "VersionList.h"
-#include "app/DownloadCommand.h"
 #include "app/ProgramFolder.h"
 #include "uGenel.h"
-#include "uModuller.h"
-#include "uUzakSQL.h"
 #include "uWeb.h"
 
 #include "app/Application.h"
@@ -22,26 +18,10 @@
 #include "app/Dialogs.h"
 #include "app/SiteSettings.h"
 #include "app/gui/Cursor.h"
-#include "engine/database.h"
-#include "engine/query.h"
-#include "engine/session.h"
-#include "engine/table.h"
-#include "platform/process.h"
-#include "platform/system.h"
-
-#include <QFileInfo>
-#include <QLabel>
-#include <QListWidget>
-#include <QProgressBar>
 
 #include <exception>
 
 using namespace Qt::StringLiterals;
-
-bool ProxyInUse = false;
-QString ProxyHost;
-QString ProxyPortText;
-QString WgetProxySwitch;
 
 void TfAna::TempToYerelSQL(engine::Query& Query, const QString& Version, const QDateTime& Date,
                            const QString& ModuleName, bool ShownOnWebForm)
@@ -81,16 +61,7 @@ void TfAna::proxySetup()
 
 bool TfAna::GetInetFile(const QString& Url, const QString& FileName, int ExpectedSize)
 {
-    try {
-        if (StatusSink* status = statusSink(StatusForm::Web))
-            status->downloadStarts(ExpectedSize);
-        platform::removeUrlFromCache(Url.toStdString());
-        return RunAndWait(downloaderCommandLine(Url, FileName, WgetProxySwitch), platform::showStateShow) ==
-               0;
-    } catch (const std::exception&) {
-        WriteLog(QFileInfo(FileName).fileName() + texts::logDownloadFailed());
-        return false;
-    }
+    return ::GetInetFile(Url, FileName, ExpectedSize);
 }
 
 void TfAna::WebModul_Versiyonlarini_Bul()
@@ -145,9 +116,7 @@ void TfAna::WebToBayiSQL()
     if (fWeb)
         fWeb->closeByProgram(); // frees itself once its running handler, if any, has returned
     fWeb = new TfWeb();         // owned by the application; frees itself when closed
-    fWeb->cboxModuller->clear();
-    for (int i = 0; i < r.ModuleCount; ++i)
-        addModuleItem(fWeb->cboxModuller, r.ModuleTitles[i], r.ModuleSelected[i]);
+    fWeb->showModules(r.ModuleTitles.mid(0, r.ModuleCount), r.ModuleSelected.mid(0, r.ModuleCount));
     if (!r.ModuleSelected.contains(true)) {
         app::information(texts::noUpdate());
         app::application().terminate();

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ModuleCheckList.h"
 #include "StatusSink.h"
 
 #include <QDialog>
 
 class QLabel;
 class QListWidget;
-class QListWidgetItem;
 class QPushButton;
 class QScrollArea;
 
@@ -20,8 +20,8 @@ class TfModuller : public QDialog, private StatusSink
     Q_OBJECT
 
 public:
-    static constexpr int itemHeight = 13;
-    static constexpr int scrollBoxHeight = 160;
+    static constexpr int itemHeight = moduleItemHeight;
+    static constexpr int scrollBoxHeight = moduleScrollBoxHeight;
 
     explicit TfModuller(QWidget* parent = nullptr);
 
@@ -53,12 +53,3 @@ private:
 };
 
 extern TfModuller* fModuller;
-
-// The disabled, borderless check list of the module forms (item height 13).
-QListWidget* moduleCheckList(QWidget* parent);
-// Builds the disabled, borderless check list of the module forms (item height 13) inside its white scroll
-// box.
-QListWidget* createModuleCheckList(QScrollArea* scrollBox);
-void fitModuleCheckList(QListWidget* list);
-// Appends a module's title as an item of the check list's fixed row height.
-QListWidgetItem* addModuleItem(QListWidget* list, const QString& title, bool checked);

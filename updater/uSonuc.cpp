@@ -75,6 +75,17 @@ TfSonuc::~TfSonuc()
         fSonuc = nullptr;
 }
 
+void TfSonuc::showModules(const QStringList& titles)
+{
+    lboxSonuc->clear();
+    lboxSonuc->addItem(texts::toUpdateHeading());
+    lboxSonuc->addItem(texts::rule());
+    for (const QString& title : titles)
+        lboxSonuc->addItem(title);
+    lboxSonuc->addItem(texts::rule());
+    lboxSonuc->addItem(texts::closeProgramsRequest());
+}
+
 void TfSonuc::sqlVerModul(const QString& ModuleName, QString& Version)
 {
     Version = ModuleStore::current()->tableVersion(ModuleName);

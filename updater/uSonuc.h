@@ -27,6 +27,9 @@ public:
     QPushButton* bbtnVazgec = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
 
+    // The list of the modules to install, between the heading and the closing request.
+    void showModules(const QStringList& titles);
+
     void sqlVerModul(const QString& ModuleName, QString& Version);
     void IniVersiyonYaz(const QString& ModuleName, const QString& Version);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StatusSink.h"
+#include "WebDownload.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -17,7 +17,7 @@ class QScrollArea;
 
 // The web download form: sizes, downloads, tests and stores the archives of the modules that are newer on the
 // update server, then hands over to the terminal update. Modeless; frees itself when closed.
-class TfWeb : public QDialog, public StatusSink
+class TfWeb : public QDialog, public WebDownloadView
 {
     Q_OBJECT
 
@@ -46,6 +46,8 @@ public:
     int32_t DosyaBoyut(const QString& ModuleName);
 
     void fitListToItems();
+    // The modules of the web update, those newer on the update server checked.
+    void showModules(const QStringList& titles, const QList<bool>& selected);
 
     // The status line under the list.
     void showStatus(const QString& text) override;
@@ -57,7 +59,12 @@ public:
     void GuncellemeDetayYaz(const QString& ModuleName, const QString& Version);
 
     // Closes the form from the update's own steps; the user cannot close it (no title-bar buttons, no Esc).
-    void closeByProgram();
+    void closeByProgram() override;
+
+    void moduleStarts(const QString& moduleName) override;
+    void overallGrows(int units) override;
+    void overallRestarts() override;
+    void overallAdvances(int units) override;
 
 public slots:
     void bbtnileriClick();
@@ -72,8 +79,6 @@ protected:
 private:
     void FormCreate();
     void downloadModules();
-    QList<int32_t> announcedSizes();
-    bool downloadAndStore(int index, int32_t expectedSize);
 
     bool m_closingByProgram = false;
 };
