@@ -252,7 +252,7 @@ void TfWeb::bbtnDetayClick()
                 if (r.ModuleSelected[i])
                     GuncellemeDetayYaz(r.ModuleNames[i], r.LocalVersions[i]);
             if (fAciklama)
-                fAciklama->trDetay->expandAll();
+                fAciklama->expandAll();
         }
         if (fAciklama)
             app::showModal(*fAciklama);
