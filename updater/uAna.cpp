@@ -206,7 +206,7 @@ void TfAna::dispatchMode()
 {
     const QString temp = programFolder() + u"/TEMP"_s;
     if (!QDir().mkpath(temp))
-        throw app::Error(u"'%1' klasörü oluşturulamıyor."_s.arg(temp));
+        throw app::Error(texts::folderNotCreated().arg(temp));
     EditionRecord& r = edition();
     if (r.ProductIniFile != u"WemuSoft.ini"_s)
         r.LocalServerName = YerelServerAdiBul();

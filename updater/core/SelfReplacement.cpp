@@ -3,6 +3,7 @@
 #include "app/ProgramFolder.h"
 
 #include "ModuleFiles.h"
+#include "Texts.h"
 
 #include "app/Error.h"
 #include "app/IniFile.h"
@@ -72,7 +73,7 @@ void writeWhole(const QString& path, const QByteArray& bytes, unsigned mode)
         platform::writeFileAtomically(path.toStdString(), std::string_view(bytes.constData(), bytes.size()),
                                       mode, platform::ExistingFile::Replace);
     } catch (const platform::Error& e) {
-        throw app::Error(u"'%1' dosyası yazılamıyor: %2"_s.arg(path, QString::fromStdString(e.what())));
+        throw app::Error(texts::fileNotWritten().arg(path, QString::fromStdString(e.what())));
     }
 }
 
