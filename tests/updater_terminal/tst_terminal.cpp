@@ -3,8 +3,10 @@
 
 #include "CommandLine.h"
 #include "ModuleFixtures.h"
+#include "ModuleStore.h"
 #include "SelfReplacement.h"
 #include "Startup.h"
+#include "StatusSink.h"
 #include "TestSite.h"
 #include "ULog.h"
 #include "uAna.h"
@@ -16,6 +18,7 @@
 #include "engine/admin.h"
 #include "engine/database.h"
 #include "engine/session.h"
+#include "engine/table.h"
 #include "platform/atomicfile.h"
 #include "platform/folderlock.h"
 #include "platform/nextlogon.h"
@@ -76,6 +79,14 @@ struct ResultSeen
 // While it lives, the extractor is killed while it unpacks the module's archive: its unpacker (unar, found
 // first on PATH) writes half the program file into the folder it was given and kills the extractor; other
 // archives are unpacked by the real one.
+// What a workflow shows on a form's status line: whether the line is shown at the end.
+struct StatusSeen : StatusSink
+{
+    bool shown = false;
+    void showStatus(const QString&) override { shown = true; }
+    void hideStatus() override { shown = false; }
+};
+
 class ExtractorKilled
 {
 public:
@@ -821,18 +832,22 @@ private slots:
         const QByteArray bytes = programArchive(u"MORDELAN"_s, "MZ sales");
         putModule(u"MORDELAN"_s, u"1.2.0"_s, bytes);
         emptyModule(u"NUBDA"_s);
-        TfAna& form = start();
+        start();
         edition().LocalServerName = server;
-        form.YerelSQLParametreBaglan(*form.dbYerelSQL);
-        QVERIFY(form.dbYerelSQL->isOpen());
+        ModuleStore& store = *ModuleStore::current();
+        ModuleStore::YerelSQLParametreBaglan(*store.dbYerelSQL);
+        QVERIFY(store.dbYerelSQL->isOpen());
         QDir().mkpath(tempFolder());
-        TfModuller list;
-        list.TempeYukle(tempFolder() + u'/', table);
+        // The copy as the list form runs it, through the local connection by its name.
+        engine::Table source;
+        source.setDatabaseName(u"dbYerelSQL"_s);
+        StatusSeen status;
+        ModuleStore::TempeYukle(source, tempFolder() + u'/', table, status);
         QCOMPARE(QFile::exists(tempFile(table + u".tmp"_s)), written);
         if (written)
             QCOMPARE(readFile(tempFile(table + u".tmp"_s)), bytes);
         QCOMPARE(logLines(), log);
-        QVERIFY(list.lblMesaj->isHidden());
+        QVERIFY(!status.shown); // the step's line is gone again
     }
 
     void cancelOnTheListAsksAndHaltsOnYes()
