@@ -110,16 +110,10 @@ bool logonEntryPending()
 QString writeReplacementScript(const QString& programFolder, const QString& updaterModuleName,
                                const QString& newProgramFile, const QString& digest)
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(newProgramFile);
-    Q_UNUSED(digest);
-    const QString path = programFolder + u"/Guncel.bat"_s;
-    const QByteArray bytes = guncelBatText(programFolder, updaterModuleName).toLatin1();
-#else
-    Q_UNUSED(updaterModuleName);
-    const QString path = programFolder + u"/Guncel.sh"_s;
-    const QByteArray bytes = guncelShText(runningProgramFile(), newProgramFile, digest).toUtf8();
-#endif
+    const bool batch = platform::logonScriptKind() == platform::LogonScript::Batch;
+    const QString path = programFolder + (batch ? u"/Guncel.bat"_s : u"/Guncel.sh"_s);
+    const QByteArray bytes = batch ? guncelBatText(programFolder, updaterModuleName).toLatin1()
+                                   : guncelShText(runningProgramFile(), newProgramFile, digest).toUtf8();
     writeWhole(path, bytes, 0700);
     return path;
 }
