@@ -53,10 +53,7 @@ void TfAna::proxySetup()
     WgetProxySwitch = state.wgetSwitch;
     if (ProxyInUse)
         proxy::writeWgetIni(programFolderFile(u"wget.ini"_s), state);
-    if (ProxyInUse)
-        IdHTTP1->setProxy(ProxyHost, ProxyPortText.toInt());
-    else
-        IdHTTP1->setProxy(QString(), 0);
+    applyProxy(*IdHTTP1);
 }
 
 bool TfAna::GetInetFile(const QString& Url, const QString& FileName, int ExpectedSize)
