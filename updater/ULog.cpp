@@ -1,6 +1,7 @@
 #include "ULog.h"
 
 #include "Texts.h"
+#include "app/gui/Cursor.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -8,7 +9,46 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <vector>
+
 TFormLog* FormLog = nullptr;
+
+namespace {
+
+class FormFeedback : public Feedback
+{
+public:
+    void writeLog(const QString& line) override
+    {
+        if (!FormLog)
+            return;
+        if (line == texts::clearAll()) {
+            FormLog->Memo1->clear();
+            FormLog->hide();
+            return;
+        }
+        FormLog->show();
+        FormLog->raise();
+        FormLog->Memo1->appendPlainText(line);
+    }
+
+    void busy(bool on) override
+    {
+        if (on)
+            m_hourglasses.push_back(std::make_unique<app::HourglassCursor>());
+        else if (!m_hourglasses.empty())
+            m_hourglasses.pop_back();
+    }
+
+private:
+    std::vector<std::unique_ptr<app::HourglassCursor>> m_hourglasses;
+};
+
+// Lives as long as the program: the workflows may report until its very end.
+FormFeedback formFeedback;
+
+} // namespace
 
 TFormLog::TFormLog(QWidget* parent) : QDialog(parent)
 {
@@ -44,8 +84,10 @@ TFormLog::TFormLog(QWidget* parent) : QDialog(parent)
     layout->addWidget(strip);
 
     connect(Button1, &QPushButton::clicked, this, &TFormLog::Button1Click);
-    if (!FormLog)
+    if (!FormLog) {
         FormLog = this;
+        installFeedback(&formFeedback);
+    }
 }
 
 TFormLog::~TFormLog()
@@ -63,18 +105,4 @@ QStringList TFormLog::lines() const
 void TFormLog::Button1Click()
 {
     hide();
-}
-
-void WriteLog(const QString& Line)
-{
-    if (!FormLog)
-        return; // only before start-up created the window, when nothing runs that could fail
-    if (Line == texts::clearAll()) {
-        FormLog->Memo1->clear();
-        FormLog->hide();
-        return;
-    }
-    FormLog->show();
-    FormLog->raise();
-    FormLog->Memo1->appendPlainText(Line);
 }

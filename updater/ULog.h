@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Feedback.h"
+
 #include <QDialog>
 
 class QPlainTextEdit;
@@ -23,8 +25,6 @@ private slots:
     void Button1Click();
 };
 
+// The first log window made receives the workflows' feedback: it shows itself (not modal) and appends each
+// line, and the hourglass shows while an outside program runs.
 extern TFormLog* FormLog;
-
-// Shows the log window (not modal) and appends the line; "__clear_all" (exact case) empties and hides it
-// instead.
-void WriteLog(const QString& Line);

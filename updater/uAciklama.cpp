@@ -89,3 +89,8 @@ void TfAciklama::bbtnKapatClick()
 {
     close();
 }
+
+void TfAciklama::expandAll()
+{
+    trDetay->expandAll();
+}

@@ -31,6 +31,8 @@ public:
 
     QTreeWidgetItem* addModuleNode(const QString& text);
     void addVersionNode(QTreeWidgetItem* moduleNode, const QString& text);
+    // Opens every module node, so that all the details show.
+    void expandAll();
 
     // Every node in tree order with its depth.
     QList<DetailLine> detailLines() const;

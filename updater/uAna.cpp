@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "HttpClient.h"
+#include "ModuleStore.h"
 #include "Texts.h"
 #include "app/CarriedResources.h"
 #include "app/ProgramFolder.h"
@@ -18,10 +19,6 @@
 #include "app/SiteSettings.h"
 #include "app/gui/Cursor.h"
 #include "app/gui/Forms.h"
-
-#include "engine/database.h"
-#include "engine/query.h"
-#include "engine/table.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -48,14 +45,17 @@ QPointer<TfYardim> fYardim;
 
 TfAna::TfAna(QWidget* parent) : QDialog(parent)
 {
+    setRunState(0);
     setupControls();
     setupDataAccess();
     fAna = this;
+    registerUpdateSteps(this);
     app::guarded([this] { FormCreate(); });
 }
 
 TfAna::~TfAna()
 {
+    unregisterUpdateSteps(this);
     if (fAna == this)
         fAna = nullptr;
 }
@@ -119,38 +119,16 @@ void TfAna::setupControls()
 
 void TfAna::setupDataAccess()
 {
-    const auto connection = [this](const QString& name) {
-        auto* database = new engine::Database(this);
-        database->setObjectName(name);
-        database->setConnectionName(name);
-        database->setDriverName(u"MSSQL"_s);
-        database->setLoginPrompt(false);
-        return database;
-    };
-    dbYerelSQL = connection(u"dbYerelSQL"_s);
-    dbTempToYerelSQL = connection(u"dbTempToYerelSQL"_s);
-    dbUzakSQL = connection(u"dbUzakSQL"_s);
-
-    const auto query = [this](const QString& name, engine::Database* database) {
-        auto* q = new engine::Query(this);
-        q->setObjectName(name);
-        q->setDatabase(database);
-        return q;
-    };
-    qryGuncel = query(u"qryGuncel"_s, dbYerelSQL);
-    qrySqlVer = query(u"qrySqlVer"_s, dbYerelSQL);
-    qrySil = query(u"qrySil"_s, dbTempToYerelSQL);
-
-    tblTempToYerelSql = new engine::Table(this);
-    tblTempToYerelSql->setObjectName(u"tblTempToYerelSql"_s);
-    tblTempToYerelSql->setDatabase(dbTempToYerelSQL);
-    tblUzakSQLToTemp = new engine::Table(this);
-    tblUzakSQLToTemp->setObjectName(u"tblUzakSQLToTemp"_s);
-    tblUzakSQLToTemp->setDatabase(dbUzakSQL);
-    tblPack = new engine::Table(this);
-    tblPack->setObjectName(u"tblPack"_s);
-    tblPack->setDatabaseName(u"ECZ"_s);
-    tblPack->setTableName(u"HADRUS0.DB"_s);
+    m_store = new ModuleStore(this);
+    dbYerelSQL = m_store->dbYerelSQL;
+    dbTempToYerelSQL = m_store->dbTempToYerelSQL;
+    dbUzakSQL = m_store->dbUzakSQL;
+    qryGuncel = m_store->qryGuncel;
+    qrySqlVer = m_store->qrySqlVer;
+    qrySil = m_store->qrySil;
+    tblTempToYerelSql = m_store->tblTempToYerelSql;
+    tblUzakSQLToTemp = m_store->tblUzakSQLToTemp;
+    tblPack = m_store->tblPack;
 
     IdHTTP1 = new HttpClient(this);
     IdHTTP1->setObjectName(u"IdHTTP1"_s);
@@ -169,7 +147,7 @@ void TfAna::FormCreate()
 
 bool TfAna::FormCloseQuery()
 {
-    if (m_tag == -1)
+    if (runState() == -1)
         return true;
     // After an end request the question does not wait: the program ends.
     if (app::application().terminated())
@@ -195,20 +173,7 @@ void TfAna::reject()
 
 QString TfAna::YerelServerAdiBul()
 {
-    const EditionRecord& r = edition();
-    if (r.DbDriver != u"MSSQL"_s)
-        return QString();
-    if (r.EditionKey == u"VELKAM"_s)
-        return app::siteSettings().value(siteKeys::velkamServerHost());
-    if (r.EditionKey == u"DRALIXM"_s)
-        return app::siteSettings().value(siteKeys::dralixmServerHost());
-    const app::IniFile ini(programFolderFile(r.ProductIniFile));
-    const QString serverName = ini.readString(u"SERVER"_s, u"ServerAdi"_s, QString());
-    if (serverName.isEmpty()) {
-        app::warning(r.ProductIniFile + texts::noServerName());
-        app::application().terminate();
-    }
-    return serverName;
+    return ::YerelServerAdiBul();
 }
 
 void TfAna::bbtnileriClick()
@@ -241,7 +206,7 @@ void TfAna::dispatchMode()
 {
     const QString temp = programFolder() + u"/TEMP"_s;
     if (!QDir().mkpath(temp))
-        throw app::Error(u"'%1' klasörü oluşturulamıyor."_s.arg(temp));
+        throw app::Error(texts::folderNotCreated().arg(temp));
     EditionRecord& r = edition();
     if (r.ProductIniFile != u"WemuSoft.ini"_s)
         r.LocalServerName = YerelServerAdiBul();
@@ -253,15 +218,15 @@ void TfAna::dispatchMode()
     if (!app::siteSettings().loadError().isEmpty())
         throw app::Error(app::siteSettings().loadError());
     if (rbBayiTerminal->isChecked()) {
-        m_tag = 0;
+        setRunState(0);
         BayiSQLToTerminal();
     }
     if (rbMerkezTerminal->isChecked()) {
-        m_tag = 1;
+        setRunState(1);
         MerkezSQLToBayiSQL();
     }
     if (rbWebTerminal->isChecked()) {
-        m_tag = 2;
+        setRunState(2);
         proxySetup();
         WebToBayiSQL();
     }

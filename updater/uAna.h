@@ -1,12 +1,16 @@
 #pragma once
 
+#include "RunState.h"
+#include "UpdateSteps.h"
 #include "Versions.h"
+#include "WebDownload.h"
 
 #include <QDialog>
 
 #include <cstdint>
 
 class HttpClient;
+class ModuleStore;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -20,7 +24,7 @@ class Table;
 
 // The main form: the choice of the update mode and its dispatch, the run state (Tag) later steps read, the
 // data-access components and the HTTP client the update modes use, and the update engine's routines.
-class TfAna : public QDialog
+class TfAna : public QDialog, public UpdateSteps
 {
     Q_OBJECT
 
@@ -52,8 +56,8 @@ public:
     HttpClient* IdHTTP1 = nullptr;
 
     // The run state: 0 terminal mode, 1 central, 2 web, a module index while downloading, -1 installed.
-    int Tag() const { return m_tag; }
-    void setTag(int value) { m_tag = value; }
+    int Tag() const { return runState(); }
+    void setTag(int value) { setRunState(value); }
 
     // The SQL Server host of the site's main computer; requests the end of the program when it is missing.
     QString YerelServerAdiBul();
@@ -70,7 +74,7 @@ public:
     static bool VersiyonKarsilastir(const QString& Current, const QString& Candidate);
 
     // The terminal update and its helpers.
-    void BayiSQLToTerminal();
+    void BayiSQLToTerminal() override;
     void DosyaSil(const QString& Folder, const QString& Name);
     void ProgramKapat(const QString& WindowClass);
     int16_t HangiKullaniciBul();
@@ -89,7 +93,8 @@ public:
     // The web update: version list, local versions, the choice of the modules.
     void WebModul_Versiyonlarini_Bul();
     void YerelModul_Versiyonlarini_Bul();
-    void WebToBayiSQL();
+    void WebToBayiSQL() override;
+    HttpClient& httpClient() override { return *IdHTTP1; }
 
     // The central update mode: the module tables filled from the central server, then the terminal update.
     void MerkezSQLToBayiSQL();
@@ -106,19 +111,13 @@ protected:
     void reject() override;
 
 private:
+    ModuleStore* m_store = nullptr;
+
     void setupControls();
     void setupDataAccess();
     void FormCreate();
     bool FormCloseQuery();
     void dispatchMode();
-
-    int m_tag = 0;
 };
 
 extern TfAna* fAna;
-
-// The proxy state the web mode's set-up fills.
-extern bool ProxyInUse;
-extern QString ProxyHost;
-extern QString ProxyPortText;
-extern QString WgetProxySwitch;

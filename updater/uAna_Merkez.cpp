@@ -3,8 +3,10 @@
 
 #include "uAna.h"
 
+#include "Feedback.h"
+#include "ModuleStore.h"
+#include "StatusSink.h"
 #include "Texts.h"
-#include "ULog.h"
 #include "app/ProgramFolder.h"
 #include "uGenel.h"
 #include "uModuller.h"
@@ -37,29 +39,14 @@ bool ending()
 void showStatus(const QString& text)
 {
     if (fUzakSQL)
-        fUzakSQL->lblAciklama->setText(text);
+        fUzakSQL->showStatus(text);
 }
 
 } // namespace
 
 void TfAna::MerkezSQLParametreBaglan(engine::Database& Database)
 {
-    const EditionRecord& r = edition();
-    Database.close();
-    Database.params().clear();
-    Database.params() << u"SERVER NAME="_s + r.CentralServerName << u"DATABASE NAME="_s + r.CentralDatabase
-                      << u"USER NAME="_s + r.CentralUserName << u"PASSWORD="_s + r.CentralPassword;
-    Database.setLoginPrompt(false);
-    if (Database.isOpen())
-        return;
-    try {
-        Database.open();
-    } catch (const engine::EngineError&) {
-        // No message: a central server out of reach just has nothing newer. Every later read on this
-        // connection opens it again with these same parameters (there is no login dialog to ask for others),
-        // and a read that still fails finds the version "0".
-        Database.setLoginPrompt(true);
-    }
+    ModuleStore::MerkezSQLParametreBaglan(Database);
 }
 
 void TfAna::MerkezSQLToBayiSQL()
@@ -81,39 +68,29 @@ void TfAna::MerkezSQLToBayiSQL()
     // Without the local database nothing can be stored; the warning has been shown and the program is ending.
     if (ending())
         return;
-    qrySqlVer->close();
-    qrySqlVer->setDatabase(dbYerelSQL);
-    for (int i = 0; i < r.ModuleCount; ++i) {
-        TVersionTarih found;
-        VersiyonBulSQL(*qrySqlVer, r.ModuleNames[i], found);
-        localVersions[i] = found.Version;
-    }
+    const QList<TVersionTarih> local = m_store->moduleVersions(*dbYerelSQL);
+    for (int i = 0; i < r.ModuleCount; ++i)
+        localVersions[i] = local[i].Version;
 
     MerkezSQLParametreBaglan(*dbUzakSQL);
-    qrySqlVer->close();
-    qrySqlVer->setDatabase(dbUzakSQL);
+    const QList<TVersionTarih> central = m_store->moduleVersions(*dbUzakSQL);
     for (int i = 0; i < r.ModuleCount; ++i) {
-        TVersionTarih found;
-        VersiyonBulSQL(*qrySqlVer, r.ModuleNames[i], found);
-        centralVersions[i] = found.Version;
-        centralDates[i] = found.Tarih;
+        centralVersions[i] = central[i].Version;
+        centralDates[i] = central[i].Tarih;
     }
 
     for (int i = 0; i < r.ModuleCount; ++i)
         r.ModuleSelected[i] = VersiyonKarsilastir(localVersions[i], centralVersions[i]);
 
     fUzakSQL = new TfUzakSQL(); // owned by the application; frees itself when closed
-    fUzakSQL->cboxModuller->clear();
-    for (int i = 0; i < r.ModuleCount; ++i)
-        addModuleItem(fUzakSQL->cboxModuller, r.ModuleTitles[i], r.ModuleSelected[i]);
+    fUzakSQL->showModules(r.ModuleTitles.mid(0, r.ModuleCount), r.ModuleSelected.mid(0, r.ModuleCount));
     if (!r.ModuleSelected.contains(true)) {
         app::information(texts::noUpdate());
         app::application().terminate();
         fUzakSQL->deleteLater(); // never shown
         return;
     }
-    fUzakSQL->lblAciklama->setText(texts::webLoading());
-    fUzakSQL->lblAciklama->show();
+    fUzakSQL->showStatus(texts::webLoading());
 
     pBekle->hide();
     hide();
@@ -129,17 +106,7 @@ void TfAna::MerkezSQLToBayiSQL()
         const QString name = r.ModuleNames[i];
         // Errors while the central table is opened or its archive saved are not caught: the copy stops at
         // this module, and the modules stored before keep their new rows.
-        tblUzakSQLToTemp->close();
-        tblUzakSQLToTemp->setTableName(name);
-        tblUzakSQLToTemp->open();
-        showStatus(name + texts::moduleLoading());
-        // A row gone since its version was read leaves nothing to store; a file left in TEMP by an earlier
-        // run must never be stored under the central version, and the store would first delete the local row.
-        const bool copied = !tblUzakSQLToTemp->isEmpty();
-        if (copied)
-            tblUzakSQLToTemp->saveBlobToFile(u"DATA"_s, folder + name + u".tmp"_s);
-        app::processMessages(); // the form repaints, and "&Vazgeç" can be pressed here
-        tblUzakSQLToTemp->close();
+        const bool copied = m_store->copyCentralToTemp(name, folder, statusSink(StatusForm::Central));
         if (ending())
             return;
         if (!copied) {
@@ -153,8 +120,7 @@ void TfAna::MerkezSQLToBayiSQL()
 
     showStatus(texts::centralCopied());
     showStatus(texts::centralNext());
-    dbUzakSQL->close();
-    dbYerelSQL->close();
+    m_store->closeConnections();
     fUzakSQL->closeByProgram();
     BayiSQLToTerminal();
 }

@@ -3,9 +3,12 @@
 #include "uAna.h"
 
 #include "CommandLine.h"
+#include "Feedback.h"
+#include "Installation.h"
+#include "ModuleStore.h"
 #include "SelfReplacement.h"
+#include "TempArchives.h"
 #include "Texts.h"
-#include "ULog.h"
 #include "VersionList.h"
 #include "app/ProgramFolder.h"
 #include "uGenel.h"
@@ -38,93 +41,31 @@ bool TfAna::VersiyonKarsilastir(const QString& Current, const QString& Candidate
 
 void TfAna::YerelSQLParametreBaglan(engine::Database& Database)
 {
-    const EditionRecord& r = edition();
-    if (r.DbDriver == u"MSSQL"_s) {
-        Database.close();
-        Database.params().clear();
-        Database.params() << u"SERVER NAME="_s + r.LocalServerName << u"DATABASE NAME="_s + r.LocalDatabase
-                          << u"USER NAME="_s + r.LocalUserName << u"PASSWORD="_s + r.LocalPassword
-                          << u"BLOB SIZE=8192"_s << u"BLOBS TO CACHE=16"_s;
-        Database.setLoginPrompt(false);
-    } else if (r.DbDriver == u"INTERBASE"_s) {
-        Database.close();
-        Database.params().clear();
-        Database.setAliasName(r.LocalDatabase);
-        Database.params() << u"PASSWORD="_s + r.LocalPassword;
-        Database.setLoginPrompt(false);
-    } else if (r.DbDriver == u"PARADOX"_s) {
-        Database.close();
-        Database.params().clear();
-        Database.setAliasName(r.LocalDatabase);
-    }
-    if (Database.isOpen())
-        return;
-    try {
-        Database.open();
-    } catch (const engine::EngineError& failure) {
-        // The warning names no cause: the engine's own message in the log window tells the site why.
-        WriteLog(failure.message());
-        // A missing password setting is the likely cause: say so, naming the setting and the file.
-        const QString passwordKey =
-            r.DbDriver == u"MSSQL"_s ? siteKeys::sqlLoginPassword() : siteKeys::interBasePassword();
-        if (r.DbDriver != u"PARADOX"_s && !app::siteSettings().has(passwordKey)) {
-            try {
-                app::siteSettings().require(passwordKey);
-            } catch (const std::exception& e) {
-                app::warning(QString::fromStdString(e.what()));
-            }
-        }
-        app::warning(texts::localDbUnreachable());
-        app::application().terminate();
-    }
+    ModuleStore::YerelSQLParametreBaglan(Database);
 }
 
 void TfAna::SorguOlustur(engine::Query& Query, const QString& ModuleName)
 {
-    Query.close();
-    Query.sql().clear();
-    Query.sql() << u"Select VERSION from  "_s + ModuleName;
-    Query.open();
+    ModuleStore::SorguOlustur(Query, ModuleName);
 }
 
 void TfAna::VersiyonBulSQL(engine::Query& Query, const QString& ModuleName, TVersionTarih& Result)
 {
-    Query.close();
-    Query.sql().clear();
-    Query.sql() << u"Select VERSION,TARIH from "_s + ModuleName;
-    try {
-        Query.open();
-        if (Query.eof()) {
-            Result.Version = QString();
-            Result.Tarih = QDateTime();
-        } else {
-            Result.Version = Query.field(u"VERSION"_s).asString();
-            Result.Tarih = Query.field(u"TARIH"_s).asDateTime();
-        }
-        if (Result.Version.isEmpty())
-            Result.Version = u"0"_s;
-    } catch (const std::exception&) {
-        // An unreadable table is a module without a version; the date keeps what it had.
-        Result.Version = u"0"_s;
-    }
+    ModuleStore::VersiyonBulSQL(Query, ModuleName, Result);
 }
 
 bool TfAna::ModulGuncelmi(const QString& ModuleName, const QString& Title, const QString& InstalledVersion,
                           int16_t Index)
 {
-    QListWidget* list = fModuller->cboxModuller;
-    addModuleItem(list, Title, false);
+    fModuller->addModule(Title);
     bool selected = false;
     try {
-        SorguOlustur(*qryGuncel, ModuleName);
-        const QString tableVersion = qryGuncel->eof() ? QString() : qryGuncel->field(u"VERSION"_s).asString();
-        selected = VersiyonKarsilastir(InstalledVersion, trimControls(tableVersion));
+        selected = VersiyonKarsilastir(InstalledVersion, m_store->tableVersion(ModuleName));
     } catch (const std::exception&) {
         // A missing or unreadable table means the module is not newer; nothing is shown or logged.
         selected = false;
     }
-    if (QListWidgetItem* at = list->item(Index))
-        at->setCheckState(selected ? Qt::Checked : Qt::Unchecked);
+    fModuller->setModuleChecked(Index, selected);
     return selected;
 }
 
@@ -154,7 +95,6 @@ void TfAna::BayiSQLToTerminal()
 
     auto list = std::make_unique<TfModuller>();
     fModuller = list.get();
-    fModuller->cboxModuller->clear();
     for (int i = 0; i < r.ModuleCount; ++i)
         r.ModuleSelected[i] =
             ModulGuncelmi(r.ModuleNames[i], r.ModuleTitles[i], installedVersions[i], int16_t(i));
@@ -187,24 +127,12 @@ void TfAna::BayiSQLToTerminal()
 
 void TfAna::DosyaSil(const QString& Folder, const QString& Name)
 {
-    const QString path = Folder + Name + u".tmp"_s;
-    try {
-        QFile file(path);
-        if (file.exists()) {
-            file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
-            file.remove(); // whether it went is not checked: the download overwrites it anyway
-        }
-    } catch (const std::exception&) {
-        WriteLog(Name + texts::logDeleteFailed());
-    }
+    ::DosyaSil(Folder, Name);
 }
 
 void TfAna::ProgramKapat(const QString& WindowClass)
 {
-    // A module without a window class has nothing to close; an empty name must not match unnamed windows.
-    if (WindowClass.isEmpty())
-        return;
-    platform::endProcessOfFirstWindow(WindowClass.toStdString());
+    closeProgramOfWindowClass(WindowClass);
 }
 
 int16_t TfAna::HangiKullaniciBul()
@@ -228,10 +156,7 @@ void TfAna::HadrusModulleriniAyarla()
 {
     EditionRecord& r = edition();
     const int c = HangiKullaniciBul();
-    const auto checkItem = [](int index, bool on) {
-        if (QListWidgetItem* item = fModuller->cboxModuller->item(index))
-            item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    };
+    const auto checkItem = [](int index, bool on) { fModuller->setModuleChecked(index, on); };
     if (2 + c >= r.ModuleCount)
         return;
     const bool s = r.ModuleSelected[2 + c];

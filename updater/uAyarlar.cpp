@@ -1,10 +1,10 @@
 #include "uAyarlar.h"
 
 #include "ModuleCleanup.h"
+#include "ModuleStore.h"
 #include "Texts.h"
 #include "app/ProgramFolder.h"
 #include "app/gui/FormControls.h"
-#include "uAna.h"
 #include "uGenel.h"
 
 #include "app/Application.h"
@@ -84,8 +84,8 @@ TfAyarlar::TfAyarlar(QWidget* parent) : QDialog(parent)
 
     qryModulSil = new engine::Query(this);
     qryModulSil->setObjectName(u"qryModulSil"_s);
-    if (fAna)
-        qryModulSil->setDatabase(fAna->dbYerelSQL);
+    if (ModuleStore* store = ModuleStore::current())
+        qryModulSil->setDatabase(store->dbYerelSQL);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TfAyarlar::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TfAyarlar::BitBtn2Click);
@@ -120,10 +120,10 @@ void TfAyarlar::cleanCheckedModules()
 {
     EditionRecord& r = edition();
     // Unlike the update modes, the clean-up looks the server name up in every edition.
-    r.LocalServerName = fAna->YerelServerAdiBul();
+    r.LocalServerName = YerelServerAdiBul();
     if (app::application().terminated())
         return; // no server name: the program ends and no module is cleaned
-    fAna->YerelSQLParametreBaglan(*fAna->dbYerelSQL);
+    ModuleStore::YerelSQLParametreBaglan(*ModuleStore::current()->dbYerelSQL);
     if (app::application().terminated())
         return; // no connection: likewise
 
@@ -132,12 +132,7 @@ void TfAyarlar::cleanCheckedModules()
         checked[i] = chclbModuller->item(i)->checkState() == Qt::Checked;
     const cleanup::Actions actions{
         .deleteRows =
-            [this](const QString& moduleName) {
-                qryModulSil->close();
-                qryModulSil->sql().clear();
-                qryModulSil->sql() << u"DELETE FROM "_s + moduleName;
-                qryModulSil->execSql();
-            },
+            [this](const QString& moduleName) { ModuleStore::deleteRows(*qryModulSil, moduleName); },
         .clearVersion = [this](const QString& moduleName) { IniVersiyonSil(moduleName); },
     };
     const bool succeeded = cleanup::cleanModules(r.ModuleNames.mid(0, r.ModuleCount), checked,

@@ -1,7 +1,9 @@
 #include "uModuller.h"
 
+#include "ModuleCheckList.h"
+#include "ModuleStore.h"
+#include "TempArchives.h"
 #include "Texts.h"
-#include "ULog.h"
 #include "app/ProgramFolder.h"
 #include "app/gui/FormControls.h"
 #include "uGenel.h"
@@ -26,52 +28,6 @@
 using namespace Qt::StringLiterals;
 
 TfModuller* fModuller = nullptr;
-
-QListWidget* moduleCheckList(QWidget* parent)
-{
-    auto* list = new QListWidget(parent);
-    list->setObjectName(u"cboxModuller"_s);
-    list->setEnabled(false);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setUniformItemSizes(true);
-    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setSpacing(0);
-    // White as the scroll box around it, also while disabled: the user sees the marks on the box's white.
-    QPalette palette = list->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::Base, Qt::white);
-    list->setPalette(palette);
-    return list;
-}
-
-QListWidget* createModuleCheckList(QScrollArea* scrollBox)
-{
-    scrollBox->setObjectName(u"ScrollBox1"_s);
-    scrollBox->setFixedHeight(TfModuller::scrollBoxHeight);
-    // The list fills the box's width (less the scroll bar when it scrolls); its height is that of its items.
-    scrollBox->setWidgetResizable(true);
-    scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollBox->setStyleSheet(u"QScrollArea { background: white; }"_s);
-    QListWidget* list = moduleCheckList(nullptr);
-    scrollBox->setWidget(list);
-    return list;
-}
-
-void fitModuleCheckList(QListWidget* list)
-{
-    list->setFixedHeight(list->count() * TfModuller::itemHeight);
-}
-
-QListWidgetItem* addModuleItem(QListWidget* list, const QString& title, bool checked)
-{
-    auto* item = new QListWidgetItem(title, list);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    // A width of 0 leaves the width to the list; only the height is fixed.
-    item->setSizeHint(QSize(0, TfModuller::itemHeight));
-    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-    return item;
-}
 
 TfModuller::TfModuller(QWidget* parent) : QDialog(parent)
 {
@@ -113,33 +69,37 @@ void TfModuller::fitListToItems()
     fitModuleCheckList(cboxModuller);
 }
 
+void TfModuller::addModule(const QString& title)
+{
+    addModuleItem(cboxModuller, title, false);
+}
+
+void TfModuller::setModuleChecked(int index, bool checked)
+{
+    if (QListWidgetItem* item = cboxModuller->item(index))
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TfModuller::showStatus(const QString& text)
+{
+    lblMesaj->setText(text);
+    lblMesaj->show();
+}
+
+void TfModuller::hideStatus()
+{
+    lblMesaj->hide();
+}
+
 void TfModuller::TempeYukle(const QString& Folder, const QString& ModuleName)
 {
-    try {
-        tblSQLToTemp->close();
-        tblSQLToTemp->setTableName(ModuleName);
-        tblSQLToTemp->open();
-        lblMesaj->setText(ModuleName + texts::moduleLoading());
-        lblMesaj->show();
-        app::processMessages();
-        if (!tblSQLToTemp->isEmpty())
-            tblSQLToTemp->saveBlobToFile(u"DATA"_s, Folder + ModuleName + u".tmp"_s);
-        tblSQLToTemp->close();
-        lblMesaj->hide();
-    } catch (const std::exception&) {
-        lblMesaj->hide();
-        WriteLog(ModuleName + texts::logCopyFailed());
-    }
+    StatusSink& status = *this;
+    ModuleStore::TempeYukle(*tblSQLToTemp, Folder, ModuleName, status);
 }
 
 void TfModuller::DosyaSil(const QString& Folder, const QString& Name)
 {
-    // Silent by design: a leftover archive is overwritten or ignored later.
-    QFile file(Folder + Name + u".tmp"_s);
-    if (file.exists()) {
-        file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
-        file.remove();
-    }
+    deleteTempArchive(Folder, Name);
 }
 
 void TfModuller::bbtnileriClick()
@@ -157,14 +117,11 @@ void TfModuller::bbtnileriClick()
     auto* result = new TfSonuc(); // frees itself when closed
     fSonuc = result;
     hide();
-    result->lboxSonuc->clear();
-    result->lboxSonuc->addItem(texts::toUpdateHeading());
-    result->lboxSonuc->addItem(texts::rule());
+    QStringList titles;
     for (int i = 0; i < r.ModuleCount; ++i)
         if (r.ModuleSelected[i])
-            result->lboxSonuc->addItem(r.ModuleTitles[i]);
-    result->lboxSonuc->addItem(texts::rule());
-    result->lboxSonuc->addItem(texts::closeProgramsRequest());
+            titles << r.ModuleTitles[i];
+    result->showModules(titles);
     app::showModal(*result);
     close();
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ModuleCheckList.h"
+#include "StatusSink.h"
+
 #include <QDialog>
 
 class QLabel;
 class QListWidget;
-class QListWidgetItem;
 class QPushButton;
 class QScrollArea;
 
@@ -13,13 +15,13 @@ class Table;
 }
 
 // The list of the modules of a terminal update: the check marks show which are newer in their tables.
-class TfModuller : public QDialog
+class TfModuller : public QDialog, private StatusSink
 {
     Q_OBJECT
 
 public:
-    static constexpr int itemHeight = 13;
-    static constexpr int scrollBoxHeight = 160;
+    static constexpr int itemHeight = moduleItemHeight;
+    static constexpr int scrollBoxHeight = moduleScrollBoxHeight;
 
     explicit TfModuller(QWidget* parent = nullptr);
 
@@ -34,21 +36,20 @@ public:
     // Makes the check list exactly as tall as its items; the scroll box scrolls when it is taller.
     void fitListToItems();
 
+    // Appends a module to the list, unchecked; checks or clears the module at the index.
+    void addModule(const QString& title);
+    void setModuleChecked(int index, bool checked);
+
     void TempeYukle(const QString& Folder, const QString& ModuleName);
     static void DosyaSil(const QString& Folder, const QString& Name);
 
 public slots:
     void bbtnileriClick();
     void bbtnVazgecClick();
+
+private:
+    void showStatus(const QString& text) override;
+    void hideStatus() override;
 };
 
 extern TfModuller* fModuller;
-
-// The disabled, borderless check list of the module forms (item height 13).
-QListWidget* moduleCheckList(QWidget* parent);
-// Builds the disabled, borderless check list of the module forms (item height 13) inside its white scroll
-// box.
-QListWidget* createModuleCheckList(QScrollArea* scrollBox);
-void fitModuleCheckList(QListWidget* list);
-// Appends a module's title as an item of the check list's fixed row height.
-QListWidgetItem* addModuleItem(QListWidget* list, const QString& title, bool checked);

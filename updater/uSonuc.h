@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Installation.h"
+
 #include <QDialog>
 
 class QFrame;
@@ -10,7 +12,7 @@ class QPushButton;
 
 // The installation form: lists the modules to install and installs them on "&Güncelle". Frees itself when
 // closed.
-class TfSonuc : public QDialog
+class TfSonuc : public QDialog, private InstallationView
 {
     Q_OBJECT
 
@@ -25,6 +27,9 @@ public:
     QPushButton* bbtnVazgec = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
 
+    // The list of the modules to install, between the heading and the closing request.
+    void showModules(const QStringList& titles);
+
     void sqlVerModul(const QString& ModuleName, QString& Version);
     void IniVersiyonYaz(const QString& ModuleName, const QString& Version);
 
@@ -38,7 +43,8 @@ protected:
 
 private:
     void install();
-    void showInstalling(const QString& moduleName);
+    void showInstalling(const QString& moduleName) override;
+    void hideInstalling() override;
 
     bool m_installing = false;
     bool m_closingAfterInstall = false;
@@ -46,14 +52,3 @@ private:
 };
 
 extern TfSonuc* fSonuc;
-
-// Runs a console command hidden, its standard output into OutputFile, and waits; failures raise with the
-// texts the user sees, ErrorText appended. The child runs in WorkingFolder (this program's current folder
-// when empty). The hourglass shows meanwhile.
-bool CreateDOSProcessRedirected(const QString& CommandLine, const QString& OutputFile,
-                                const QString& ErrorText, const QString& WorkingFolder = QString());
-
-// Runs the extractor on the module's archive in TEMP: "x" unpacks into TargetFolder, "t" tests it. True when
-// the extractor's last printed line holds its success word. Its output goes to this run's own temporary
-// folder, never shared with another run.
-bool TempdenCikart(const QString& ModuleName, const QString& TargetFolder, const QString& Command);

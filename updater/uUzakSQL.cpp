@@ -1,8 +1,8 @@
 #include "uUzakSQL.h"
 
+#include "ModuleCheckList.h"
 #include "Texts.h"
 #include "app/gui/FormControls.h"
-#include "uModuller.h"
 
 #include "app/Application.h"
 #include "app/Dialogs.h"
@@ -39,7 +39,7 @@ TfUzakSQL::TfUzakSQL(QWidget* parent) : QDialog(parent)
     Label1->setGeometry(8, 8, 300, 18);
 
     cboxModuller = moduleCheckList(this);
-    cboxModuller->setGeometry(8, 28, 376, TfModuller::scrollBoxHeight);
+    cboxModuller->setGeometry(8, 28, 376, moduleScrollBoxHeight);
     // Longer lists (the pharmacy edition's) scroll inside the fixed frame.
     cboxModuller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     cboxModuller->setAutoFillBackground(true);
@@ -60,9 +60,26 @@ TfUzakSQL::TfUzakSQL(QWidget* parent) : QDialog(parent)
     if (QCoreApplication* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
     app::centreOnDesktop(*this);
+    registerStatusSink(StatusForm::Central, this);
 }
 
-TfUzakSQL::~TfUzakSQL() = default;
+TfUzakSQL::~TfUzakSQL()
+{
+    unregisterStatusSink(StatusForm::Central, this);
+}
+
+void TfUzakSQL::showModules(const QStringList& titles, const QList<bool>& selected)
+{
+    cboxModuller->clear();
+    for (int i = 0; i < titles.size() && i < selected.size(); ++i)
+        addModuleItem(cboxModuller, titles[i], selected[i]);
+}
+
+void TfUzakSQL::showStatus(const QString& text)
+{
+    lblAciklama->setText(text);
+    lblAciklama->show();
+}
 
 void TfUzakSQL::bbtnVazgecClick()
 {

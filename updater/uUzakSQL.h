@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StatusSink.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -10,7 +12,7 @@ class QPushButton;
 // The progress form of the central update: the modules whose archives are copied from the central database,
 // and a status line. Modeless; frees itself when closed. Only the update's own steps close it: the close box
 // asks the cancel question instead, so the form is never freed while the update still writes to it.
-class TfUzakSQL : public QDialog
+class TfUzakSQL : public QDialog, public StatusSink
 {
     Q_OBJECT
 
@@ -22,6 +24,11 @@ public:
     QListWidget* cboxModuller = nullptr;
     QLabel* lblAciklama = nullptr;
     QPushButton* bbtnVazgec = nullptr;
+
+    // The modules of the central update, those newer on the central server checked.
+    void showModules(const QStringList& titles, const QList<bool>& selected);
+    // The status line under the list, shown from the first text on.
+    void showStatus(const QString& text) override;
 
     void closeByProgram();
 

@@ -3,23 +3,21 @@
 #include "app/gui/FormControls.h"
 
 #include "HttpClient.h"
+#include "ModuleCheckList.h"
 #include "Proxy.h"
 #include "Texts.h"
-#include "ULog.h"
+#include "UpdateSteps.h"
 #include "VersionDetails.h"
+#include "WebDownload.h"
 #include "app/ProgramFolder.h"
 #include "uAciklama.h"
-#include "uAna.h"
 #include "uGenel.h"
-#include "uModuller.h"
-#include "uSonuc.h"
 
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "app/Guarded.h"
 #include "app/gui/Cursor.h"
 #include "app/gui/Forms.h"
-#include "engine/database.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -44,12 +42,6 @@ QPointer<TfWeb> fWeb;
 
 namespace {
 
-// Announced sizes at or below this are asked for again: a server that is still writing the archive answers
-// with a stub first.
-constexpr int32_t smallArchiveBytes = 10000;
-constexpr int sizeAttempts = 10;
-constexpr int overallUnitsPerModule = 100;
-
 QProgressBar* gauge(QWidget* parent, const QString& name, const QString& colour)
 {
     auto* bar = new QProgressBar(parent);
@@ -61,19 +53,6 @@ QProgressBar* gauge(QWidget* parent, const QString& name, const QString& colour)
     palette.setColor(QPalette::Highlight, QColor(colour));
     bar->setPalette(palette);
     return bar;
-}
-
-QString temporaryFolder()
-{
-    return programFolder() + u"/TEMP/"_s;
-}
-
-void applyProxy(HttpClient& client)
-{
-    if (ProxyInUse)
-        client.setProxy(ProxyHost, ProxyPortText.toInt());
-    else
-        client.setProxy(QString(), 0);
 }
 
 } // namespace
@@ -92,7 +71,7 @@ TfWeb::TfWeb(QWidget* parent) : QDialog(parent)
     Label1 = boldLabel(Panel1, u"Label1"_s, texts::listHeading());
     Label1->setGeometry(8, 4, 300, 18);
     ScrollBox1 = new QScrollArea(Panel1);
-    ScrollBox1->setGeometry(8, 26, 372, TfModuller::scrollBoxHeight);
+    ScrollBox1->setGeometry(8, 26, 372, moduleScrollBoxHeight);
     cboxModuller = createModuleCheckList(ScrollBox1);
 
     lblAciklama = boldLabel(this, u"lblAciklama"_s, QString(), u"blue"_s);
@@ -128,10 +107,32 @@ TfWeb::TfWeb(QWidget* parent) : QDialog(parent)
     if (QCoreApplication* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
     app::centreOnDesktop(*this);
+    registerStatusSink(StatusForm::Web, this);
     FormCreate();
 }
 
-TfWeb::~TfWeb() = default;
+TfWeb::~TfWeb()
+{
+    unregisterStatusSink(StatusForm::Web, this);
+}
+
+void TfWeb::showModules(const QStringList& titles, const QList<bool>& selected)
+{
+    cboxModuller->clear();
+    for (int i = 0; i < titles.size() && i < selected.size(); ++i)
+        addModuleItem(cboxModuller, titles[i], selected[i]);
+}
+
+void TfWeb::showStatus(const QString& text)
+{
+    lblAciklama->setText(text);
+}
+
+void TfWeb::downloadStarts(int expectedBytes)
+{
+    ggModul->setValue(0);
+    ggModul->setMaximum(expectedBytes);
+}
 
 void TfWeb::FormCreate()
 {
@@ -152,19 +153,12 @@ void TfWeb::fitListToItems()
 
 int32_t TfWeb::GetFileSize(const QString& Url)
 {
-    HttpClient client; // a client of its own for each request
-    applyProxy(client);
-    WgetProxySwitch = proxy::wgetSwitchFor(ProxyInUse);
-    const HttpResponse response = client.head(Url);
-    if (response.status == 404 || response.contentLength < 0)
-        return -1;
-    return int32_t(std::min<qint64>(response.contentLength, INT32_MAX));
+    return ::GetFileSize(Url);
 }
 
 int32_t TfWeb::DosyaBoyut(const QString& ModuleName)
 {
-    const QFileInfo file(temporaryFolder() + ModuleName + u".tmp"_s);
-    return file.exists() ? int32_t(std::min<qint64>(file.size(), INT32_MAX)) : 0;
+    return ::DosyaBoyut(ModuleName);
 }
 
 void TfWeb::bbtnileriClick()
@@ -172,56 +166,8 @@ void TfWeb::bbtnileriClick()
     app::guarded([this] { downloadModules(); });
 }
 
-QList<int32_t> TfWeb::announcedSizes()
-{
-    const EditionRecord& r = edition();
-    QList<int32_t> sizes(r.ModuleCount, 0);
-    for (int i = 0; i < r.ModuleCount; ++i) {
-        if (!r.ModuleSelected[i])
-            continue;
-        int32_t size = 0;
-        for (int attempt = 0; attempt < sizeAttempts; ++attempt) {
-            size = GetFileSize(r.WebBaseUrl + r.ModuleNames[i] + u".rar"_s);
-            if (size > smallArchiveBytes || size == -1)
-                break;
-        }
-        sizes[i] = size == -1 ? 0 : size;
-        ggGenel->setMaximum(ggGenel->maximum() + overallUnitsPerModule);
-    }
-    return sizes;
-}
-
-bool TfWeb::downloadAndStore(int index, int32_t expectedSize)
-{
-    const EditionRecord& r = edition();
-    const QString name = r.ModuleNames[index];
-    lblModul->setText(name);
-    fAna->setTag(index);
-    fAna->DosyaSil(temporaryFolder(), name);
-    const bool ran = fAna->GetInetFile(r.WebBaseUrl + name + u".rar"_s, temporaryFolder() + name + u".tmp"_s,
-                                       expectedSize);
-    if (!ran || DosyaBoyut(name) != expectedSize) {
-        WriteLog(name + texts::logNotVerified());
-        return false;
-    }
-    bool passed = false;
-    try {
-        passed = TempdenCikart(name, QString(), u"t"_s);
-    } catch (const std::exception&) {
-        passed = false; // an error during the test is a failed test, reported below
-    }
-    if (!passed) {
-        WriteLog(name + texts::logArchiveNotVerified());
-        return false;
-    }
-    // A failure to store is logged there and is no reason to ask for a retry.
-    fAna->TempToYerelSQL(*fAna->qrySil, r.WebVersions[index], r.WebVersionDates[index], name, true);
-    return true;
-}
-
 void TfWeb::downloadModules()
 {
-    const EditionRecord& r = edition();
     lblModul->show();
     lblGenel->show();
     ggModul->show();
@@ -232,37 +178,28 @@ void TfWeb::downloadModules()
     lblAciklama->setText(texts::webLoading());
     lblAciklama->show();
     ggGenel->setMaximum(0);
+    WebDownloadView& view = *this;
+    WebDownload(view).run();
+}
 
-    const QList<int32_t> expected = announcedSizes();
+void TfWeb::moduleStarts(const QString& moduleName)
+{
+    lblModul->setText(moduleName);
+}
+
+void TfWeb::overallGrows(int units)
+{
+    ggGenel->setMaximum(ggGenel->maximum() + units);
+}
+
+void TfWeb::overallRestarts()
+{
     ggGenel->setValue(0);
-    fAna->YerelSQLParametreBaglan(*fAna->dbTempToYerelSQL);
+}
 
-    bool failed = false;
-    for (int i = 0; i < r.ModuleCount; ++i) {
-        if (!r.ModuleSelected[i])
-            continue;
-        // Once the end of the program is requested (the local connection's warning, for one) nothing more
-        // is downloaded and the terminal update does not run: the program ends when this handler returns.
-        if (app::application().terminated())
-            return;
-        if (!downloadAndStore(i, expected[i]))
-            failed = true;
-        ggGenel->setValue(ggGenel->value() + overallUnitsPerModule);
-        app::processMessages();
-    }
-
-    if (failed && app::warningYesNo(texts::retryQuestion()) == app::DialogButton::Yes) {
-        WriteLog(texts::clearAll());
-        // Replaces this form with a new one; this one goes once this handler has returned.
-        fAna->WebToBayiSQL();
-        return;
-    }
-
-    lblAciklama->setText(texts::downloadsDone());
-    fAna->dbUzakSQL->close();
-    fAna->dbYerelSQL->close();
-    closeByProgram();
-    fAna->BayiSQLToTerminal();
+void TfWeb::overallAdvances(int units)
+{
+    ggGenel->setValue(ggGenel->value() + units);
 }
 
 void TfWeb::closeByProgram()
@@ -315,7 +252,7 @@ void TfWeb::bbtnDetayClick()
                 if (r.ModuleSelected[i])
                     GuncellemeDetayYaz(r.ModuleNames[i], r.LocalVersions[i]);
             if (fAciklama)
-                fAciklama->trDetay->expandAll();
+                fAciklama->expandAll();
         }
         if (fAciklama)
             app::showModal(*fAciklama);
@@ -324,11 +261,11 @@ void TfWeb::bbtnDetayClick()
 
 void TfWeb::GuncellemeDetayYaz(const QString& ModuleName, const QString& Version)
 {
-    if (!fAciklama || !fAna)
+    if (!fAciklama || !updateSteps())
         return;
     try {
-        const HttpResponse answer =
-            fAna->IdHTTP1->get(versionDetailsAddress(edition().VersionDetailUrl, ModuleName, Version));
+        const HttpResponse answer = updateSteps()->httpClient().get(
+            versionDetailsAddress(edition().VersionDetailUrl, ModuleName, Version));
         const QStringList versionTexts = versionDetailTexts(answer.body);
         QTreeWidgetItem* node = fAciklama->addModuleNode(ModuleName);
         for (const QString& text : versionTexts)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WebDownload.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -15,7 +17,7 @@ class QScrollArea;
 
 // The web download form: sizes, downloads, tests and stores the archives of the modules that are newer on the
 // update server, then hands over to the terminal update. Modeless; frees itself when closed.
-class TfWeb : public QDialog
+class TfWeb : public QDialog, public WebDownloadView
 {
     Q_OBJECT
 
@@ -44,13 +46,25 @@ public:
     int32_t DosyaBoyut(const QString& ModuleName);
 
     void fitListToItems();
+    // The modules of the web update, those newer on the update server checked.
+    void showModules(const QStringList& titles, const QList<bool>& selected);
+
+    // The status line under the list.
+    void showStatus(const QString& text) override;
+    // The module gauge starts again for a download of this many bytes.
+    void downloadStarts(int expectedBytes) override;
 
     // Adds the module's details from the update server to the open details form; a module whose request fails
     // gets no node, and a failure while its nodes are added keeps those added so far. Nothing is shown.
     void GuncellemeDetayYaz(const QString& ModuleName, const QString& Version);
 
     // Closes the form from the update's own steps; the user cannot close it (no title-bar buttons, no Esc).
-    void closeByProgram();
+    void closeByProgram() override;
+
+    void moduleStarts(const QString& moduleName) override;
+    void overallGrows(int units) override;
+    void overallRestarts() override;
+    void overallAdvances(int units) override;
 
 public slots:
     void bbtnileriClick();
@@ -65,8 +79,6 @@ protected:
 private:
     void FormCreate();
     void downloadModules();
-    QList<int32_t> announcedSizes();
-    bool downloadAndStore(int index, int32_t expectedSize);
 
     bool m_closingByProgram = false;
 };

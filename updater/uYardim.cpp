@@ -14,22 +14,7 @@ using namespace Qt::StringLiterals;
 
 QStringList TfYardim::helpLines()
 {
-    return {
-        u"1- Ana Bilgisayardan Güncelle :"_s,
-        u"       Yereldeki Ana Bilgisayardaki güncel versiyonlar terminal "_s,
-        u"       bilgisayarınıza yüklenir."_s,
-        QString(),
-        u"2- Merkez'den Güncelle :"_s,
-        u"       Merkez'e bağlı iken bu seçenek vasıtasıyla "_s,
-        u"       merkezdeki güncel versiyonlar yereldeki ana bilgisayarınıza "_s,
-        u"      yüklenir, oradanda terminal bilgisayarıza yüklenir.Güncellenen "_s,
-        u"      modül sayısına bağlı olarak uzun sürebilir.Lütfen bekleyiniz."_s,
-        QString(),
-        u"2- Web'ten Güncelle :"_s,
-        u"       Internete bağlı iken bu seçenek vasıtasıyla"_s,
-        u"       webteki güncel versiyonlar yereldeki ana bilgisayarınıza"_s,
-        u"       yüklenir, oradanda terminal bilgisayarınıza yüklenir."_s,
-    };
+    return texts::helpLines();
 }
 
 TfYardim::TfYardim(QWidget* parent) : QDialog(parent)

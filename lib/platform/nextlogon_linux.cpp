@@ -52,4 +52,9 @@ void scheduleAtNextLogon(const std::string& entryName, const std::string& script
     writeFileAtomically(entryPath, entry, 0644, ExistingFile::Replace);
 }
 
+LogonScript logonScriptKind()
+{
+    return LogonScript::Shell;
+}
+
 } // namespace platform

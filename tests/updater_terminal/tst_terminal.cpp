@@ -3,8 +3,10 @@
 
 #include "CommandLine.h"
 #include "ModuleFixtures.h"
+#include "ModuleStore.h"
 #include "SelfReplacement.h"
 #include "Startup.h"
+#include "StatusSink.h"
 #include "TestSite.h"
 #include "ULog.h"
 #include "app/CarriedResources.h"
@@ -17,6 +19,7 @@
 #include "engine/admin.h"
 #include "engine/database.h"
 #include "engine/session.h"
+#include "engine/table.h"
 #include "platform/atomicfile.h"
 #include "platform/folderlock.h"
 #include "platform/nextlogon.h"
@@ -77,6 +80,14 @@ struct ResultSeen
 // While it lives, the extractor is killed while it unpacks the module's archive: the program folder's
 // unrar.exe (which the updater then does not write anew) writes half the program file into a staging folder
 // of the folder it was given and is killed; other archives go to the carried extractor itself.
+// What a workflow shows on a form's status line: whether the line is shown at the end.
+struct StatusSeen : StatusSink
+{
+    bool shown = false;
+    void showStatus(const QString&) override { shown = true; }
+    void hideStatus() override { shown = false; }
+};
+
 class ExtractorKilled
 {
 public:
@@ -823,18 +834,22 @@ private slots:
         const QByteArray bytes = programArchive(u"MORDELAN"_s, "MZ sales");
         putModule(u"MORDELAN"_s, u"1.2.0"_s, bytes);
         emptyModule(u"NUBDA"_s);
-        TfAna& form = start();
+        start();
         edition().LocalServerName = server;
-        form.YerelSQLParametreBaglan(*form.dbYerelSQL);
-        QVERIFY(form.dbYerelSQL->isOpen());
+        ModuleStore& store = *ModuleStore::current();
+        ModuleStore::YerelSQLParametreBaglan(*store.dbYerelSQL);
+        QVERIFY(store.dbYerelSQL->isOpen());
         QDir().mkpath(tempFolder());
-        TfModuller list;
-        list.TempeYukle(tempFolder() + u'/', table);
+        // The copy as the list form runs it, through the local connection by its name.
+        engine::Table source;
+        source.setDatabaseName(u"dbYerelSQL"_s);
+        StatusSeen status;
+        ModuleStore::TempeYukle(source, tempFolder() + u'/', table, status);
         QCOMPARE(QFile::exists(tempFile(table + u".tmp"_s)), written);
         if (written)
             QCOMPARE(readFile(tempFile(table + u".tmp"_s)), bytes);
         QCOMPARE(logLines(), log);
-        QVERIFY(list.lblMesaj->isHidden());
+        QVERIFY(!status.shown); // the step's line is gone again
     }
 
     void cancelOnTheListAsksAndHaltsOnYes()

@@ -5,7 +5,9 @@
 
 #include "FormFit.h"
 #include "HttpClient.h"
+#include "ModuleStore.h"
 #include "Proxy.h"
+#include "StatusSink.h"
 #include "Texts.h"
 #include "app/DownloadCommand.h"
 #include "loggingproxy.h"
@@ -39,6 +41,13 @@ QString rarLine(const QString& module)
 }
 
 } // namespace
+
+// The status line a workflow writes to: its last text.
+struct StatusLine : StatusSink
+{
+    QString text;
+    void showStatus(const QString& line) override { text = line; }
+};
 
 class TestWebUpdate : public QObject
 {
@@ -410,18 +419,19 @@ private slots:
         if (archivePresent)
             web().site().writeProgramFile(u"TEMP/MORDELAN.tmp"_s, next);
 
-        TfAna& main = web().start();
+        web().start();
         edition().LocalServerName = serverName;
-        main.YerelSQLParametreBaglan(*main.dbTempToYerelSQL);
-        QVERIFY(main.dbTempToYerelSQL->isOpen());
-        fWeb = new TfWeb();
+        ModuleStore& store = *ModuleStore::current();
+        ModuleStore::YerelSQLParametreBaglan(*store.dbTempToYerelSQL);
+        QVERIFY(store.dbTempToYerelSQL->isOpen());
+        StatusLine status;
         const QDateTime date(releaseDate, QTime(0, 0));
-        main.TempToYerelSQL(*main.qrySil, u"1.2.0"_s, date, module, true);
+        store.TempToYerelSQL(*store.qrySil, u"1.2.0"_s, date, module, &status);
 
         const bool stored = tableExists && archivePresent;
         QCOMPARE(web().log().lines(),
                  stored ? QStringList() : QStringList{module + u" modülü local sqle yazılamadı"_s});
-        QVERIFY(!main.dbTempToYerelSQL->inTransaction());
+        QVERIFY(!store.dbTempToYerelSQL->inTransaction());
         if (!tableExists)
             return;
         const QList<WebSite::Row> rows = WebSite::rows(module);
@@ -430,7 +440,7 @@ private slots:
             QCOMPARE(rows.first().version, u"1.2.0"_s);
             QCOMPARE(rows.first().date, releaseDate);
             QVERIFY(rows.first().data == next);
-            QCOMPARE(fWeb->lblAciklama->text(), u"MORDELAN Modülü Ana Bilgisayar'a Yükleniyor..."_s);
+            QCOMPARE(status.text, u"MORDELAN Modülü Ana Bilgisayar'a Yükleniyor..."_s);
         } else {
             QCOMPARE(rows.size(), hadPrevious ? 1 : 0);
             QCOMPARE(rows.first().version, u"1.0.0"_s);

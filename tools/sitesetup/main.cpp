@@ -1,10 +1,11 @@
-// sitesetup: the wizard's first page without a window, for the demo and the end-to-end tests. Run from the
-// program folder it serves (it reads Karvexa.ini and SiteSettings.ini there, as KurVelka does), it chooses
-// "Ana Makine", ticks "Firmalar Veri Tabanı Kur", types the server, the login and its password and presses
+// sitesetup: the wizard's first page driven by a program, for the demo and the end-to-end tests. It builds
+// the wizard's own form on the offscreen platform (unless QT_QPA_PLATFORM names another) and, run from the
+// program folder it serves (it reads Karvexa.ini and SiteSettings.ini there, as KurVelka does), chooses "Ana
+// Makine" (which ticks "Firmalar Veri Tabanı Kur"), types the server, the login and its password and presses
 // "İleri" once: the engine check, the connection, the ini file and, when the company database is missing, its
 // creation with the product login and the module tables. The report goes to standard output, every message
-// box to standard error (questions are answered No). Exit code 0 when the page moved on to "Güncelle",
-// else 1.
+// box to standard error (questions are answered No). Exit code 0 when the page moved on to "Güncelle", 1 when
+// it did not, 2 for wrong arguments.
 //
 //   sitesetup SERVER [LOGIN]      the password from SITESETUP_PASSWORD or the first line of standard input
 

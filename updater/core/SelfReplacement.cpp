@@ -3,6 +3,7 @@
 #include "app/ProgramFolder.h"
 
 #include "ModuleFiles.h"
+#include "Texts.h"
 
 #include "app/Error.h"
 #include "app/IniFile.h"
@@ -72,7 +73,7 @@ void writeWhole(const QString& path, const QByteArray& bytes, unsigned mode)
         platform::writeFileAtomically(path.toStdString(), std::string_view(bytes.constData(), bytes.size()),
                                       mode, platform::ExistingFile::Replace);
     } catch (const platform::Error& e) {
-        throw app::Error(u"'%1' dosyası yazılamıyor: %2"_s.arg(path, QString::fromStdString(e.what())));
+        throw app::Error(texts::fileNotWritten().arg(path, QString::fromStdString(e.what())));
     }
 }
 
@@ -109,16 +110,10 @@ bool logonEntryPending()
 QString writeReplacementScript(const QString& programFolder, const QString& updaterModuleName,
                                const QString& newProgramFile, const QString& digest)
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(newProgramFile);
-    Q_UNUSED(digest);
-    const QString path = programFolder + u"/Guncel.bat"_s;
-    const QByteArray bytes = guncelBatText(programFolder, updaterModuleName).toLatin1();
-#else
-    Q_UNUSED(updaterModuleName);
-    const QString path = programFolder + u"/Guncel.sh"_s;
-    const QByteArray bytes = guncelShText(runningProgramFile(), newProgramFile, digest).toUtf8();
-#endif
+    const bool batch = platform::logonScriptKind() == platform::LogonScript::Batch;
+    const QString path = programFolder + (batch ? u"/Guncel.bat"_s : u"/Guncel.sh"_s);
+    const QByteArray bytes = batch ? guncelBatText(programFolder, updaterModuleName).toLatin1()
+                                   : guncelShText(runningProgramFile(), newProgramFile, digest).toUtf8();
     writeWhole(path, bytes, 0700);
     return path;
 }

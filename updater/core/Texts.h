@@ -4,6 +4,7 @@
 #include "app/ProgramFolder.h"
 
 #include <QString>
+#include <QStringList>
 
 // The updater's user-facing texts, exactly as the users know them (blanks included).
 namespace texts {
@@ -345,6 +346,34 @@ inline QString centralNext()
 inline QString logCentralRowMissing()
 {
     return QStringLiteral(" modülü merkez sqlden tempe yüklenemedi");
+}
+
+inline QString folderNotCreated()
+{
+    return QStringLiteral("'%1' klasörü oluşturulamıyor.");
+}
+inline QString aliasNotDefined()
+{
+    return QStringLiteral(" Aliası Tanımlı Değil!");
+}
+inline QStringList helpLines()
+{
+    return {
+        QStringLiteral("1- Ana Bilgisayardan Güncelle :"),
+        QStringLiteral("       Yereldeki Ana Bilgisayardaki güncel versiyonlar terminal "),
+        QStringLiteral("       bilgisayarınıza yüklenir."),
+        QString(),
+        QStringLiteral("2- Merkez'den Güncelle :"),
+        QStringLiteral("       Merkez'e bağlı iken bu seçenek vasıtasıyla "),
+        QStringLiteral("       merkezdeki güncel versiyonlar yereldeki ana bilgisayarınıza "),
+        QStringLiteral("      yüklenir, oradanda terminal bilgisayarıza yüklenir.Güncellenen "),
+        QStringLiteral("      modül sayısına bağlı olarak uzun sürebilir.Lütfen bekleyiniz."),
+        QString(),
+        QStringLiteral("2- Web'ten Güncelle :"),
+        QStringLiteral("       Internete bağlı iken bu seçenek vasıtasıyla"),
+        QStringLiteral("       webteki güncel versiyonlar yereldeki ana bilgisayarınıza"),
+        QStringLiteral("       yüklenir, oradanda terminal bilgisayarınıza yüklenir."),
+    };
 }
 
 } // namespace texts

@@ -1,6 +1,7 @@
 #include "uGenel.h"
 
 #include "EditionCatalogue.h"
+#include "Texts.h"
 
 #include "app/Application.h"
 #include "app/Dialogs.h"
@@ -101,7 +102,7 @@ void fillAliasProbed(EditionRecord& r, const catalogue::Entry& e)
     r.ModuleCount = int(e.modules.size());
     r.ProductIniFile = e.iniFile;
     if (!aliasDefined(e.probedAlias)) {
-        app::plainMessage(e.probedAlias + u" Aliası Tanımlı Değil!"_s);
+        app::plainMessage(e.probedAlias + texts::aliasNotDefined());
         app::application().halt(0);
         return;
     }
