@@ -698,6 +698,14 @@ private slots:
             << u"locked"_s
             << u"Bu Klasörde Başka Bir Güncelleme Programı Çalışıyor.\r\rLütfen O Güncelleme Bittikten Sonra "
                "Tekrar Deneyiniz..."_s;
+        QTest::newRow("another updater while the lock file is a folder")
+            << u"lockIsFolder"_s
+            << u"Bu Klasörde Başka Bir Güncelleme Programı Çalışıyor.\r\rLütfen O Güncelleme Bittikten Sonra "
+               "Tekrar Deneyiniz..."_s;
+        QTest::newRow("another updater while the lock file links outside the folder")
+            << u"lockIsLink"_s
+            << u"Bu Klasörde Başka Bir Güncelleme Programı Çalışıyor.\r\rLütfen O Güncelleme Bittikten Sonra "
+               "Tekrar Deneyiniz..."_s;
         QTest::newRow("a double quote in the folder's name")
             << u"quote"_s
             << u"Program Klasörünün Adında Çift Tırnak (\") Var:\r\r%1\r\rLütfen Programı Adında Çift Tırnak "
@@ -709,7 +717,19 @@ private slots:
         QFETCH(QString, message);
         std::optional<platform::FolderLock> other;
         const QString quoted = m_site->path(u"Karvexa \"Yeni\""_s);
-        if (cause == u"locked"_s) {
+        const bool locked = cause != u"quote"_s;
+        const QString lockFile = m_site->programFile(u".GuncelVelka.lock"_s);
+        const QString outside = m_site->path(u"elsewhere.txt"_s);
+        if (cause == u"lockIsFolder"_s)
+            QVERIFY(QDir().mkpath(lockFile));
+        if (cause == u"lockIsLink"_s) {
+            QFile f(outside);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("kept") == 4);
+            f.close();
+            QFile::remove(lockFile);
+            QVERIFY(QFile::link(outside, lockFile));
+        }
+        if (locked) {
             other = platform::FolderLock::tryLock(m_site->programFolder().toStdString(), ".GuncelVelka.lock");
             QVERIFY(other);
         } else {
@@ -724,12 +744,17 @@ private slots:
         QVERIFY(!m_startup->mainForm());
         QCOMPARE(m_site->dialogs().shownTexts(), QStringList{message});
         QCOMPARE(m_site->dialogs().shown().first().kind, app::DialogKind::Warning);
-        QVERIFY(!QFile::exists(m_site->programFile(u"unrar.exe"_s)) || cause == u"locked"_s);
+        QVERIFY(!QFile::exists(m_site->programFile(u"unrar.exe"_s)) || locked);
         QVERIFY(QDir(quoted).isEmpty());
+        if (cause == u"lockIsLink"_s) {
+            QFile f(outside);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("kept"));
+        }
         m_startup.reset();
         // Once the other one has ended, the next start goes ahead.
         other.reset();
-        if (cause == u"locked"_s) {
+        if (locked) {
             app::application().resetForTesting();
             start();
             QVERIFY(m_startup->mainForm());
