@@ -2,6 +2,7 @@
 // offscreen, the carried extractor unpacking real archives into a temporary program folder.
 
 #include "CommandLine.h"
+#include "ModuleFiles.h"
 #include "ModuleFixtures.h"
 #include "SelfReplacement.h"
 #include "Startup.h"
@@ -19,6 +20,7 @@
 #include "platform/atomicfile.h"
 #include "platform/folderlock.h"
 #include "platform/nextlogon.h"
+#include "platform/programfolder.h"
 #include "platform/registry.h"
 
 #include <QApplication>
@@ -413,6 +415,14 @@ private slots:
             << u"wget.exe"_s
             << QStringList{u"MORDELAN modülü kurulmadı: arşivi programın kendi dosyasını değiştirecekti "
                            "(wget.exe)"_s};
+        // The updater's own files, in any letter case: its replacement script (run at the next logon), its
+        // record of the waiting new version, the folder's lock.
+        for (const char* name : {"Guncel.sh", "GUNCEL.SH", "guncel.pending", "Guncel.PENDING", "Guncel.bat",
+                                 ".GuncelVelka.lock", ".guncelvelka.LOCK"})
+            QTest::addRow("an archive carrying %s is refused", name)
+                << QString::fromLatin1(name)
+                << QStringList{u"MORDELAN modülü kurulmadı: arşivi programın kendi dosyasını değiştirecekti "
+                               "(%1)"_s.arg(QString::fromLatin1(name))};
         QTest::newRow("an empty table is not offered") << u"empty table"_s << QStringList();
     }
     void aModuleThatCannotBeInstalledKeepsItsVersion()
@@ -485,6 +495,9 @@ private slots:
             app::IniFile(m_site->programFile(u"Karvexa.ini"_s)).readString(u"SERVER"_s, u"ServerAdi"_s, {}),
             server);
         QVERIFY(!iniBefore.isEmpty());
+        for (const QString& own : {u"Guncel.sh"_s, u"Guncel.pending"_s, u"Guncel.bat"_s})
+            QVERIFY2(!platform::findFileNoCase(m_site->programFolder().toStdString(), own.toStdString()),
+                     qPrintable(own));
         // The other module is installed unless nothing can be unpacked at all.
         QCOMPARE(installedVersion(u"NUBDA"_s), fault == u"no extractor"_s ? u"1.0.0"_s : u"1.0.1"_s);
         QCOMPARE(m_site->readProgramFile(u"NUBDA.exe"_s),
@@ -500,6 +513,44 @@ private slots:
                      .entryList({u".kurulum-*"_s}, QDir::AllEntries | QDir::Hidden)
                      .isEmpty(),
                  "no staging folder stays behind");
+    }
+
+    // Which unpacked entries make an archive refused: another module may not bring the updater's program file
+    // (under the running file's name or the module's, in any letter case) nor the new one waiting in TEMP;
+    // the updater's own module brings its program file, but not the waiting one.
+    void updaterOwnFilesAreRefusedToOtherModules_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("updaterModule");
+        QTest::addColumn<bool>("refused");
+        const QString running = QFileInfo(runningProgramFile()).fileName();
+        QTest::newRow("another module carrying the running program file") << running << false << true;
+        QTest::newRow("another module carrying the running program file in other letters")
+            << running.toUpper() << false << true;
+        QTest::newRow("another module carrying the updater module's program file")
+            << u"guncelvelka.EXE"_s << false << true;
+        QTest::newRow("another module carrying the new program waiting in TEMP")
+            << u"temp/GUNCELVELKA.exe"_s << false << true;
+        QTest::newRow("the updater's own module brings its program file")
+            << u"GuncelVelka.exe"_s << true << false;
+        QTest::newRow("the updater's own module may not bring the waiting one")
+            << u"TEMP/GuncelVelka.exe"_s << true << true;
+        QTest::newRow("the updater's own module may not bring the script") << u"Guncel.SH"_s << true << true;
+        QTest::newRow("a file of that name in another folder is the module's own")
+            << u"Raporlar/GuncelVelka.exe"_s << false << false;
+        QTest::newRow("a module's own program file") << u"MORDELAN.exe"_s << false << false;
+    }
+    void updaterOwnFilesAreRefusedToOtherModules()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, updaterModule);
+        QFETCH(bool, refused);
+        QTemporaryDir staging;
+        QVERIFY(QDir(staging.path()).mkpath(QFileInfo(entry).path()));
+        writeFile(staging.filePath(entry), "from the archive");
+        const QString found = entryReplacingSiteFile(
+            staging.path(), updaterOwnFiles(u"Karvexa.ini"_s, u"GuncelVelka"_s, updaterModule));
+        QCOMPARE(found, refused ? entry : QString());
     }
 
     // Faults at chosen places of one module's installation: every installed file is afterwards either the old
