@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -209,18 +210,22 @@ private slots:
         QTest::addColumn<QByteArray>("served"); // null: the server answers 404
         QTest::addColumn<bool>("ran");
         QTest::addColumn<QStringList>("reported"); // after "BDE Kurulu değil!"
+        QTest::addColumn<bool>("trickle");         // the server sends one byte of its answer at a time
         const QString mismatch =
             u"bde.exe çalıştırılmadı: dosyanın SHA-256 özeti 'BdeSetupSha256' site ayarındaki değerle uyuşmuyor."_s;
         QTest::newRow("a copy with another digest is fetched again and run")
-            << QByteArray("an older set-up") << fakeSetup << true << QStringList();
+            << QByteArray("an older set-up") << fakeSetup << true << QStringList() << false;
         QTest::newRow("an empty copy is fetched again and run")
-            << QByteArray("") << fakeSetup << true << QStringList();
+            << QByteArray("") << fakeSetup << true << QStringList() << false;
         QTest::newRow("a refused download leaves no file")
-            << QByteArray() << QByteArray() << false << QStringList();
+            << QByteArray() << QByteArray() << false << QStringList() << false;
         QTest::newRow("a refused download removes the unusable copy too")
-            << QByteArray("an older set-up") << QByteArray() << false << QStringList();
+            << QByteArray("an older set-up") << QByteArray() << false << QStringList() << false;
         QTest::newRow("a download of another file leaves no file and says why")
-            << QByteArray() << QByteArray("not the set-up") << false << QStringList{mismatch};
+            << QByteArray() << QByteArray("not the set-up") << false << QStringList{mismatch} << false;
+        // Served a byte at a time, headers too: the downloader is stopped at the floor.
+        QTest::newRow("a trickling download is ended and leaves no file")
+            << QByteArray() << fakeSetup << false << QStringList() << true;
     }
     void aDownloadLeavesOnlyAUsableFile()
     {
@@ -228,6 +233,9 @@ private slots:
         QFETCH(QByteArray, served);
         QFETCH(bool, ran);
         QFETCH(QStringList, reported);
+        QFETCH(bool, trickle);
+        qputenv("VELKA_FLOOR_SECONDS", "2");
+        const auto restore = qScopeGuard([] { qunsetenv("VELKA_FLOOR_SECONDS"); });
         QVERIFY(QDir(m_site->path(u"www"_s)).mkpath(u"indir"_s));
         if (!served.isNull()) {
             QFile f(m_site->path(u"www/indir/bde.exe"_s));
@@ -236,6 +244,11 @@ private slots:
         }
         updateserver::UpdateServer server(m_site->path(u"www"_s));
         QVERIFY2(server.listen(), qPrintable(server.errorString()));
+        if (trickle) {
+            updateserver::Misbehaviour m;
+            m.trickleDelayMs = 300;
+            server.setMisbehaviour(u"/indir/bde.exe"_s, m);
+        }
         m_site->writeSiteSettings("[Site]\r\nBdeSetupHost=127.0.0.1:" + QByteArray::number(server.port()) +
                                   "\r\nBdeSetupSha256=" + sha256(fakeSetup).toLatin1() + "\r\n");
         if (!before.isNull())

@@ -15,7 +15,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 std::chrono::milliseconds currentReadTimeout = downloaderReadTimeout;
+qint64 floorBytesPerSecond = transferFloorBytesPerSecond;
+std::chrono::milliseconds floorPeriod = transferFloorPeriod;
 } // namespace
+
+void HttpClient::setTransferFloor(qint64 bytesPerSecond, std::chrono::milliseconds period)
+{
+    floorBytesPerSecond = bytesPerSecond;
+    floorPeriod = period;
+}
 
 void HttpClient::setReadTimeout(std::chrono::milliseconds timeout)
 {
@@ -81,13 +89,36 @@ HttpResponse HttpClient::send(const QString& url, bool headOnly)
     connect(reply.get(), &QNetworkReply::metaDataChanged, &silence, alive);
     connect(reply.get(), &QNetworkReply::downloadProgress, &silence, alive);
     connect(reply.get(), &QNetworkReply::uploadProgress, &silence, alive);
+    // A byte now and then keeps the read time-out from running out, so each period must also bring the
+    // floor's worth of the answer (until the headers are complete, nothing counts).
+    qint64 received = 0;
+    qint64 receivedAtPeriodStart = 0;
+    bool tooSlow = false;
+    connect(reply.get(), &QNetworkReply::downloadProgress, &silence,
+            [&received](qint64 bytes, qint64) { received = bytes; });
+    QTimer floor;
+    floor.setInterval(floorPeriod);
+    const qint64 floorBytes = floorBytesPerSecond * floorPeriod.count() / 1000;
+    connect(&floor, &QTimer::timeout, reply.get(), [&] {
+        if (received - receivedAtPeriodStart < floorBytes) {
+            tooSlow = true;
+            reply->abort();
+        }
+        receivedAtPeriodStart = received;
+    });
     if (!reply->isFinished()) {
         silence.start();
+        floor.start();
         loop.exec(); // all events, so a cancel button still works during the request
     }
     if (timedOut)
         throw HttpError(u"Sunucu %1 saniye boyunca yanıt vermedi: %2"_s.arg(
                             QString::number(double(currentReadTimeout.count()) / 1000.0), url),
+                        0);
+    if (tooSlow)
+        throw HttpError(u"Sunucu %1 saniye boyunca saniyede %2 bayttan az veri gönderdi: %3"_s.arg(
+                            QString::number(double(floorPeriod.count()) / 1000.0),
+                            QString::number(floorBytesPerSecond), url),
                         0);
     // An end of the program ends every running loop: what arrived until then is no answer.
     if (!reply->isFinished()) {

@@ -36,7 +36,8 @@ struct HttpResponse
 
 // A blocking HTTP client. While it waits, a local event loop keeps the windows painting. It follows no
 // redirect, keeps cookies, and verifies certificates on https (nothing turns that off). A server that sends
-// nothing for the read time-out (no answer, or headers and then no more) fails the request.
+// nothing for the read time-out (no answer, or headers and then no more) fails the request, and so does one
+// whose answer trickles in below the transfer floor.
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -56,6 +57,9 @@ public:
     // test shortens it.
     static void setReadTimeout(std::chrono::milliseconds timeout);
     static std::chrono::milliseconds readTimeout();
+    // Every answer must bring at least bytesPerSecond on average over each period, headers included, or the
+    // request fails, however regularly its bytes come; tests lower the period.
+    static void setTransferFloor(qint64 bytesPerSecond, std::chrono::milliseconds period);
 
     // GET: raises HttpError unless the answer is a success.
     HttpResponse get(const QString& url);
