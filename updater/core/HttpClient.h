@@ -9,7 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
-class QNetworkAccessManager;
+class HttpTransport;
 
 // A failed request: no connection, a status outside the success range, or a redirect (never followed).
 // message() is the text the error box shows; status() is the HTTP status, 0 when there was none.
@@ -69,7 +69,7 @@ public:
 private:
     HttpResponse send(const QString& url, bool headOnly);
 
-    std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::unique_ptr<HttpTransport> m_transport; // made at the first request
     QString m_proxyHost;
     int m_proxyPort = 0;
     bool m_sendNoCache = false;
