@@ -14,7 +14,7 @@ void* loadModuleFromBytes(std::string_view bytes, const std::string& name)
 {
     const int fd = ::memfd_create(name.c_str(), MFD_CLOEXEC);
     if (fd < 0)
-        throw Error("Cannot load the module " + name + ". " + systemMessage(errno));
+        throw Error("\"" + name + "\" modülü yüklenemiyor. " + systemMessage(errno));
     std::string_view rest = bytes;
     while (!rest.empty()) {
         const ssize_t written = ::write(fd, rest.data(), rest.size());
@@ -23,7 +23,7 @@ void* loadModuleFromBytes(std::string_view bytes, const std::string& name)
         if (written <= 0) {
             const int error = errno;
             ::close(fd);
-            throw Error("Cannot load the module " + name + ". " + systemMessage(error));
+            throw Error("\"" + name + "\" modülü yüklenemiyor. " + systemMessage(error));
         }
         rest.remove_prefix(static_cast<std::size_t>(written));
     }
@@ -33,7 +33,7 @@ void* loadModuleFromBytes(std::string_view bytes, const std::string& name)
     const char* message = handle ? nullptr : ::dlerror();
     ::close(fd);
     if (!handle)
-        throw Error("Cannot load the module " + name + ". " + (message ? message : ""));
+        throw Error("\"" + name + "\" modülü yüklenemiyor. " + (message ? message : ""));
     return handle;
 }
 
@@ -42,7 +42,7 @@ void* moduleSymbol(void* module, const char* symbol)
     ::dlerror();
     void* address = ::dlsym(module, symbol);
     if (!address)
-        throw Error(std::string("The module has no entry point ") + symbol + ".");
+        throw Error(std::string("Modülün \"") + symbol + "\" giriş noktası yok.");
     return address;
 }
 
