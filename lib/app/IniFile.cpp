@@ -118,21 +118,33 @@ unsigned modeOf(const QString& path)
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
-QStringList IniFile::loadLines() const
+namespace {
+constexpr char utf8Mark[] = "\xEF\xBB\xBF";
+} // namespace
+
+// A file saved by an editor that puts a UTF-8 byte-order mark in front is UTF-8 throughout: it is read as
+// such, without the mark, and written back the same way, so that neither its first line nor its letters
+// change under the next write.
+IniFile::Content IniFile::loadLines() const
 {
     QFile file(m_path);
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly))
         throw Error(u"'%1' dosyası okunamıyor: %2"_s.arg(m_path, file.errorString()));
-    return splitLines(fromCp1254(file.readAll()));
+    const QByteArray bytes = file.readAll();
+    if (bytes.startsWith(utf8Mark))
+        return Content{splitLines(QString::fromUtf8(bytes.mid(3))), true};
+    return Content{splitLines(fromCp1254(bytes)), false};
 }
 
-void IniFile::saveLines(const QStringList& lines)
+void IniFile::saveLines(const Content& content)
 {
     QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes.append(toCp1254(line));
+    if (content.utf8)
+        bytes.append(utf8Mark);
+    for (const QString& line : content.lines) {
+        bytes.append(content.utf8 ? line.toUtf8() : toCp1254(line));
         bytes.append("\r\n");
     }
     try {
@@ -145,7 +157,7 @@ void IniFile::saveLines(const QStringList& lines)
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    const QStringList lines = loadLines();
+    const QStringList lines = loadLines().lines;
     const auto range = findSection(lines, section);
     if (!range)
         return defaultValue;
@@ -164,19 +176,19 @@ int IniFile::readInteger(const QString& section, const QString& key, int default
 
 bool IniFile::sectionExists(const QString& section) const
 {
-    return findSection(loadLines(), section).has_value();
+    return findSection(loadLines().lines, section).has_value();
 }
 
 bool IniFile::valueExists(const QString& section, const QString& key) const
 {
-    const QStringList lines = loadLines();
+    const QStringList lines = loadLines().lines;
     const auto range = findSection(lines, section);
     return range && findKey(lines, *range, key).has_value();
 }
 
 QStringList IniFile::readSection(const QString& section) const
 {
-    const QStringList lines = loadLines();
+    const QStringList lines = loadLines().lines;
     QStringList keys;
     if (const auto range = findSection(lines, section)) {
         for (qsizetype i = range->header + 1; i < range->end; ++i) {
@@ -190,7 +202,8 @@ QStringList IniFile::readSection(const QString& section) const
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    QStringList lines = loadLines();
+    Content content = loadLines();
+    QStringList& lines = content.lines;
     const QString entry = key + u'=' + value;
     if (const auto range = findSection(lines, section)) {
         if (const auto at = findKey(lines, *range, key)) {
@@ -206,7 +219,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         lines.append(u'[' + section + u']');
         lines.append(entry);
     }
-    saveLines(lines);
+    saveLines(content);
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value)
@@ -216,24 +229,26 @@ void IniFile::writeInteger(const QString& section, const QString& key, int value
 
 void IniFile::deleteKey(const QString& section, const QString& key)
 {
-    QStringList lines = loadLines();
+    Content content = loadLines();
+    QStringList& lines = content.lines;
     const auto range = findSection(lines, section);
     if (!range)
         return;
     if (const auto at = findKey(lines, *range, key)) {
         lines.removeAt(*at);
-        saveLines(lines);
+        saveLines(content);
     }
 }
 
 void IniFile::eraseSection(const QString& section)
 {
-    QStringList lines = loadLines();
+    Content content = loadLines();
+    QStringList& lines = content.lines;
     const auto range = findSection(lines, section);
     if (!range)
         return;
     lines.remove(range->header, range->end - range->header);
-    saveLines(lines);
+    saveLines(content);
 }
 
 } // namespace app

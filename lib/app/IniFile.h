@@ -31,8 +31,13 @@ public:
     void eraseSection(const QString& section);
 
 private:
-    QStringList loadLines() const;
-    void saveLines(const QStringList& lines);
+    struct Content
+    {
+        QStringList lines;
+        bool utf8 = false; // the file began with a UTF-8 byte-order mark
+    };
+    Content loadLines() const;
+    void saveLines(const Content& content);
 
     QString m_path;
 };

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <exception>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -92,44 +93,63 @@ bool EnginePreparation::checkEngine(int32_t& btnConnectTag)
 
 void EnginePreparation::offerSetup()
 {
+    // Without the digest no file can be run, so nothing is fetched either: the reason comes first.
+    const std::optional<QString> expected = expectedSetupDigest();
+    if (!expected)
+        return;
     const QString file = setupFile();
-    const QFileInfo before(file);
-    if ((!before.exists() || before.size() == 0) &&
+    // A copy that is empty or not the expected one (a download cut short, another program) is offered
+    // again, as a missing one is.
+    if ((QFileInfo(file).size() == 0 || !setupFileMatches(file, *expected)) &&
         app::confirmYesNo(texts::askDownloadSetup()) == app::DialogButton::Yes) {
         // The host is asked for before anything is removed, so a missing setting leaves the file as it was.
         const QString address = app::siteSettings().require(siteKeys::bdeSetupHost()) + u"/indir/bde.exe"_s;
         QFile::remove(file);
         GetInetFile(address, file);
+        // The downloader leaves an empty file behind a refused request, and a wrong file is no better: a
+        // download that brought nothing usable leaves nothing, so the next press offers it again.
+        const QFileInfo fetched(file);
+        if (fetched.exists() && (fetched.size() == 0 || !setupFileMatches(file, *expected))) {
+            if (fetched.size() > 0)
+                m_report(texts::setupNotVerifiedMismatch(fetched.fileName(), siteKeys::bdeSetupSha256()));
+            QFile::remove(file);
+            return;
+        }
     }
     if (!QFileInfo::exists(file))
         return;
-    if (!setupFileVerified(file))
+    if (!setupFileMatches(file, *expected)) {
+        m_report(texts::setupNotVerifiedMismatch(QFileInfo(file).fileName(), siteKeys::bdeSetupSha256()));
         return;
+    }
     if (app::confirmYesNo(texts::askRunSetup()) == app::DialogButton::Yes)
         runSetup(file);
 }
 
-// A downloaded program runs only when it is the one the site expects.
-bool EnginePreparation::setupFileVerified(const QString& file)
+// A downloaded program runs only when it is the one the site expects: the digest the site settings give, or
+// nothing (with the reason reported) when they give none.
+std::optional<QString> EnginePreparation::expectedSetupDigest()
 {
-    const QString name = QFileInfo(file).fileName();
     const app::SiteSettings& settings = app::siteSettings();
     if (!settings.loadError().isEmpty()) {
         m_report(texts::caughtError(settings.loadError()));
-        return false;
+        return std::nullopt;
     }
     const QString key = siteKeys::bdeSetupSha256();
     const QString expected = settings.value(key).trimmed();
     if (!settings.has(key) || expected.isEmpty()) {
-        m_report(texts::setupNotVerifiedNoSetting(name, key, settings.path()));
-        return false;
+        m_report(texts::setupNotVerifiedNoSetting(QFileInfo(setupFile()).fileName(), key, settings.path()));
+        return std::nullopt;
     }
+    return expected;
+}
+
+bool EnginePreparation::setupFileMatches(const QString& file, const QString& expected)
+{
+    if (!QFileInfo::exists(file))
+        return false;
     const QString actual = sha256Of(file);
-    if (actual.isEmpty() || actual.compare(expected, Qt::CaseInsensitive) != 0) {
-        m_report(texts::setupNotVerifiedMismatch(name, key));
-        return false;
-    }
-    return true;
+    return !actual.isEmpty() && actual.compare(expected, Qt::CaseInsensitive) == 0;
 }
 
 void EnginePreparation::runSetup(const QString& file)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // What the connection step does before it connects: checks that the database engine answers (offering to
 // download and run the engine's set-up program when it does not), tunes six of the engine's settings, and
@@ -16,7 +17,8 @@ public:
 
     // True when the engine answers (its version is reported). Otherwise reports the engine missing and, from
     // the second failing press on (btnConnectTag 1), offers the download when no usable set-up file is there
-    // and the run of the file; then sets the tag to 1 and returns false.
+    // (none, an empty one, or one whose digest is not the site's) and the run of a file with the site's
+    // digest; then sets the tag to 1 and returns false. Without the digest setting only that is reported.
     bool checkEngine(int32_t& btnConnectTag);
     // Rewrites those of the six settings whose text differs from the wanted one; silent.
     void tuneEngineSettings();
@@ -35,7 +37,8 @@ public:
 
 private:
     void offerSetup();
-    bool setupFileVerified(const QString& file);
+    std::optional<QString> expectedSetupDigest();
+    static bool setupFileMatches(const QString& file, const QString& expected);
     void runSetup(const QString& file);
 
     Report m_report;

@@ -130,6 +130,45 @@ private slots:
         QVERIFY(readBytes(path(u"keep.ini"_s)).endsWith("[Tail]\r\nY=2\r\n[New]\r\nK=V\r\n"));
     }
 
+    // A file saved by an editor with a UTF-8 byte-order mark: its first section is found, its letters read as
+    // UTF-8, and a write keeps the mark, the encoding and every other line.
+    void byteOrderMarkIsSkippedAndKept_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QByteArray>("afterWrite");
+
+        QTest::newRow("the first section behind the mark is found")
+            << QByteArray("\xEF\xBB\xBF[SERVER]\r\nServerAdi=HOST\r\n") << u"SERVER"_s << u"ServerAdi"_s
+            << u"HOST"_s << QByteArray("\xEF\xBB\xBF[SERVER]\r\nServerAdi=HOST\r\nK=\xC5\x9F\r\n");
+        QTest::newRow("letters behind the mark are UTF-8 and stay UTF-8")
+            << QByteArray("\xEF\xBB\xBF[SERVER]\nFirma=\xC4\xB0zmir\n") << u"server"_s << u"FIRMA"_s
+            << u"İzmir"_s << QByteArray("\xEF\xBB\xBF[SERVER]\r\nFirma=\xC4\xB0zmir\r\nK=\xC5\x9F\r\n");
+        QTest::newRow("a key on the first line behind the mark")
+            << QByteArray("\xEF\xBB\xBF; note\r\n[A]\r\nX=1\r\n") << u"A"_s << u"X"_s << u"1"_s
+            << QByteArray("\xEF\xBB\xBF; note\r\n[A]\r\nX=1\r\n[SERVER]\r\nK=\xC5\x9F\r\n");
+        QTest::newRow("without a mark the file stays in code page 1254")
+            << QByteArray("[SERVER]\r\nFirma=\xDDzmir\r\n") << u"SERVER"_s << u"Firma"_s << u"İzmir"_s
+            << QByteArray("[SERVER]\r\nFirma=\xDDzmir\r\nK=\xFE\r\n");
+    }
+    void byteOrderMarkIsSkippedAndKept()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        QFETCH(QByteArray, afterWrite);
+        writeBytes(path(u"bom.ini"_s), content);
+        app::IniFile ini(path(u"bom.ini"_s));
+        QCOMPARE(ini.readString(section, key, u"dflt"_s), expected);
+        QVERIFY(ini.sectionExists(section));
+        ini.writeString(u"SERVER"_s, u"K"_s, u"ş"_s);
+        QCOMPARE(readBytes(path(u"bom.ini"_s)), afterWrite);
+        QCOMPARE(ini.readString(section, key, u"dflt"_s), expected);
+    }
+
     void aFullDiskLeavesTheOldFileWhole()
     {
         const QByteArray before = "[SERVER]\r\nServerAdi=HOST\r\n";

@@ -212,6 +212,8 @@ private slots:
     void runTempFolderIsPrivateAndOwn();
     void folderLockHoldsAgainstOtherProcesses_data();
     void folderLockHoldsAgainstOtherProcesses();
+    void folderLockExcludesWhateverTheLockFileIs_data();
+    void folderLockExcludesWhateverTheLockFileIs();
     void carriedFileWrittenOnlyWhenMissing_data();
     void carriedFileWrittenOnlyWhenMissing();
     void carriedFileInReadOnlyFolderThrows();
@@ -328,6 +330,57 @@ void TestPlatformServices::folderLockHoldsAgainstOtherProcesses()
     QVERIFY(!platform::FolderLock::tryLock(m_dir->filePath(u"a"_s).toStdString(), ".lock"));
     moved.reset();
     QVERIFY(platform::FolderLock::tryLock(m_dir->filePath(u"a"_s).toStdString(), ".lock"));
+}
+
+// The lock file turned into a folder or a link (to a file outside the folder, or to nowhere): the lock still
+// excludes a second run, in this process and in another, and the link and what it points at stay untouched.
+void TestPlatformServices::folderLockExcludesWhateverTheLockFileIs_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("the lock file is a folder") << u"folder"_s;
+    QTest::newRow("the lock file links to a file outside") << u"link"_s;
+    QTest::newRow("the lock file links to nothing") << u"dangling"_s;
+    QTest::newRow("the lock file links to a folder outside") << u"linkedFolder"_s;
+}
+
+void TestPlatformServices::folderLockExcludesWhateverTheLockFileIs()
+{
+    QFETCH(QString, kind);
+    const QString folder = m_dir->filePath(u"site"_s);
+    const QString lock = folder + u"/.lock"_s;
+    const QString outside = m_dir->filePath(u"outside"_s);
+    QVERIFY(QDir().mkpath(folder));
+    if (kind == u"folder"_s) {
+        QVERIFY(QDir().mkpath(lock));
+    } else if (kind == u"linkedFolder"_s) {
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(QFile::link(outside, lock));
+    } else {
+        if (kind == u"link"_s)
+            QVERIFY(writeFileBytes(outside, "kept"));
+        QVERIFY(QFile::link(outside, lock));
+    }
+    const QFileInfo outsideBefore(outside);
+
+    auto held = platform::FolderLock::tryLock(folder.toStdString(), ".lock");
+    QVERIFY(held);
+    QVERIFY(!platform::FolderLock::tryLock(folder.toStdString(), ".lock"));
+    QCOMPARE(QProcess::execute(u"flock"_s, {u"-n"_s, folder, u"true"_s}), 1);
+
+    if (kind == u"link"_s) {
+        QFile f(outside);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("kept"));
+        QCOMPARE(QFileInfo(outside).lastModified(), outsideBefore.lastModified());
+    }
+    if (kind == u"dangling"_s)
+        QVERIFY(!QFileInfo::exists(outside)); // the link is not followed to create its target
+    if (kind == u"linkedFolder"_s)
+        QVERIFY(QDir(outside).isEmpty());
+    QCOMPARE(QFileInfo(lock).isSymLink(), kind != u"folder"_s);
+
+    held.reset();
+    QVERIFY(platform::FolderLock::tryLock(folder.toStdString(), ".lock"));
 }
 
 void TestPlatformServices::carriedFileWrittenOnlyWhenMissing_data()

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -165,30 +166,105 @@ private slots:
         QCOMPARE(tag, 1);
     }
 
+    // A file that is not the site's is never run. Without a digest setting that is said before any question
+    // (nothing could be run, so nothing is fetched); a file with another digest is offered for download
+    // again.
     void anUnverifiedFileIsNotRun_data()
     {
         QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QStringList>("questions");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no digest setting") << QByteArray("[Site]\r\n") << u"site ayarı yok"_s;
-        QTest::newRow("an empty digest setting")
-            << QByteArray("[Site]\r\nBdeSetupSha256=\r\n") << u"site ayarı yok"_s;
-        QTest::newRow("another file's digest")
-            << ("[Site]\r\nBdeSetupSha256=" + sha256("other").toLatin1() + "\r\n") << u"uyuşmuyor"_s;
+        QTest::newRow("no digest setting: no question")
+            << QByteArray("[Site]\r\n") << QStringList() << u"site ayarı yok"_s;
+        QTest::newRow("an empty digest setting: no question")
+            << QByteArray("[Site]\r\nBdeSetupSha256=\r\n") << QStringList() << u"site ayarı yok"_s;
+        QTest::newRow("another file's digest: the download is offered again")
+            << ("[Site]\r\nBdeSetupSha256=" + sha256("other").toLatin1() + "\r\n")
+            << QStringList{downloadQuestion} << u"uyuşmuyor"_s;
     }
     void anUnverifiedFileIsNotRun()
     {
         QFETCH(QByteArray, settings);
+        QFETCH(QStringList, questions);
         QFETCH(QString, reason);
         m_site->writeSiteSettings(settings);
         m_site->writeProgramFile(u"bde.exe"_s, fakeSetup);
+        for (qsizetype i = 0; i < questions.size(); ++i)
+            m_site->dialogs().answer(DialogButton::No);
         int32_t tag = 1;
         QVERIFY(!m_prep->checkEngine(tag));
-        QVERIFY(m_site->dialogs().shown().isEmpty());
+        QCOMPARE(m_site->dialogs().shownTexts(), questions);
         QVERIFY(!setupRan());
         QCOMPARE(m_report.size(), 2);
         QVERIFY2(m_report[1].startsWith(u"bde.exe çalıştırılmadı"_s) &&
                      m_report[1].contains(u"BdeSetupSha256"_s) && m_report[1].contains(reason),
                  qPrintable(m_report[1]));
+        QCOMPARE(m_site->readProgramFile(u"bde.exe"_s), fakeSetup); // a refused download removes nothing
+    }
+
+    // What the download leaves: only a file with the site's digest stays and is offered to run; an answer
+    // that is refused (404) or brings another file leaves nothing, so the next press offers it again.
+    void aDownloadLeavesOnlyAUsableFile_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // the copy in the program folder; null: none
+        QTest::addColumn<QByteArray>("served"); // null: the server answers 404
+        QTest::addColumn<bool>("ran");
+        QTest::addColumn<QStringList>("reported"); // after "BDE Kurulu değil!"
+        QTest::addColumn<bool>("trickle");         // the server sends one byte of its answer at a time
+        const QString mismatch =
+            u"bde.exe çalıştırılmadı: dosyanın SHA-256 özeti 'BdeSetupSha256' site ayarındaki değerle uyuşmuyor."_s;
+        QTest::newRow("a copy with another digest is fetched again and run")
+            << QByteArray("an older set-up") << fakeSetup << true << QStringList() << false;
+        QTest::newRow("an empty copy is fetched again and run")
+            << QByteArray("") << fakeSetup << true << QStringList() << false;
+        QTest::newRow("a refused download leaves no file")
+            << QByteArray() << QByteArray() << false << QStringList() << false;
+        QTest::newRow("a refused download removes the unusable copy too")
+            << QByteArray("an older set-up") << QByteArray() << false << QStringList() << false;
+        QTest::newRow("a download of another file leaves no file and says why")
+            << QByteArray() << QByteArray("not the set-up") << false << QStringList{mismatch} << false;
+        // Served a byte at a time, headers too: the downloader is stopped at the floor.
+        QTest::newRow("a trickling download is ended and leaves no file")
+            << QByteArray() << fakeSetup << false << QStringList() << true;
+    }
+    void aDownloadLeavesOnlyAUsableFile()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, served);
+        QFETCH(bool, ran);
+        QFETCH(QStringList, reported);
+        QFETCH(bool, trickle);
+        qputenv("VELKA_FLOOR_SECONDS", "2");
+        const auto restore = qScopeGuard([] { qunsetenv("VELKA_FLOOR_SECONDS"); });
+        QVERIFY(QDir(m_site->path(u"www"_s)).mkpath(u"indir"_s));
+        if (!served.isNull()) {
+            QFile f(m_site->path(u"www/indir/bde.exe"_s));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(served);
+        }
+        updateserver::UpdateServer server(m_site->path(u"www"_s));
+        QVERIFY2(server.listen(), qPrintable(server.errorString()));
+        if (trickle) {
+            updateserver::Misbehaviour m;
+            m.trickleDelayMs = 300;
+            server.setMisbehaviour(u"/indir/bde.exe"_s, m);
+        }
+        m_site->writeSiteSettings("[Site]\r\nBdeSetupHost=127.0.0.1:" + QByteArray::number(server.port()) +
+                                  "\r\nBdeSetupSha256=" + sha256(fakeSetup).toLatin1() + "\r\n");
+        if (!before.isNull())
+            m_site->writeProgramFile(u"bde.exe"_s, before);
+        m_site->dialogs().answer(DialogButton::Yes);
+        if (ran)
+            m_site->dialogs().answer(DialogButton::Yes);
+        int32_t tag = 1;
+        QVERIFY(!m_prep->checkEngine(tag));
+        QCOMPARE(server.getCount(u"/indir/bde.exe"_s), 1);
+        const QStringList questions =
+            ran ? QStringList{downloadQuestion, runQuestion} : QStringList{downloadQuestion};
+        QCOMPARE(m_site->dialogs().shownTexts(), questions);
+        QCOMPARE(setupRan(), ran);
+        QCOMPARE(QFile::exists(m_site->programFile(u"bde.exe"_s)), ran);
+        QCOMPARE(m_report, QStringList{u"BDE Kurulu değil!"_s} + reported);
     }
 
     void theSetupIsDownloadedFromTheSiteHostThenVerifiedAndRun()
@@ -228,6 +304,7 @@ private slots:
         QVERIFY(!m_prep->checkEngine(tag));
         QCOMPARE(server.getCount(u"/indir/bde.exe"_s), 1);
         QVERIFY(!setupRan());
+        QVERIFY(!QFile::exists(m_site->programFile(u"bde.exe"_s)));
         QCOMPARE(m_report.first(), u"BDE Kurulu değil!"_s);
         for (const QString& line : m_report)
             QVERIFY2(!line.contains(u"indirilemedi"_s), qPrintable(line));
@@ -235,7 +312,7 @@ private slots:
 
     void aMissingHostIsReportedBeforeAnythingIsRemoved()
     {
-        m_site->writeSiteSettings("[Site]\r\n");
+        m_site->writeSiteSettings("[Site]\r\nBdeSetupSha256=" + sha256(fakeSetup).toLatin1() + "\r\n");
         m_site->writeProgramFile(u"bde.exe"_s, QByteArray());
         m_site->dialogs().answer(DialogButton::Yes);
         int32_t tag = 1;

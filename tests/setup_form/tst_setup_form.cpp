@@ -269,6 +269,8 @@ private slots:
     // Without the engine the first press only reports it; the second asks the questions. The page stays.
     void pressesWithoutTheEngineStayOnTheFirstPage()
     {
+        // The download is offered only where a downloaded file could be checked.
+        m_site->writeSiteSettings("[Site]\r\nBdeSetupSha256=" + QByteArray(64, '0') + "\r\n");
         TFFirmaDB& form = start();
         form.btnConnect->click();
         QCOMPARE(form.cxPage->currentIndex(), 0);

@@ -1,4 +1,5 @@
 #include "FormFit.h"
+#include "HttpClient.h"
 #include "Startup.h"
 #include "TestSite.h"
 #include "ULog.h"
@@ -62,6 +63,21 @@ private slots:
                  "a question was asked that the test did not answer");
         m_startup.reset();
         m_site.reset();
+    }
+
+    // Start-up sends no request, so it maps no network stack; the first request loads it. (First of the
+    // cases: once loaded, the stack stays for the process.)
+    void theNetworkStackIsLoadedAtTheFirstRequestOnly()
+    {
+        const auto networkMapped = [] {
+            QFile maps(u"/proc/self/maps"_s);
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Network");
+        };
+        QVERIFY2(!networkMapped(), "the test program itself maps the network stack");
+        TfAna& form = start();
+        QVERIFY(!networkMapped());
+        QVERIFY_THROWS_EXCEPTION(HttpError, form.IdHTTP1->get(u"http://127.0.0.1:1/"_s));
+        QVERIFY(networkMapped());
     }
 
     void mainFormOpensInWebModeWithItsControls()

@@ -2,6 +2,7 @@
 // offscreen, the carried extractor unpacking real archives into a temporary program folder.
 
 #include "CommandLine.h"
+#include "ModuleFiles.h"
 #include "ModuleFixtures.h"
 #include "ModuleStore.h"
 #include "SelfReplacement.h"
@@ -23,6 +24,7 @@
 #include "platform/atomicfile.h"
 #include "platform/folderlock.h"
 #include "platform/nextlogon.h"
+#include "platform/programfolder.h"
 #include "platform/registry.h"
 
 #include <QApplication>
@@ -426,6 +428,14 @@ private slots:
             << u"wget.exe"_s
             << QStringList{u"MORDELAN modülü kurulmadı: arşivi programın kendi dosyasını değiştirecekti "
                            "(wget.exe)"_s};
+        // The updater's own files, in any letter case: its replacement script (run at the next logon), its
+        // record of the waiting new version, the folder's lock.
+        for (const char* name : {"Guncel.sh", "GUNCEL.SH", "guncel.pending", "Guncel.PENDING", "Guncel.bat",
+                                 ".GuncelVelka.lock", ".guncelvelka.LOCK"})
+            QTest::addRow("an archive carrying %s is refused", name)
+                << QString::fromLatin1(name)
+                << QStringList{u"MORDELAN modülü kurulmadı: arşivi programın kendi dosyasını değiştirecekti "
+                               "(%1)"_s.arg(QString::fromLatin1(name))};
         QTest::newRow("an empty table is not offered") << u"empty table"_s << QStringList();
     }
     void aModuleThatCannotBeInstalledKeepsItsVersion()
@@ -498,6 +508,9 @@ private slots:
             app::IniFile(m_site->programFile(u"Karvexa.ini"_s)).readString(u"SERVER"_s, u"ServerAdi"_s, {}),
             server);
         QVERIFY(!iniBefore.isEmpty());
+        for (const QString& own : {u"Guncel.sh"_s, u"Guncel.pending"_s, u"Guncel.bat"_s})
+            QVERIFY2(!platform::findFileNoCase(m_site->programFolder().toStdString(), own.toStdString()),
+                     qPrintable(own));
         // The other module is installed unless nothing can be unpacked at all.
         QCOMPARE(installedVersion(u"NUBDA"_s), fault == u"no extractor"_s ? u"1.0.0"_s : u"1.0.1"_s);
         QCOMPARE(m_site->readProgramFile(u"NUBDA.exe"_s),
@@ -513,6 +526,44 @@ private slots:
                      .entryList({u".kurulum-*"_s}, QDir::AllEntries | QDir::Hidden)
                      .isEmpty(),
                  "no staging folder stays behind");
+    }
+
+    // Which unpacked entries make an archive refused: another module may not bring the updater's program file
+    // (under the running file's name or the module's, in any letter case) nor the new one waiting in TEMP;
+    // the updater's own module brings its program file, but not the waiting one.
+    void updaterOwnFilesAreRefusedToOtherModules_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("updaterModule");
+        QTest::addColumn<bool>("refused");
+        const QString running = QFileInfo(runningProgramFile()).fileName();
+        QTest::newRow("another module carrying the running program file") << running << false << true;
+        QTest::newRow("another module carrying the running program file in other letters")
+            << running.toUpper() << false << true;
+        QTest::newRow("another module carrying the updater module's program file")
+            << u"guncelvelka.EXE"_s << false << true;
+        QTest::newRow("another module carrying the new program waiting in TEMP")
+            << u"temp/GUNCELVELKA.exe"_s << false << true;
+        QTest::newRow("the updater's own module brings its program file")
+            << u"GuncelVelka.exe"_s << true << false;
+        QTest::newRow("the updater's own module may not bring the waiting one")
+            << u"TEMP/GuncelVelka.exe"_s << true << true;
+        QTest::newRow("the updater's own module may not bring the script") << u"Guncel.SH"_s << true << true;
+        QTest::newRow("a file of that name in another folder is the module's own")
+            << u"Raporlar/GuncelVelka.exe"_s << false << false;
+        QTest::newRow("a module's own program file") << u"MORDELAN.exe"_s << false << false;
+    }
+    void updaterOwnFilesAreRefusedToOtherModules()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, updaterModule);
+        QFETCH(bool, refused);
+        QTemporaryDir staging;
+        QVERIFY(QDir(staging.path()).mkpath(QFileInfo(entry).path()));
+        writeFile(staging.filePath(entry), "from the archive");
+        const QString found = entryReplacingSiteFile(
+            staging.path(), updaterOwnFiles(u"Karvexa.ini"_s, u"GuncelVelka"_s, updaterModule));
+        QCOMPARE(found, refused ? entry : QString());
     }
 
     // Faults at chosen places of one module's installation: every installed file is afterwards either the old
@@ -711,6 +762,14 @@ private slots:
             << u"locked"_s
             << u"Bu Klasörde Başka Bir Güncelleme Programı Çalışıyor.\r\rLütfen O Güncelleme Bittikten Sonra "
                "Tekrar Deneyiniz..."_s;
+        QTest::newRow("another updater while the lock file is a folder")
+            << u"lockIsFolder"_s
+            << u"Bu Klasörde Başka Bir Güncelleme Programı Çalışıyor.\r\rLütfen O Güncelleme Bittikten Sonra "
+               "Tekrar Deneyiniz..."_s;
+        QTest::newRow("another updater while the lock file links outside the folder")
+            << u"lockIsLink"_s
+            << u"Bu Klasörde Başka Bir Güncelleme Programı Çalışıyor.\r\rLütfen O Güncelleme Bittikten Sonra "
+               "Tekrar Deneyiniz..."_s;
         QTest::newRow("a double quote in the folder's name")
             << u"quote"_s
             << u"Program Klasörünün Adında Çift Tırnak (\") Var:\r\r%1\r\rLütfen Programı Adında Çift Tırnak "
@@ -722,7 +781,19 @@ private slots:
         QFETCH(QString, message);
         std::optional<platform::FolderLock> other;
         const QString quoted = m_site->path(u"Karvexa \"Yeni\""_s);
-        if (cause == u"locked"_s) {
+        const bool locked = cause != u"quote"_s;
+        const QString lockFile = m_site->programFile(u".GuncelVelka.lock"_s);
+        const QString outside = m_site->path(u"elsewhere.txt"_s);
+        if (cause == u"lockIsFolder"_s)
+            QVERIFY(QDir().mkpath(lockFile));
+        if (cause == u"lockIsLink"_s) {
+            QFile f(outside);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("kept") == 4);
+            f.close();
+            QFile::remove(lockFile);
+            QVERIFY(QFile::link(outside, lockFile));
+        }
+        if (locked) {
             other = platform::FolderLock::tryLock(m_site->programFolder().toStdString(), ".GuncelVelka.lock");
             QVERIFY(other);
         } else {
@@ -737,12 +808,17 @@ private slots:
         QVERIFY(!m_startup->mainForm());
         QCOMPARE(m_site->dialogs().shownTexts(), QStringList{message});
         QCOMPARE(m_site->dialogs().shown().first().kind, app::DialogKind::Warning);
-        QVERIFY(!QFile::exists(m_site->programFile(u"unrar.exe"_s)) || cause == u"locked"_s);
+        QVERIFY(!QFile::exists(m_site->programFile(u"unrar.exe"_s)) || locked);
         QVERIFY(QDir(quoted).isEmpty());
+        if (cause == u"lockIsLink"_s) {
+            QFile f(outside);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("kept"));
+        }
         m_startup.reset();
         // Once the other one has ended, the next start goes ahead.
         other.reset();
-        if (cause == u"locked"_s) {
+        if (locked) {
             app::application().resetForTesting();
             start();
             QVERIFY(m_startup->mainForm());

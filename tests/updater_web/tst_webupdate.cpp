@@ -607,6 +607,72 @@ private slots:
         QVERIFY(!fWeb->bbtnileri->isVisible());
         fAna->setTag(-1);
     }
+
+    // A server that keeps every transfer alive with a byte now and then (never silent for the read time-out)
+    // is given up at the transfer floor, and each transfer then takes its failure's road. The floor's period
+    // is shortened so that no test waits for it.
+    void aTrickleEndsAtTheFloor_data()
+    {
+        QTest::addColumn<QString>("trickling"); // "list", "size" or "download"
+        QTest::newRow("the version list: the server counts as out of reach") << u"list"_s;
+        QTest::newRow("a size request: the error box, only the cancel button left") << u"size"_s;
+        QTest::newRow("the downloader: the module is logged and offered again") << u"download"_s;
+    }
+    void aTrickleEndsAtTheFloor()
+    {
+        QFETCH(QString, trickling);
+        HttpClient::setTransferFloor(transferFloorBytesPerSecond, std::chrono::milliseconds(1500));
+        qputenv("VELKA_FLOOR_SECONDS", "2");
+        const auto restore = qScopeGuard([] {
+            HttpClient::setTransferFloor(transferFloorBytesPerSecond, transferFloorPeriod);
+            qunsetenv("VELKA_FLOOR_SECONDS");
+        });
+        WebSite::createModuleTable(u"MORDELAN"_s);
+        web().publishVersions({{u"MORDELAN"_s, u"1.0.0"_s, releaseDate}});
+        web().publish(u"MORDELAN"_s, WebSite::archive(u"MORDELAN"_s, 20000));
+        Misbehaviour trickle;
+        trickle.trickleDelayMs = 300;
+        if (trickling == u"list"_s)
+            web().server().setMisbehaviour(editionPath + u"Versiyonlar.txt"_s, trickle);
+        else if (trickling == u"size"_s)
+            web().server().setMisbehaviour(WebSite::archiveUrlPath(u"MORDELAN"_s), trickle);
+        else // the size comes at once, the body a byte at a time
+            web().server().setMisbehaviour(WebSite::archiveUrlPath(u"MORDELAN"_s), slow(1, 300));
+
+        web().openWebForm();
+        QVERIFY(fWeb);
+        if (trickling == u"list"_s) {
+            QCOMPARE(web().dialogs().shownTexts(),
+                     (QStringList{u"Web Sayfası Bulunamıyor.\rİnternete Bağlı Olduğunuzdan Emin Olunuz.."_s,
+                                  u"Herhangi bir güncelleme yok."_s}));
+            QVERIFY(app::application().terminated());
+            return;
+        }
+        QCOMPARE(WebSite::checkMarks(*fWeb), WebSite::marksFor({u"MORDELAN"_s}));
+        if (trickling == u"download"_s)
+            web().dialogs().answer(app::DialogButton::Yes);
+        QPointer<TfWeb> first = fWeb.data();
+        QTest::mouseClick(first->bbtnileri, Qt::LeftButton);
+        const QList<app::DialogRequest> shown = web().dialogs().shown();
+        QCOMPARE(shown.size(), 1);
+        if (trickling == u"size"_s) {
+            QCOMPARE(shown.first().kind, app::DialogKind::Error);
+            QVERIFY2(shown.first().text.contains(u"bayttan az veri"_s) &&
+                         shown.first().text.contains(WebSite::archiveUrlPath(u"MORDELAN"_s)),
+                     qPrintable(shown.first().text));
+            QCOMPARE(web().server().getCount(WebSite::archiveUrlPath(u"MORDELAN"_s)), 0);
+            QVERIFY(fWeb->bbtnVazgec->isVisible());
+            QVERIFY(!fWeb->bbtnileri->isVisible());
+        } else {
+            QCOMPARE(shown.first().text, u"İndirilemeyen modüller mevcut indirilmeye devam edilsinmi?"_s);
+            QCOMPARE(web().dialogs().logAtQuestion, QStringList{firstLine(u"MORDELAN"_s)});
+            QVERIFY(WebSite::rows(u"MORDELAN"_s).isEmpty());
+            // Offered again on the new form.
+            QVERIFY(fWeb && fWeb != first);
+            QCOMPARE(WebSite::checkMarks(*fWeb), WebSite::marksFor({u"MORDELAN"_s}));
+        }
+        fAna->setTag(-1);
+    }
 };
 
 QTEST_MAIN(TestWebUpdate)

@@ -138,6 +138,8 @@ private slots:
     void slowBodyCompletes();
     void stallSendsHeadersThenNothing_data();
     void stallSendsHeadersThenNothing();
+    void trickleSendsTheWholeAnswerAByteAtATime_data();
+    void trickleSendsTheWholeAnswerAByteAtATime();
     void countsAndLogsRequests();
     void wgetDownloadsArchive();
     void versionDetails_data();
@@ -380,6 +382,35 @@ void TestUpdateServer::stallSendsHeadersThenNothing()
         QCOMPARE(headerEnd, answer.size() - 4);
     else
         QCOMPARE(headerEnd, -1);
+}
+
+void TestUpdateServer::trickleSendsTheWholeAnswerAByteAtATime_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::newRow("GET: headers and body one byte at a time") << "GET"_ba;
+    QTest::newRow("HEAD: the headers one byte at a time") << "HEAD"_ba;
+}
+
+void TestUpdateServer::trickleSendsTheWholeAnswerAByteAtATime()
+{
+    QFETCH(QByteArray, method);
+    QString error;
+    const auto parsed = updateserver::parseMisbehaviours(archivePath + u" trickle 50"_s, &error);
+    QVERIFY2(parsed, qPrintable(error));
+    m_server->setMisbehaviour(archivePath, parsed->value(archivePath));
+
+    QTcpSocket socket;
+    QVERIFY(askToClose(socket, m_server->port(), method, archivePath.toLatin1()));
+    // The bytes come one by one, so they arrive in many reads, not in one piece.
+    QByteArray answer;
+    int reads = 0;
+    while (answer.size() < 10) {
+        QVERIFY(socket.bytesAvailable() > 0 || socket.waitForReadyRead(5000));
+        answer += socket.read(10 - answer.size());
+        ++reads;
+    }
+    QVERIFY2(reads >= 5, qPrintable(QString::number(reads)));
+    QCOMPARE(answer, "HTTP/1.1 2"_ba);
 }
 
 void TestUpdateServer::countsAndLogsRequests()

@@ -22,7 +22,8 @@ void BodyStreamer::start(QTcpSocket* socket, std::unique_ptr<QFile> file, const 
 }
 
 BodyStreamer::BodyStreamer(QTcpSocket* socket, std::unique_ptr<QFile> file, const Plan& plan)
-    : QObject(socket), m_socket(socket), m_file(std::move(file)), m_plan(plan), m_remaining(plan.bytesToSend)
+    : QObject(socket), m_socket(socket), m_file(std::move(file)), m_plan(plan),
+      m_remaining(plan.bytesToSend + plan.prefix.size()), m_prefix(plan.prefix)
 {
     if (m_plan.pauseMs > 0) {
         m_timer = new QTimer(this);
@@ -60,7 +61,11 @@ void BodyStreamer::sendOnePiece()
 
 bool BodyStreamer::writePiece()
 {
-    const QByteArray piece = m_file->read(std::min(m_plan.pieceBytes, m_remaining));
+    const qint64 wanted = std::min(m_plan.pieceBytes, m_remaining);
+    QByteArray piece = m_prefix.left(wanted);
+    m_prefix.remove(0, piece.size());
+    if (piece.size() < wanted && m_file)
+        piece += m_file->read(wanted - piece.size());
     if (piece.isEmpty()) {
         // The file shrank or cannot be read: the body cannot be completed, so the client must see
         // a broken connection rather than a quietly short answer.

@@ -147,6 +147,18 @@ int HttpFront::answerFile(const QHttpServerRequest& request, QTcpSocket* socket,
     else if (!misbehaviour.omitHeadContentLength)
         headers +=
             "Content-Length: " + QByteArray::number(misbehaviour.headAnnouncedSize.value_or(size)) + "\r\n";
+    if (misbehaviour.trickleDelayMs > 0) {
+        // Every byte comes after a pause, so that each one alone keeps a read time-out from running out.
+        BodyStreamer::Plan plan;
+        plan.prefix = headers + "\r\n";
+        plan.bytesToSend = head ? 0 : size;
+        plan.pieceBytes = 1;
+        plan.pauseMs = misbehaviour.trickleDelayMs;
+        plan.closeWhenDone = m_closeAfterAnswer;
+        m_bodyStreaming = true;
+        BodyStreamer::start(socket, head ? nullptr : std::move(file), plan);
+        return 200;
+    }
     if (misbehaviour.stallAfterHeaders) {
         // A HEAD answer is complete with its blank line, so a stalling one holds that line back.
         socket->write(head ? headers : headers + "\r\n");

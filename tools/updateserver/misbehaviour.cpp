@@ -58,6 +58,12 @@ QString applyWord(const QStringList& words, Misbehaviour* m)
             return u"\"slow\" needs a piece size and a pause in milliseconds (at most 60000)"_s;
         m->slowChunkBytes = a;
         m->slowDelayMs = int(b);
+    } else if (word == "trickle"_L1) {
+        if (QString e = needArgs(1); !e.isEmpty())
+            return e;
+        if (!readNumber(words.at(2), 1, &a) || a > 60000)
+            return u"\"trickle\" needs a pause in milliseconds (at most 60000)"_s;
+        m->trickleDelayMs = int(a);
     } else if (word == "stall"_L1) {
         if (QString e = needArgs(0); !e.isEmpty())
             return e;

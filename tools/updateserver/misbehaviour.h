@@ -21,6 +21,8 @@ struct Misbehaviour
     int slowDelayMs = 0;                     // ...with this pause after each piece
     bool stallAfterHeaders = false;          // GET sends its headers, HEAD all but the blank line ending
                                              // them; then nothing more, the connection left open
+    int trickleDelayMs = 0;                  // HEAD and GET send the whole answer, headers too, one byte
+                                             // after each pause of this length
 
     bool isSlow() const { return slowChunkBytes > 0 && slowDelayMs > 0; }
 };
@@ -34,6 +36,7 @@ struct Misbehaviour
 //   short N              GET sends only the first N bytes, then closes
 //   slow BYTES MS        GET sends BYTES every MS milliseconds
 //   stall                the headers, then nothing (the connection stays open)
+//   trickle MS           the whole answer, headers too, one byte every MS milliseconds
 // On an error returns nothing and sets *error to a text naming the line.
 std::optional<QHash<QString, Misbehaviour>> parseMisbehaviours(const QString& text, QString* error);
 

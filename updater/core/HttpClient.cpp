@@ -1,21 +1,22 @@
 #include "HttpClient.h"
 
-#include "app/DownloadCommand.h"
+#include "HttpModule.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkCookieJar>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
-#include <QUrl>
+#include "app/DownloadCommand.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 std::chrono::milliseconds currentReadTimeout = downloaderReadTimeout;
+qint64 floorBytesPerSecond = transferFloorBytesPerSecond;
+std::chrono::milliseconds floorPeriod = transferFloorPeriod;
 } // namespace
+
+void HttpClient::setTransferFloor(qint64 bytesPerSecond, std::chrono::milliseconds period)
+{
+    floorBytesPerSecond = bytesPerSecond;
+    floorPeriod = period;
+}
 
 void HttpClient::setReadTimeout(std::chrono::milliseconds timeout)
 {
@@ -27,12 +28,7 @@ std::chrono::milliseconds HttpClient::readTimeout()
     return currentReadTimeout;
 }
 
-HttpClient::HttpClient(QObject* parent)
-    : QObject(parent), m_manager(std::make_unique<QNetworkAccessManager>())
-{
-    m_manager->setCookieJar(new QNetworkCookieJar(m_manager.get()));
-    m_manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-}
+HttpClient::HttpClient(QObject* parent) : QObject(parent) {}
 
 HttpClient::~HttpClient() = default;
 
@@ -40,10 +36,6 @@ void HttpClient::setProxy(const QString& host, int port)
 {
     m_proxyHost = host;
     m_proxyPort = port;
-    if (host.isEmpty())
-        m_manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-    else
-        m_manager->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, host, quint16(port)));
 }
 
 HttpResponse HttpClient::get(const QString& url)
@@ -58,57 +50,48 @@ HttpResponse HttpClient::head(const QString& url)
 
 HttpResponse HttpClient::send(const QString& url, bool headOnly)
 {
-    QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("Accept", "text/html, */*");
-    request.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
-    if (m_sendNoCache)
-        request.setRawHeader("Cache-Control", "no-cache");
+    // The network stack is loaded with the first request, not at start-up.
+    if (!m_transport)
+        m_transport = createHttpTransport();
+    HttpTransportRequest request;
+    request.url = url;
+    request.headOnly = headOnly;
+    request.sendNoCache = m_sendNoCache;
+    request.proxyHost = m_proxyHost;
+    request.proxyPort = m_proxyPort;
+    request.readTimeout = currentReadTimeout;
+    request.floorBytesPerSecond = floorBytesPerSecond;
+    request.floorPeriod = floorPeriod;
+    HttpTransportResult answer = m_transport->send(request);
 
-    std::unique_ptr<QNetworkReply> reply(headOnly ? m_manager->head(request) : m_manager->get(request));
-    QEventLoop loop;
-    connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // Every sign of life from the server starts the wait anew, as the downloader's read time-out does.
-    QTimer silence;
-    silence.setSingleShot(true);
-    silence.setInterval(currentReadTimeout);
-    bool timedOut = false;
-    connect(&silence, &QTimer::timeout, reply.get(), [&timedOut, &reply] {
-        timedOut = true;
-        reply->abort();
-    });
-    const auto alive = [&silence] { silence.start(); };
-    connect(reply.get(), &QNetworkReply::metaDataChanged, &silence, alive);
-    connect(reply.get(), &QNetworkReply::downloadProgress, &silence, alive);
-    connect(reply.get(), &QNetworkReply::uploadProgress, &silence, alive);
-    if (!reply->isFinished()) {
-        silence.start();
-        loop.exec(); // all events, so a cancel button still works during the request
-    }
-    if (timedOut)
+    switch (answer.outcome) {
+    case HttpTransportResult::Outcome::Finished:
+        break;
+    case HttpTransportResult::Outcome::TimedOut:
         throw HttpError(u"Sunucu %1 saniye boyunca yanıt vermedi: %2"_s.arg(
                             QString::number(double(currentReadTimeout.count()) / 1000.0), url),
                         0);
-    // An end of the program ends every running loop: what arrived until then is no answer.
-    if (!reply->isFinished()) {
-        reply->abort();
+    case HttpTransportResult::Outcome::TooSlow:
+        throw HttpError(u"Sunucu %1 saniye boyunca saniyede %2 bayttan az veri gönderdi: %3"_s.arg(
+                            QString::number(double(floorPeriod.count()) / 1000.0),
+                            QString::number(floorBytesPerSecond), url),
+                        0);
+    case HttpTransportResult::Outcome::Interrupted:
+        // An end of the program ends every running loop: what arrived until then is no answer.
         throw HttpError(u"İstek yarıda kesildi: %1"_s.arg(url), 0);
     }
 
     HttpResponse response;
-    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->hasRawHeader("Content-Length"))
-        response.contentLength = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    response.status = answer.status;
+    response.contentLength = answer.contentLength;
     if (headOnly && response.status == 404)
         return response;
     if (response.status == 0)
-        throw HttpError(u"%1 adresine ulaşılamadı: %2"_s.arg(url, reply->errorString()), 0);
+        throw HttpError(u"%1 adresine ulaşılamadı: %2"_s.arg(url, answer.errorString), 0);
     if (response.status < 200 || response.status > 299)
-        throw HttpError(u"HTTP/1.1 %1 %2"_s.arg(response.status)
-                            .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()),
-                        response.status);
-    if (reply->error() != QNetworkReply::NoError)
-        throw HttpError(u"%1 adresine ulaşılamadı: %2"_s.arg(url, reply->errorString()), response.status);
-    response.body = reply->readAll();
+        throw HttpError(u"HTTP/1.1 %1 %2"_s.arg(response.status).arg(answer.reasonPhrase), response.status);
+    if (!answer.errorString.isEmpty())
+        throw HttpError(u"%1 adresine ulaşılamadı: %2"_s.arg(url, answer.errorString), response.status);
+    response.body = std::move(answer.body);
     return response;
 }

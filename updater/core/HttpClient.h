@@ -9,7 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
-class QNetworkAccessManager;
+class HttpTransport;
 
 // A failed request: no connection, a status outside the success range, or a redirect (never followed).
 // message() is the text the error box shows; status() is the HTTP status, 0 when there was none.
@@ -36,7 +36,8 @@ struct HttpResponse
 
 // A blocking HTTP client. While it waits, a local event loop keeps the windows painting. It follows no
 // redirect, keeps cookies, and verifies certificates on https (nothing turns that off). A server that sends
-// nothing for the read time-out (no answer, or headers and then no more) fails the request.
+// nothing for the read time-out (no answer, or headers and then no more) fails the request, and so does one
+// whose answer trickles in below the transfer floor.
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -56,6 +57,9 @@ public:
     // test shortens it.
     static void setReadTimeout(std::chrono::milliseconds timeout);
     static std::chrono::milliseconds readTimeout();
+    // Every answer must bring at least bytesPerSecond on average over each period, headers included, or the
+    // request fails, however regularly its bytes come; tests lower the period.
+    static void setTransferFloor(qint64 bytesPerSecond, std::chrono::milliseconds period);
 
     // GET: raises HttpError unless the answer is a success.
     HttpResponse get(const QString& url);
@@ -65,7 +69,7 @@ public:
 private:
     HttpResponse send(const QString& url, bool headOnly);
 
-    std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::unique_ptr<HttpTransport> m_transport; // made at the first request
     QString m_proxyHost;
     int m_proxyPort = 0;
     bool m_sendNoCache = false;

@@ -1,5 +1,7 @@
 #include "ModuleFiles.h"
 
+#include "SelfReplacement.h"
+
 #include "app/Error.h"
 #include "app/SiteSettings.h"
 #include "platform/atomicfile.h"
@@ -52,17 +54,63 @@ void removeStaleStagingFolders(const QString& programFolder)
 
 QStringList siteOwnFiles(const QString& productIniFile)
 {
-    return {productIniFile, app::SiteSettings::fileName(), u"wget.exe"_s, u"unrar.exe"_s};
+    return {
+        productIniFile,  app::SiteSettings::fileName(), u"wget.exe"_s,         u"unrar.exe"_s, u"Guncel.sh"_s,
+        u"Guncel.bat"_s, u"Guncel.pending"_s,           u".GuncelVelka.lock"_s};
 }
 
-QString entryReplacingSiteFile(const QString& staging, const QStringList& names)
+QStringList updaterOwnFiles(const QString& productIniFile, const QString& updaterModuleName,
+                            bool updaterModule)
+{
+    QStringList names = siteOwnFiles(productIniFile);
+    names << u"TEMP/"_s + updaterModuleName + u".exe"_s;
+    // The updater's own module brings the new program file, which only the checked self-replacement moves.
+    if (!updaterModule)
+        names << updaterModuleName + u".exe"_s << QFileInfo(runningProgramFile()).fileName();
+    return names;
+}
+
+namespace {
+
+QString topLevelEntryNamed(const QString& folder, const QStringList& names)
 {
     const QStringList entries =
-        QDir(staging).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& entry : entries)
         for (const QString& name : names)
             if (platform::equalsNoCase(entry.toStdString(), name.toStdString()))
                 return entry;
+    return {};
+}
+
+} // namespace
+
+QString entryReplacingSiteFile(const QString& staging, const QStringList& names)
+{
+    QStringList topLevel;
+    for (const QString& name : names)
+        if (!name.contains(u'/'))
+            topLevel.append(name);
+    if (const QString entry = topLevelEntryNamed(staging, topLevel); !entry.isEmpty())
+        return entry;
+    // A name with a folder in it is looked for in that folder of the archive.
+    try {
+        for (const QString& name : names) {
+            const qsizetype slash = name.indexOf(u'/');
+            if (slash < 0)
+                continue;
+            const auto folder =
+                platform::findFileNoCase(staging.toStdString(), name.left(slash).toStdString());
+            if (!folder)
+                continue;
+            const QString inside =
+                entryReplacingSiteFile(QString::fromStdString(*folder), {name.mid(slash + 1)});
+            if (!inside.isEmpty())
+                return QDir(staging).relativeFilePath(QString::fromStdString(*folder) + u'/' + inside);
+        }
+    } catch (const platform::Error& e) {
+        throw app::Error(systemText(e));
+    }
     return {};
 }
 

@@ -29,12 +29,20 @@ private:
 // every such folder is a leftover.
 void removeStaleStagingFolders(const QString& programFolder);
 
-// The site's own files in the program folder, which no module archive may replace: the product ini, the site
-// settings file, the carried downloader and extractor.
+// The files in the program folder no module archive may replace: the product ini, the site settings file,
+// the carried downloader and extractor, the updater's self-replacement script and record, and the folder's
+// lock.
 QStringList siteOwnFiles(const QString& productIniFile);
 
-// The first unpacked top-level entry that bears (letters compared without regard to case) one of `names`;
-// empty when there is none.
+// Those and the updater's own program files: the new one waiting in TEMP and, unless the archive is the
+// updater's own module's (`updaterModule`), the running one under its own name and the module's. The
+// updater's module brings its new program file, which only the checked self-replacement moves.
+QStringList updaterOwnFiles(const QString& productIniFile, const QString& updaterModuleName,
+                            bool updaterModule);
+
+// The first unpacked entry that bears one of `names` (letters compared without regard to case), as a path
+// relative to `staging`; empty when there is none. A name with a '/' lies in that folder of the program
+// folder. Raises app::Error when a folder of the unpacked files cannot be listed.
 QString entryReplacingSiteFile(const QString& staging, const QStringList& names);
 
 // Archives made on Windows carry no execute bit: without it no installed module could start. Raises
