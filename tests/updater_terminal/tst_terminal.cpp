@@ -436,6 +436,15 @@ private slots:
                 << QString::fromLatin1(name)
                 << QStringList{u"MORDELAN modülü kurulmadı: arşivi programın kendi dosyasını değiştirecekti "
                                "(%1)"_s.arg(QString::fromLatin1(name))};
+        // Only the updater's own module brings a new updater, through the checked self-replacement.
+        QTest::newRow("an archive carrying the updater's program file is refused")
+            << u"guncelvelka.EXE"_s
+            << QStringList{u"MORDELAN modülü kurulmadı: arşivi programın kendi dosyasını değiştirecekti "
+                           "(guncelvelka.EXE)"_s};
+        QTest::newRow("an archive carrying the waiting new updater is refused")
+            << u"Temp\\GuncelVelka.exe"_s
+            << QStringList{u"MORDELAN modülü kurulmadı: arşivi programın kendi dosyasını değiştirecekti "
+                           "(Temp/GuncelVelka.exe)"_s};
         QTest::newRow("an empty table is not offered") << u"empty table"_s << QStringList();
     }
     void aModuleThatCannotBeInstalledKeepsItsVersion()

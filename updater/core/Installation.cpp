@@ -75,8 +75,9 @@ Extraction runExtractor(const QString& ModuleName, const QString& TargetFolder, 
 
 // Unpacks the module's archive into a staging folder beside the installed files and checks what came out;
 // returns the staging folder when the module may be installed from it, else nothing (and the reason is
-// logged).
-std::unique_ptr<StagingFolder> unpackChecked(const QString& moduleName, const QString& folder)
+// logged). Only the updater's own module may bring the updater's program file.
+std::unique_ptr<StagingFolder> unpackChecked(const QString& moduleName, const QString& folder,
+                                             bool updaterModule)
 {
     try {
         auto staging = std::make_unique<StagingFolder>(folder);
@@ -90,7 +91,8 @@ std::unique_ptr<StagingFolder> unpackChecked(const QString& moduleName, const QS
             return nullptr;
         }
         const QString refused =
-            entryReplacingSiteFile(staging->path(), siteOwnFiles(edition().ProductIniFile));
+            entryReplacingSiteFile(staging->path(), updaterOwnFiles(edition().ProductIniFile,
+                                                                    edition().ModuleNames[0], updaterModule));
         if (!refused.isEmpty()) {
             WriteLog(moduleName + texts::logSiteFileRefused().arg(refused));
             return nullptr;
@@ -105,7 +107,7 @@ std::unique_ptr<StagingFolder> unpackChecked(const QString& moduleName, const QS
 // Installs one module into the program folder: true only when every one of its files has landed whole.
 bool installModule(const QString& moduleName, const QString& folder)
 {
-    const std::unique_ptr<StagingFolder> staging = unpackChecked(moduleName, folder);
+    const std::unique_ptr<StagingFolder> staging = unpackChecked(moduleName, folder, false);
     if (!staging)
         return false;
     try {
@@ -124,7 +126,7 @@ bool installModule(const QString& moduleName, const QString& folder)
 // is recorded only once the new program runs. True when the replacement is scheduled.
 bool scheduleSelfReplacement(const QString& moduleName, const QString& folder, const QString& version)
 {
-    const std::unique_ptr<StagingFolder> staging = unpackChecked(moduleName, folder);
+    const std::unique_ptr<StagingFolder> staging = unpackChecked(moduleName, folder, true);
     if (!staging)
         return false;
     QString script;
