@@ -46,6 +46,7 @@ QPointer<TfYardim> fYardim;
 TfAna::TfAna(QWidget* parent) : QDialog(parent)
 {
     setRunState(0);
+    clearStoreFailed();
     setupControls();
     setupDataAccess();
     fAna = this;

@@ -141,6 +141,36 @@ private slots:
         QTRY_VERIFY(form.isNull()); // freed once its handler had returned
     }
 
+    void aStoreThatFailsIsNeverFollowedByTheSuccessBox()
+    {
+        WebSite::createModuleTable(u"MORDELAN"_s);
+        // A table without its archive column takes no row: the store fails after the download was verified.
+        engine::admin::execute(
+            serverName, companyDatabase,
+            u"CREATE TABLE TULPEMIR (VERSION varchar(10) primary key not null, TARIH datetime)"_s);
+        for (const QString& m : {u"MORDELAN"_s, u"TULPEMIR"_s})
+            web().publish(m, WebSite::archive(m, 20000 + m.size()));
+        web().publishVersions(
+            {{u"MORDELAN"_s, u"1.2.0"_s, releaseDate}, {u"TULPEMIR"_s, u"2.0.1"_s, releaseDate}});
+
+        web().openWebForm();
+        QCOMPARE(WebSite::checkMarks(*fWeb), WebSite::marksFor({u"MORDELAN"_s, u"TULPEMIR"_s}));
+        const auto driver = installDriver();
+        QTest::mouseClick(fWeb->bbtnileri, Qt::LeftButton);
+
+        QCOMPARE(driver->seen, (QStringList{u"fModuller"_s, u"fSonuc"_s}));
+
+        // No retry question (downloading again would not mend the table), and no success box either.
+        QCOMPARE(web().dialogs().shownTexts(),
+                 QStringList{u"En Az Bir Modülün Güncelleme İşleminde Hata Oluştu!"_s});
+        QCOMPARE(web().dialogs().shown().first().kind, app::DialogKind::Warning);
+        QCOMPARE(web().log().lines(), QStringList{u"TULPEMIR modülü local sqle yazılamadı"_s});
+        QCOMPARE(WebSite::rows(u"MORDELAN"_s).size(), 1);
+        QVERIFY(!fileBytes(web().site().programFile(u"MORDELAN.exe"_s)).isEmpty());
+        QVERIFY(!QFileInfo::exists(web().site().programFile(u"TULPEMIR.exe"_s)));
+        QVERIFY(app::application().terminated());
+    }
+
     void failedDownloadsAreLoggedAndRetriedForWhatIsStillOlder()
     {
         const QStringList modules{u"MORDELAN"_s, u"TULPEMIR"_s, u"FUNDEL"_s, u"NUBDA"_s, u"BOSTRAK"_s};
@@ -426,9 +456,10 @@ private slots:
         QVERIFY(store.dbTempToYerelSQL->isOpen());
         StatusLine status;
         const QDateTime date(releaseDate, QTime(0, 0));
-        store.TempToYerelSQL(*store.qrySil, u"1.2.0"_s, date, module, &status);
+        const bool reported = store.TempToYerelSQL(*store.qrySil, u"1.2.0"_s, date, module, &status);
 
         const bool stored = tableExists && archivePresent;
+        QCOMPARE(reported, stored);
         QCOMPARE(web().log().lines(),
                  stored ? QStringList() : QStringList{module + u" modülü local sqle yazılamadı"_s});
         QVERIFY(!store.dbTempToYerelSQL->inTransaction());
