@@ -2,8 +2,8 @@
 
 #include "CommandLine.h"
 #include "SelfReplacement.h"
-#include "Texts.h"
 #include "ULog.h"
+#include "core/Texts.h"
 #include "uAna.h"
 #include "uGenel.h"
 

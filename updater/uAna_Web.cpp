@@ -7,9 +7,9 @@
 #include "Proxy.h"
 #include "RegionalDate.h"
 #include "StatusSink.h"
-#include "Texts.h"
 #include "VersionList.h"
 #include "app/ProgramFolder.h"
+#include "core/Texts.h"
 #include "uGenel.h"
 #include "uWeb.h"
 

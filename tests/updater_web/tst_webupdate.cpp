@@ -8,8 +8,8 @@
 #include "ModuleStore.h"
 #include "Proxy.h"
 #include "StatusSink.h"
-#include "Texts.h"
 #include "app/DownloadCommand.h"
+#include "core/Texts.h"
 #include "loggingproxy.h"
 #include "uModuller.h"
 
