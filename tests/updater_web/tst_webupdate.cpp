@@ -171,6 +171,42 @@ private slots:
         QVERIFY(app::application().terminated());
     }
 
+    void aStoreThatFailedIsForgottenOnceARetryStoresIt()
+    {
+        const QString noArchiveColumn =
+            u"CREATE TABLE MORDELAN (VERSION varchar(10) primary key not null, TARIH datetime)"_s;
+        engine::admin::execute(serverName, companyDatabase, noArchiveColumn);
+        WebSite::createModuleTable(u"FUNDEL"_s);
+        web().publish(u"MORDELAN"_s, WebSite::archive(u"MORDELAN"_s, 20000));
+        // FUNDEL is not on the server yet: its download fails, and the retry question comes.
+        web().publishVersions(
+            {{u"MORDELAN"_s, u"1.2.0"_s, releaseDate}, {u"FUNDEL"_s, u"0.0.1"_s, releaseDate}});
+
+        web().openWebForm();
+        web().dialogs().answer(app::DialogButton::Yes);
+        web().dialogs().atQuestion = [this] {
+            // Mended before the retry: the table takes its row now, and FUNDEL is there.
+            engine::admin::execute(serverName, companyDatabase, u"DROP TABLE MORDELAN"_s);
+            WebSite::createModuleTable(u"MORDELAN"_s);
+            web().publish(u"FUNDEL"_s, WebSite::archive(u"FUNDEL"_s, 20000));
+        };
+        QTest::mouseClick(fWeb->bbtnileri, Qt::LeftButton);
+        QCOMPARE(web().dialogs().logAtQuestion,
+                 (QStringList{u"MORDELAN modülü local sqle yazılamadı"_s, rarLine(u"FUNDEL"_s)}));
+        QVERIFY(fWeb);
+        QCOMPARE(WebSite::checkMarks(*fWeb), WebSite::marksFor({u"MORDELAN"_s, u"FUNDEL"_s}));
+
+        const auto driver = installDriver();
+        QTest::mouseClick(fWeb->bbtnileri, Qt::LeftButton);
+
+        QCOMPARE(driver->seen, (QStringList{u"fModuller"_s, u"fSonuc"_s}));
+        QCOMPARE(web().dialogs().shownTexts(),
+                 (QStringList{u"İndirilemeyen modüller mevcut indirilmeye devam edilsinmi?"_s,
+                              u"Güncelleme İşlemi Başarıyla Tamamlandı!"_s}));
+        for (const QString& m : {u"MORDELAN"_s, u"FUNDEL"_s})
+            QVERIFY2(!fileBytes(web().site().programFile(m + u".exe"_s)).isEmpty(), qPrintable(m));
+    }
+
     void failedDownloadsAreLoggedAndRetriedForWhatIsStillOlder()
     {
         const QStringList modules{u"MORDELAN"_s, u"TULPEMIR"_s, u"FUNDEL"_s, u"NUBDA"_s, u"BOSTRAK"_s};
