@@ -1,7 +1,7 @@
 #include "Kurdb.h"
 
 #include "Shortcuts.h"
-#include "Texts.h"
+#include "core/Texts.h"
 #include "genel.h"
 
 #include "app/Guarded.h"

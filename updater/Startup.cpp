@@ -2,8 +2,8 @@
 
 #include "CommandLine.h"
 #include "SelfReplacement.h"
-#include "Texts.h"
 #include "ULog.h"
+#include "core/Texts.h"
 #include "uAna.h"
 #include "uGenel.h"
 
@@ -27,11 +27,11 @@ UpdaterStartup::~UpdaterStartup() = default;
 // each other's files. Either ends the program before anything is touched.
 bool UpdaterStartup::takeProgramFolder()
 {
-    const QString folder = programFolder();
-    if (folder.contains(u'"')) {
-        app::warning(texts::quoteInProgramFolder().arg(folder));
+    if (const QString refusal = programFolderRefusal(); !refusal.isEmpty()) {
+        app::warning(refusal);
         return false;
     }
+    const QString folder = programFolder();
     try {
         m_folderLock = platform::FolderLock::tryLock(folder.toStdString(), ".GuncelVelka.lock");
     } catch (const platform::Error&) {

@@ -1,7 +1,7 @@
 #include "ULog.h"
 
-#include "Texts.h"
 #include "app/gui/Cursor.h"
+#include "core/Texts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "uAciklama.h"
 
-#include "Texts.h"
 #include "VersionDetails.h"
 #include "app/gui/FormControls.h"
+#include "core/Texts.h"
 
 #include "app/Guarded.h"
 #include "app/gui/Forms.h"

@@ -3,10 +3,10 @@
 #include "CommandLine.h"
 #include "HttpClient.h"
 #include "ModuleStore.h"
-#include "Texts.h"
 #include "app/CarriedResources.h"
 #include "app/ProgramFolder.h"
 #include "app/gui/FormControls.h"
+#include "core/Texts.h"
 #include "uAyarlar.h"
 #include "uGenel.h"
 #include "uYardim.h"
@@ -46,6 +46,7 @@ QPointer<TfYardim> fYardim;
 TfAna::TfAna(QWidget* parent) : QDialog(parent)
 {
     setRunState(0);
+    clearStoreFailed();
     setupControls();
     setupDataAccess();
     fAna = this;

@@ -81,7 +81,7 @@ public:
     void HadrusModulleriniAyarla();
 
     // Storing an archive from TEMP as the single row of its module table.
-    void TempToYerelSQL(engine::Query& Query, const QString& Version, const QDateTime& Date,
+    bool TempToYerelSQL(engine::Query& Query, const QString& Version, const QDateTime& Date,
                         const QString& ModuleName, bool ShownOnWebForm);
     void ParadoxPack(engine::Table& Table);
 

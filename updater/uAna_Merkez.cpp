@@ -6,8 +6,8 @@
 #include "Feedback.h"
 #include "ModuleStore.h"
 #include "StatusSink.h"
-#include "Texts.h"
 #include "app/ProgramFolder.h"
+#include "core/Texts.h"
 #include "uGenel.h"
 #include "uModuller.h"
 #include "uUzakSQL.h"
@@ -52,6 +52,7 @@ void TfAna::MerkezSQLParametreBaglan(engine::Database& Database)
 void TfAna::MerkezSQLToBayiSQL()
 {
     EditionRecord& r = edition();
+    clearStoreFailed();
     // A central server that is not named could never be reached: say what is missing rather than report that
     // nothing is newer. The password may come from another setting in editions that share the local one.
     app::siteSettings().require(siteKeys::centralServerName());
@@ -113,7 +114,8 @@ void TfAna::MerkezSQLToBayiSQL()
             WriteLog(name + texts::logCentralRowMissing());
             continue;
         }
-        TempToYerelSQL(*qrySil, centralVersions[i], centralDates[i], name, false);
+        if (!TempToYerelSQL(*qrySil, centralVersions[i], centralDates[i], name, false))
+            noteStoreFailed();
     }
     if (ending())
         return;

@@ -8,9 +8,9 @@
 #include "ModuleStore.h"
 #include "SelfReplacement.h"
 #include "TempArchives.h"
-#include "Texts.h"
 #include "VersionList.h"
 #include "app/ProgramFolder.h"
+#include "core/Texts.h"
 #include "uGenel.h"
 #include "uModuller.h"
 

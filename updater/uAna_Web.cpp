@@ -7,9 +7,9 @@
 #include "Proxy.h"
 #include "RegionalDate.h"
 #include "StatusSink.h"
-#include "Texts.h"
 #include "VersionList.h"
 #include "app/ProgramFolder.h"
+#include "core/Texts.h"
 #include "uGenel.h"
 #include "uWeb.h"
 
@@ -23,11 +23,11 @@
 
 using namespace Qt::StringLiterals;
 
-void TfAna::TempToYerelSQL(engine::Query& Query, const QString& Version, const QDateTime& Date,
+bool TfAna::TempToYerelSQL(engine::Query& Query, const QString& Version, const QDateTime& Date,
                            const QString& ModuleName, bool ShownOnWebForm)
 {
-    m_store->TempToYerelSQL(Query, Version, Date, ModuleName,
-                            statusSink(ShownOnWebForm ? StatusForm::Web : StatusForm::Central));
+    return m_store->TempToYerelSQL(Query, Version, Date, ModuleName,
+                                   statusSink(ShownOnWebForm ? StatusForm::Web : StatusForm::Central));
 }
 
 void TfAna::ParadoxPack(engine::Table& Table)
@@ -105,6 +105,7 @@ void TfAna::YerelModul_Versiyonlarini_Bul()
 void TfAna::WebToBayiSQL()
 {
     EditionRecord& r = edition();
+    clearStoreFailed(); // a retry stores again what failed before
     WebModul_Versiyonlarini_Bul();
     YerelModul_Versiyonlarini_Bul();
     for (int i = 0; i < r.ModuleCount; ++i)

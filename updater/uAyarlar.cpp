@@ -2,9 +2,9 @@
 
 #include "ModuleCleanup.h"
 #include "ModuleStore.h"
-#include "Texts.h"
 #include "app/ProgramFolder.h"
 #include "app/gui/FormControls.h"
+#include "core/Texts.h"
 #include "uGenel.h"
 
 #include "app/Application.h"

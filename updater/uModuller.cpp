@@ -3,9 +3,9 @@
 #include "ModuleCheckList.h"
 #include "ModuleStore.h"
 #include "TempArchives.h"
-#include "Texts.h"
 #include "app/ProgramFolder.h"
 #include "app/gui/FormControls.h"
+#include "core/Texts.h"
 #include "uGenel.h"
 #include "uSonuc.h"
 

@@ -2,9 +2,9 @@
 
 #include "Installation.h"
 #include "ModuleStore.h"
-#include "Texts.h"
 #include "VersionList.h"
 #include "app/gui/FormControls.h"
+#include "core/Texts.h"
 #include "uGenel.h"
 
 #include "app/Dialogs.h"

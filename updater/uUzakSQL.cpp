@@ -1,8 +1,8 @@
 #include "uUzakSQL.h"
 
 #include "ModuleCheckList.h"
-#include "Texts.h"
 #include "app/gui/FormControls.h"
+#include "core/Texts.h"
 
 #include "app/Application.h"
 #include "app/Dialogs.h"

@@ -5,11 +5,11 @@
 #include "HttpClient.h"
 #include "ModuleCheckList.h"
 #include "Proxy.h"
-#include "Texts.h"
 #include "UpdateSteps.h"
 #include "VersionDetails.h"
 #include "WebDownload.h"
 #include "app/ProgramFolder.h"
+#include "core/Texts.h"
 #include "uAciklama.h"
 #include "uGenel.h"
 

@@ -1,8 +1,8 @@
 #include "uYardim.h"
 
-#include "Texts.h"
 #include "app/gui/FormControls.h"
 #include "app/gui/Forms.h"
+#include "core/Texts.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -22,8 +22,8 @@
 #include "benchtools.h"
 #include "webfixture.h"
 
-#include "Texts.h"
 #include "ULog.h"
+#include "core/Texts.h"
 #include "uSonuc.h"
 
 #include "app/Dialogs.h"

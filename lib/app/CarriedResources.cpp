@@ -1,5 +1,6 @@
 #include "app/CarriedResources.h"
 
+#include "app/AppTexts.h"
 #include "app/Error.h"
 
 #include <QFile>
@@ -23,6 +24,6 @@ QByteArray carriedResource(const QString& name)
     registerCarriedResources();
     QFile resource(u":/carried/"_s + name);
     if (!resource.open(QIODevice::ReadOnly))
-        throw app::Error(u"Programın içindeki '%1' kaynağı okunamıyor."_s.arg(name));
+        throw app::Error(app::texts::resourceUnreadable().arg(name));
     return resource.readAll();
 }

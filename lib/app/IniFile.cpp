@@ -1,5 +1,6 @@
 #include "app/IniFile.h"
 
+#include "app/AppTexts.h"
 #include "app/Codepage1254.h"
 #include "app/Error.h"
 #include "app/TextLines.h"
@@ -131,7 +132,7 @@ IniFile::Content IniFile::loadLines() const
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(u"'%1' dosyası okunamıyor: %2"_s.arg(m_path, file.errorString()));
+        throw Error(texts::fileUnreadable().arg(m_path, file.errorString()));
     const QByteArray bytes = file.readAll();
     if (bytes.startsWith(utf8Mark))
         return Content{splitLines(QString::fromUtf8(bytes.mid(3))), true};
@@ -151,7 +152,7 @@ void IniFile::saveLines(const Content& content)
         platform::writeFileAtomically(m_path.toStdString(), std::string_view(bytes.constData(), bytes.size()),
                                       modeOf(m_path), platform::ExistingFile::Replace);
     } catch (const platform::Error& e) {
-        throw Error(u"'%1' dosyasına yazılamıyor: %2"_s.arg(m_path, QString::fromStdString(e.what())));
+        throw Error(texts::fileUnwritable().arg(m_path, QString::fromStdString(e.what())));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "app/ProgramFolder.h"
 
+#include "app/AppTexts.h"
+
 #include "platform/carried.h"
 #include "platform/programfolder.h"
 
@@ -22,14 +24,8 @@ void writeCarriedProgram(const QString& fileName, const QByteArray& bytes)
                                std::string_view(bytes.constData(), std::size_t(bytes.size())), true);
 }
 
-QString quoteInProgramFolderText()
-{
-    return QStringLiteral("Program Klasörünün Adında Çift Tırnak (\") Var:\r\r%1\r\rLütfen Programı Adında "
-                          "Çift Tırnak Olmayan Bir Klasöre Taşıyınız...");
-}
-
 QString programFolderRefusal()
 {
     const QString folder = programFolder();
-    return folder.contains(QLatin1Char('"')) ? quoteInProgramFolderText().arg(folder) : QString();
+    return folder.contains(QLatin1Char('"')) ? app::texts::quoteInProgramFolder().arg(folder) : QString();
 }

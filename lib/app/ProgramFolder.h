@@ -12,9 +12,6 @@ QString programFolderFile(const QString& name);
 // platform::Error.
 void writeCarriedProgram(const QString& fileName, const QByteArray& bytes);
 
-// The command lines the programs hand the downloader and the extractor carry paths in the program folder
-// between double quotes, which a quote in the folder's name would break. The message that refuses such a
-// folder at start ("%1" the folder).
-QString quoteInProgramFolderText();
-// The refusal for the running program's folder, or an empty text when its name holds no double quote.
+// The refusal for the running program's folder, or an empty text when its name holds a double quote, which
+// would break the command lines that carry its paths between double quotes.
 QString programFolderRefusal();

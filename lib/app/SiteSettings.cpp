@@ -1,5 +1,6 @@
 #include "app/SiteSettings.h"
 
+#include "app/AppTexts.h"
 #include "app/Error.h"
 #include "app/IniFile.h"
 
@@ -26,8 +27,7 @@ void SiteSettings::load(const QString& path)
     const auto open = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                       QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (info.permissions() & open) {
-        m_loadError = u"'%1' dosyasını başkaları da okuyabiliyor; site ayarları bu yüzden kullanılmadı. "
-                      u"Dosyayı yalnız sahibi okuyabilmeli (chmod 600)."_s.arg(path);
+        m_loadError = texts::siteSettingsReadableByOthers().arg(path);
         return;
     }
     try {
@@ -44,8 +44,7 @@ QString SiteSettings::require(const QString& key) const
     if (!m_loadError.isEmpty())
         throw Error(m_loadError);
     if (!has(key))
-        throw Error(u"Site ayarı '%1' bulunamadı. Lütfen '%2' dosyasının [%3] bölümüne ekleyiniz."_s.arg(
-            key, m_path.isEmpty() ? fileName() : m_path, section()));
+        throw Error(texts::siteSettingMissing().arg(key, m_path.isEmpty() ? fileName() : m_path, section()));
     return value(key);
 }
 

@@ -2,6 +2,7 @@
 
 #include "CompanyStatements.h"
 #include "ScriptBatches.h"
+#include "Texts.h"
 
 #include "genel.h"
 
@@ -73,13 +74,13 @@ void CompanyDatabase::CreateCompanyDatabase()
         QCreateFirmalar->sql()[companyStatements::useDatabaseLine] = u"USE "_s + site.EditionDatabase;
         QCreateFirmalar->execSql();
     } catch (const std::exception& e) {
-        m_report(u"Hata:"_s + errorText(e));
+        m_report(texts::caughtError(errorText(e)));
     }
 
     try {
         SetupSqlLogin(SqlLoginName());
     } catch (const std::exception& e) {
-        m_report(u"Hata:"_s + errorText(e));
+        m_report(texts::caughtError(errorText(e)));
     }
 
     // Not guarded: the first module table that cannot be made ends the whole step, and its caller's.
@@ -92,7 +93,7 @@ void CompanyDatabase::CreateCompanyDatabase()
         QCreateModulGun->sql()[companyStatements::moduleAlterTableLine] = table;
         QCreateModulGun->sql()[companyStatements::moduleKeyLine] = u"[PK_"_s + name + u"]"_s;
         QCreateModulGun->execSql();
-        m_report(name + u" tablosu oluşturuldu."_s);
+        m_report(texts::tableCreated(name));
     }
 
     if (site.EditionIndex != 18)
@@ -104,10 +105,10 @@ void CompanyDatabase::CreateCompanyDatabase()
                          app::siteSettings().require(siteKeys::rightsAdminPassword()));
         RunScriptBatches(*QTovra);
         Query1->clearParams();
-        m_report(u"Tablolar oluşturuldu."_s);
+        m_report(texts::tablesCreated());
     } catch (const std::exception& e) {
         Query1->clearParams();
-        m_report(u"Tablolar Hata:"_s + errorText(e));
+        m_report(texts::tablesError(errorText(e)));
     }
 }
 
@@ -117,7 +118,7 @@ void CompanyDatabase::SetupSqlLogin(const QString& loginName)
     QUserBul->open();
     const bool exists = QUserBul->field(u"VAR"_s).asInteger() > 0;
     if (exists)
-        m_report(u"Sql Kullanıcısı Mevcut :"_s + loginName);
+        m_report(texts::sqlLoginExists(loginName));
     QUserBul->close();
 
     const QString language = serverLanguage();
@@ -136,7 +137,7 @@ void CompanyDatabase::SetupSqlLogin(const QString& loginName)
         StoredProcAdLog->prepare();
         StoredProcAdLog->execProc();
         StoredProcAdLog->close();
-        m_report(u"Sql Kullanıcısı Açıldı :"_s + loginName);
+        m_report(texts::sqlLoginOpened(loginName));
     } else {
         StoredProcDil->setParam(u"@loginame"_s, loginName);
         StoredProcDil->setParam(u"@language"_s, language);
@@ -157,7 +158,7 @@ void CompanyDatabase::GrantServerRole(const QString& loginName, const QString& r
     StoredPrAdSvrRol->prepare();
     StoredPrAdSvrRol->execProc();
     StoredPrAdSvrRol->close();
-    m_report(loginName + u" kullanıcısına "_s + roleName + u" rolü verildi"_s);
+    m_report(texts::roleGranted(loginName, roleName));
 }
 
 void CompanyDatabase::RunScriptBatches(engine::Query& script)

@@ -1,5 +1,6 @@
 #include "CompanyStatements.h"
 
+#include "app/AppTexts.h"
 #include "app/Error.h"
 #include "app/TextLines.h"
 
@@ -115,7 +116,7 @@ QStringList QTovra()
     registerCompanyResources();
     QFile file(u":/setup/QTovra.sql"_s);
     if (!file.open(QIODevice::ReadOnly))
-        throw app::Error(u"Programın içindeki '%1' kaynağı okunamıyor."_s.arg(file.fileName()));
+        throw app::Error(app::texts::resourceUnreadable().arg(file.fileName()));
     return app::splitLines(QString::fromUtf8(file.readAll()));
 }
 

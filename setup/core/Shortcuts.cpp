@@ -1,5 +1,6 @@
 #include "Shortcuts.h"
 
+#include "Texts.h"
 #include "genel.h"
 
 #include "app/ProgramFolder.h"
@@ -65,12 +66,15 @@ QString lowerAsciiLetters(QString text)
 struct ModuleLink
 {
     int module;
-    const char16_t* name;
+    QString (*name)();
 };
 
-constexpr std::array<ModuleLink, 2> desktopLinks{{{3, u"Karvexa Satış"}, {4, u"Karvexa Servis"}}};
-constexpr std::array<ModuleLink, 4> startMenuLinks{
-    {{3, u"Satış"}, {4, u"Servis"}, {5, u"Bakım Destek"}, {6, u"Liste Raporlar"}}};
+constexpr std::array<ModuleLink, 2> desktopLinks{
+    {{3, texts::desktopSalesLink}, {4, texts::desktopServiceLink}}};
+constexpr std::array<ModuleLink, 4> startMenuLinks{{{3, texts::startMenuSalesLink},
+                                                    {4, texts::startMenuServiceLink},
+                                                    {5, texts::startMenuMaintenanceLink},
+                                                    {6, texts::startMenuReportsLink}}};
 
 } // namespace
 
@@ -119,7 +123,7 @@ void createModuleShortcuts(const EditionRecord& Edition, const QString& ProgramF
     for (const ModuleLink& link : desktopLinks) {
         const QString& module = Edition.ModuleNames[std::size_t(link.module)];
         if (!module.isEmpty())
-            CreateShortcut(folder + module + u".exe"_s, 0, {}, {}, {}, QString::fromUtf16(link.name), unused);
+            CreateShortcut(folder + module + u".exe"_s, 0, {}, {}, {}, link.name(), unused);
     }
     // Without a programs folder the start-menu folder would be relative to whatever the current folder is: no
     // start-menu links then.
@@ -133,8 +137,7 @@ void createModuleShortcuts(const EditionRecord& Edition, const QString& ProgramF
     for (const ModuleLink& link : startMenuLinks) {
         const QString& module = Edition.ModuleNames[std::size_t(link.module)];
         if (!module.isEmpty())
-            CreateShortcut(folder + module + u".exe"_s, 4, startMenu, {}, {}, QString::fromUtf16(link.name),
-                           unused);
+            CreateShortcut(folder + module + u".exe"_s, 4, startMenu, {}, {}, link.name(), unused);
     }
 }
 

@@ -157,6 +157,64 @@ inline QString caughtError(const QString& message)
     return QStringLiteral("Hata:") + message;
 }
 
+// The creation of the company database, line by line.
+inline QString tableCreated(const QString& table)
+{
+    return table + QStringLiteral(" tablosu oluşturuldu.");
+}
+inline QString tablesCreated()
+{
+    return QStringLiteral("Tablolar oluşturuldu.");
+}
+inline QString tablesError(const QString& message)
+{
+    return QStringLiteral("Tablolar Hata:") + message;
+}
+inline QString sqlLoginExists(const QString& login)
+{
+    return QStringLiteral("Sql Kullanıcısı Mevcut :") + login;
+}
+inline QString sqlLoginOpened(const QString& login)
+{
+    return QStringLiteral("Sql Kullanıcısı Açıldı :") + login;
+}
+inline QString roleGranted(const QString& login, const QString& role)
+{
+    return login + QStringLiteral(" kullanıcısına ") + role + QStringLiteral(" rolü verildi");
+}
+
+// The names of the links to the modules.
+inline QString desktopSalesLink()
+{
+    return QStringLiteral("Karvexa Satış");
+}
+inline QString desktopServiceLink()
+{
+    return QStringLiteral("Karvexa Servis");
+}
+inline QString startMenuSalesLink()
+{
+    return QStringLiteral("Satış");
+}
+inline QString startMenuServiceLink()
+{
+    return QStringLiteral("Servis");
+}
+inline QString startMenuMaintenanceLink()
+{
+    return QStringLiteral("Bakım Destek");
+}
+inline QString startMenuReportsLink()
+{
+    return QStringLiteral("Liste Raporlar");
+}
+
+// "%1" the row asked for, "%2" the number of rows.
+inline QString editionRowMissing()
+{
+    return QStringLiteral("Sürüm tablosunda %1 numaralı satır yok (1 ile %2 arası olmalı).");
+}
+
 // Questions.
 inline QString askDownloadSetup()
 {

@@ -1,5 +1,7 @@
 #include "genel.h"
 
+#include "Texts.h"
+
 #include "app/Dialogs.h"
 #include "app/Error.h"
 #include "app/ProgramFolder.h"
@@ -105,8 +107,7 @@ EditionRecord& edition()
 void SelectEdition(int32_t Row)
 {
     if (Row < 1 || Row > int32_t(EditionTable.size()))
-        throw app::Error(u"Sürüm tablosunda %1 numaralı satır yok (1 ile %2 arası olmalı)."_s.arg(Row).arg(
-            EditionTable.size()));
+        throw app::Error(texts::editionRowMissing().arg(Row).arg(EditionTable.size()));
     const EditionTableRow& row = EditionTable[std::size_t(Row - 1)];
     EditionRecord& r = edition();
     r.EditionIndex = Row;

@@ -63,6 +63,7 @@ QString storing(const QString& module)
 const QString noUpdate = u"Herhangi bir güncelleme yok."_s;
 const QString cancelQuestion = u"Güncelleme İşleminden Vazgeçmek İstediğinizden Emin misiniz?"_s;
 const QString installed = u"Güncelleme İşlemi Başarıyla Tamamlandı!"_s;
+const QString incomplete = u"En Az Bir Modülün Güncelleme İşleminde Hata Oluştu!"_s;
 
 QByteArray localProgram(const QString& module)
 {
@@ -614,7 +615,9 @@ private slots:
         QVERIFY(holdsCentral(u"BOSTRAK"_s, u"1.1.0"_s));
         QCOMPARE(m_modalsSeen, (QStringList{u"fModuller"_s, u"fSonuc"_s}));
         QCOMPARE(m_listChecked, marksFor({u"MORDELAN"_s, u"BOSTRAK"_s}));
-        QCOMPARE(m_site->dialogs().shownTexts(), QStringList{installed});
+        // The others are installed, but the run is not reported a success.
+        QCOMPARE(m_site->dialogs().shownTexts(), QStringList{incomplete});
+        QCOMPARE(m_site->dialogs().shown().first().kind, app::DialogKind::Warning);
     }
 
     void aCentralRowGoneBeforeItsCopyIsSkipped()

@@ -8,8 +8,8 @@
 #include "ModuleStore.h"
 #include "Proxy.h"
 #include "StatusSink.h"
-#include "Texts.h"
 #include "app/DownloadCommand.h"
+#include "core/Texts.h"
 #include "loggingproxy.h"
 #include "uModuller.h"
 
@@ -139,6 +139,72 @@ private slots:
         QCOMPARE(main.Tag(), -1);
         QVERIFY(app::application().terminated());
         QTRY_VERIFY(form.isNull()); // freed once its handler had returned
+    }
+
+    void aStoreThatFailsIsNeverFollowedByTheSuccessBox()
+    {
+        WebSite::createModuleTable(u"MORDELAN"_s);
+        // A table without its archive column takes no row: the store fails after the download was verified.
+        engine::admin::execute(
+            serverName, companyDatabase,
+            u"CREATE TABLE TULPEMIR (VERSION varchar(10) primary key not null, TARIH datetime)"_s);
+        for (const QString& m : {u"MORDELAN"_s, u"TULPEMIR"_s})
+            web().publish(m, WebSite::archive(m, 20000 + m.size()));
+        web().publishVersions(
+            {{u"MORDELAN"_s, u"1.2.0"_s, releaseDate}, {u"TULPEMIR"_s, u"2.0.1"_s, releaseDate}});
+
+        web().openWebForm();
+        QCOMPARE(WebSite::checkMarks(*fWeb), WebSite::marksFor({u"MORDELAN"_s, u"TULPEMIR"_s}));
+        const auto driver = installDriver();
+        QTest::mouseClick(fWeb->bbtnileri, Qt::LeftButton);
+
+        QCOMPARE(driver->seen, (QStringList{u"fModuller"_s, u"fSonuc"_s}));
+
+        // No retry question (downloading again would not mend the table), and no success box either.
+        QCOMPARE(web().dialogs().shownTexts(),
+                 QStringList{u"En Az Bir Modülün Güncelleme İşleminde Hata Oluştu!"_s});
+        QCOMPARE(web().dialogs().shown().first().kind, app::DialogKind::Warning);
+        QCOMPARE(web().log().lines(), QStringList{u"TULPEMIR modülü local sqle yazılamadı"_s});
+        QCOMPARE(WebSite::rows(u"MORDELAN"_s).size(), 1);
+        QVERIFY(!fileBytes(web().site().programFile(u"MORDELAN.exe"_s)).isEmpty());
+        QVERIFY(!QFileInfo::exists(web().site().programFile(u"TULPEMIR.exe"_s)));
+        QVERIFY(app::application().terminated());
+    }
+
+    void aStoreThatFailedIsForgottenOnceARetryStoresIt()
+    {
+        const QString noArchiveColumn =
+            u"CREATE TABLE MORDELAN (VERSION varchar(10) primary key not null, TARIH datetime)"_s;
+        engine::admin::execute(serverName, companyDatabase, noArchiveColumn);
+        WebSite::createModuleTable(u"FUNDEL"_s);
+        web().publish(u"MORDELAN"_s, WebSite::archive(u"MORDELAN"_s, 20000));
+        // FUNDEL is not on the server yet: its download fails, and the retry question comes.
+        web().publishVersions(
+            {{u"MORDELAN"_s, u"1.2.0"_s, releaseDate}, {u"FUNDEL"_s, u"0.0.1"_s, releaseDate}});
+
+        web().openWebForm();
+        web().dialogs().answer(app::DialogButton::Yes);
+        web().dialogs().atQuestion = [this] {
+            // Mended before the retry: the table takes its row now, and FUNDEL is there.
+            engine::admin::execute(serverName, companyDatabase, u"DROP TABLE MORDELAN"_s);
+            WebSite::createModuleTable(u"MORDELAN"_s);
+            web().publish(u"FUNDEL"_s, WebSite::archive(u"FUNDEL"_s, 20000));
+        };
+        QTest::mouseClick(fWeb->bbtnileri, Qt::LeftButton);
+        QCOMPARE(web().dialogs().logAtQuestion,
+                 (QStringList{u"MORDELAN modülü local sqle yazılamadı"_s, rarLine(u"FUNDEL"_s)}));
+        QVERIFY(fWeb);
+        QCOMPARE(WebSite::checkMarks(*fWeb), WebSite::marksFor({u"MORDELAN"_s, u"FUNDEL"_s}));
+
+        const auto driver = installDriver();
+        QTest::mouseClick(fWeb->bbtnileri, Qt::LeftButton);
+
+        QCOMPARE(driver->seen, (QStringList{u"fModuller"_s, u"fSonuc"_s}));
+        QCOMPARE(web().dialogs().shownTexts(),
+                 (QStringList{u"İndirilemeyen modüller mevcut indirilmeye devam edilsinmi?"_s,
+                              u"Güncelleme İşlemi Başarıyla Tamamlandı!"_s}));
+        for (const QString& m : {u"MORDELAN"_s, u"FUNDEL"_s})
+            QVERIFY2(!fileBytes(web().site().programFile(m + u".exe"_s)).isEmpty(), qPrintable(m));
     }
 
     void failedDownloadsAreLoggedAndRetriedForWhatIsStillOlder()
@@ -426,9 +492,10 @@ private slots:
         QVERIFY(store.dbTempToYerelSQL->isOpen());
         StatusLine status;
         const QDateTime date(releaseDate, QTime(0, 0));
-        store.TempToYerelSQL(*store.qrySil, u"1.2.0"_s, date, module, &status);
+        const bool reported = store.TempToYerelSQL(*store.qrySil, u"1.2.0"_s, date, module, &status);
 
         const bool stored = tableExists && archivePresent;
+        QCOMPARE(reported, stored);
         QCOMPARE(web().log().lines(),
                  stored ? QStringList() : QStringList{module + u" modülü local sqle yazılamadı"_s});
         QVERIFY(!store.dbTempToYerelSQL->inTransaction());

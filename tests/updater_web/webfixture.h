@@ -35,7 +35,8 @@ inline const QString editionPath = QStringLiteral("/Karvexa/Velka/Bayi/");
 inline const QString serverName = QStringLiteral("SQLHOST");
 inline const QString companyDatabase = QStringLiteral("FIRMAVELKA");
 
-// Answers like ScriptedDialogs and keeps what the log window and the overall gauge showed at each question.
+// Answers like ScriptedDialogs and keeps what the log window and the overall gauge showed at each question;
+// atQuestion, when set, runs before a question is answered.
 class RecordingDialogs : public app::ScriptedDialogs
 {
 public:
@@ -45,9 +46,12 @@ public:
             logAtQuestion = FormLog ? FormLog->lines() : QStringList();
             if (fWeb)
                 gaugeAtQuestion = {fWeb->ggGenel->maximum(), fWeb->ggGenel->value()};
+            if (atQuestion)
+                atQuestion();
         }
         return ScriptedDialogs::show(request);
     }
+    std::function<void()> atQuestion;
     QStringList logAtQuestion;
     QPair<int, int> gaugeAtQuestion{-1, -1};
 };

@@ -9,7 +9,7 @@
 #include "FormPresser.h"
 
 #include "Startup.h"
-#include "Texts.h"
+#include "core/Texts.h"
 
 #include "app/gui/GuiApplication.h"
 #include "platform/programfolder.h"

@@ -231,8 +231,9 @@ void Installation::run()
     if (r.ModuleCount > 1 && r.ModuleSelected[1] && runState() != 0)
         platform::startDetached((r.ModuleNames[1] + u".exe"_s + u" 1"_s).toStdString(), folder.toStdString());
 
-    // A module that failed is never reported as installed: the log says which and why.
-    if (allInstalled)
+    // A module that failed is never reported as installed, nor one whose archive could not be stored (it is
+    // not newer in its table, so it was not even tried): the log says which and why.
+    if (allInstalled && !storeFailed())
         app::information(texts::installed());
     else
         app::warning(texts::installIncomplete());

@@ -172,7 +172,7 @@ void ModuleStore::VersiyonBulSQL(engine::Query& Query, const QString& ModuleName
     }
 }
 
-void ModuleStore::TempToYerelSQL(engine::Query& Query, const QString& Version, const QDateTime& Date,
+bool ModuleStore::TempToYerelSQL(engine::Query& Query, const QString& Version, const QDateTime& Date,
                                  const QString& ModuleName, StatusSink* status)
 {
     const QString archive = programFolder() + u"/TEMP/"_s + ModuleName + u".tmp"_s;
@@ -213,14 +213,14 @@ void ModuleStore::TempToYerelSQL(engine::Query& Query, const QString& Version, c
         // delete goes back with the rest, so the table keeps its previous release rather than none.
         if (app::application().terminated()) {
             discard();
-            return;
+            return false;
         }
         tblTempToYerelSql->post();
         database.commit();
     } catch (const std::exception&) {
         discard();
         WriteLog(ModuleName + texts::logStoreFailed());
-        return;
+        return false;
     }
     // Packing rewrites the whole table and cannot run inside the transaction, so it follows the commit.
     if (edition().DbDriver == u"PARADOX"_s) {
@@ -232,6 +232,7 @@ void ModuleStore::TempToYerelSQL(engine::Query& Query, const QString& Version, c
             // A failed pack only leaves space unreclaimed; the new row is written.
         }
     }
+    return true;
 }
 
 void ModuleStore::ParadoxPack(engine::Table& Table)

@@ -49,9 +49,10 @@ public:
     // The versions of all modules of the edition in the tables behind the connection ("0" where unreadable).
     QList<TVersionTarih> moduleVersions(engine::Database& Database);
 
-    // Stores the module's archive in TEMP as the single row of its table; failures are logged. status, when
-    // given, shows the step.
-    void TempToYerelSQL(engine::Query& Query, const QString& Version, const QDateTime& Date,
+    // Stores the module's archive in TEMP as the single row of its table; false, the table unchanged, when it
+    // could not (logged, unless the end of the program was requested meanwhile). status, when given, shows
+    // the step.
+    bool TempToYerelSQL(engine::Query& Query, const QString& Version, const QDateTime& Date,
                         const QString& ModuleName, StatusSink* status);
     static void ParadoxPack(engine::Table& Table);
 

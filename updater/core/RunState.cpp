@@ -3,6 +3,7 @@
 namespace {
 
 int state = 0;
+bool failedStore = false;
 
 } // namespace
 
@@ -14,4 +15,19 @@ int runState()
 void setRunState(int value)
 {
     state = value;
+}
+
+bool storeFailed()
+{
+    return failedStore;
+}
+
+void noteStoreFailed()
+{
+    failedStore = true;
+}
+
+void clearStoreFailed()
+{
+    failedStore = false;
 }

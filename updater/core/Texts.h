@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/Error.h"
-#include "app/ProgramFolder.h"
 
 #include <QString>
 #include <QStringList>
@@ -190,10 +189,6 @@ inline QString anotherUpdaterRunning()
 {
     return QStringLiteral("Bu Klasörde Başka Bir Güncelleme Programı Çalışıyor.\r\rLütfen O Güncelleme "
                           "Bittikten Sonra Tekrar Deneyiniz...");
-}
-inline QString quoteInProgramFolder()
-{
-    return quoteInProgramFolderText();
 }
 inline QString logSiteFileRefused()
 {

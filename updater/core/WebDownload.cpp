@@ -124,9 +124,11 @@ bool WebDownload::downloadAndStore(int index, int32_t expectedSize)
         WriteLog(name + texts::logArchiveNotVerified());
         return false;
     }
-    // A failure to store is logged there and is no reason to ask for a retry.
+    // A failure to store is logged there and is no reason to ask for a retry (a download would not mend it);
+    // the installation reports it instead.
     ModuleStore& store = *ModuleStore::current();
-    store.TempToYerelSQL(*store.qrySil, r.WebVersions[index], r.WebVersionDates[index], name, &m_view);
+    if (!store.TempToYerelSQL(*store.qrySil, r.WebVersions[index], r.WebVersionDates[index], name, &m_view))
+        noteStoreFailed();
     return true;
 }
 

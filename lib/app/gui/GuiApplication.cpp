@@ -1,5 +1,6 @@
 #include "app/gui/GuiApplication.h"
 
+#include "app/AppTexts.h"
 #include "app/gui/Mnemonics.h"
 
 #include <QAbstractItemView>
@@ -28,10 +29,7 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
             qtHandler(type, context, message);
         return;
     }
-    std::fputs((startingProgram + u": Bu program grafik bir ekran gerektirir; ekran açılamadı."_s + u'\n')
-                   .toUtf8()
-                   .constData(),
-               stderr);
+    std::fputs((startingProgram + app::texts::displayNotOpened() + u'\n').toUtf8().constData(), stderr);
     std::fflush(stderr);
     std::_Exit(1);
 }
@@ -94,8 +92,7 @@ bool graphicalDisplayNamed()
 
 QString noDisplayLine(const QString& programName)
 {
-    return programName +
-           u": Bu program grafik bir ekran gerektirir; DISPLAY ve WAYLAND_DISPLAY tanımlı değil."_s;
+    return programName + app::texts::noDisplayNamed();
 }
 
 QFont formFont()

@@ -1,5 +1,6 @@
 #include "app/gui/WidgetDialogs.h"
 
+#include "app/AppTexts.h"
 #include "app/RegionalLocale.h"
 #include <QApplication>
 
@@ -19,13 +20,13 @@ QString captionFor(DialogKind kind)
 {
     switch (kind) {
     case DialogKind::Warning:
-        return u"Uyarı"_s;
+        return texts::warningCaption();
     case DialogKind::Confirmation:
-        return u"Onay"_s;
+        return texts::confirmationCaption();
     case DialogKind::Information:
-        return u"Bilgi"_s;
+        return texts::informationCaption();
     case DialogKind::Error:
-        return u"Hata"_s;
+        return texts::errorCaption();
     case DialogKind::Plain:
         break;
     }
@@ -53,13 +54,13 @@ QString textFor(DialogButton button)
 {
     switch (button) {
     case DialogButton::Ok:
-        return u"&Tamam"_s;
+        return texts::okButton();
     case DialogButton::Cancel:
-        return u"&İptal"_s;
+        return texts::cancelButton();
     case DialogButton::Yes:
-        return u"&Evet"_s;
+        return texts::yesButton();
     case DialogButton::No:
-        return u"&Hayır"_s;
+        return texts::noButton();
     case DialogButton::None:
         break;
     }
@@ -108,7 +109,7 @@ void RegionalDateDelegate::initStyleOption(QStyleOptionViewItem* option, const Q
 std::optional<QString> WidgetDialogs::askSaveFileName(const SaveFileRequest& request)
 {
     RegionalDateDelegate dates;
-    QFileDialog dialog(QApplication::activeWindow(), u"Farklı Kaydet"_s, QString(),
+    QFileDialog dialog(QApplication::activeWindow(), texts::saveAsCaption(), QString(),
                        fileDialogFilters(request.filter));
     dialog.setObjectName(u"saveFileDialog"_s);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
