@@ -28,9 +28,10 @@ Source NameResolver::table(const ObjectName& name)
         throw EngineError(u"Ad hoc updates to system catalogs are not enabled. The system administrator must "
                           "reconfigure SQL Server to allow this."_s);
     const QString schema = m_context.schemaFor(name.database);
-    std::optional<CatalogueTable> table = embedded::isInternalTableName(name.name)
-                                              ? std::nullopt
-                                              : m_context.catalogues().table(m_context.db(), schema, name.name);
+    std::optional<CatalogueTable> table =
+        embedded::isInternalTableName(name.name)
+            ? std::nullopt
+            : m_context.catalogues().table(m_context.db(), schema, name.name);
     if (!table)
         invalidObject(name);
     Source source;
