@@ -3,7 +3,6 @@
 #include "CommandLine.h"
 #include "HttpClient.h"
 #include "ModuleStore.h"
-#include "app/CarriedResources.h"
 #include "app/ProgramFolder.h"
 #include "app/gui/FormControls.h"
 #include "core/Texts.h"
@@ -139,8 +138,8 @@ void TfAna::setupDataAccess()
 void TfAna::FormCreate()
 {
     // Carried programs are written only when missing; an existing file is never replaced.
-    writeCarriedProgram(u"WGET.EXE"_s, carriedResource(u"WGET.EXE"_s));
-    writeCarriedProgram(u"unrar.exe"_s, carriedResource(u"UNRAR.EXE"_s));
+    writeCarriedProgram(u"WGET.EXE"_s, u"WGET.EXE"_s);
+    writeCarriedProgram(u"unrar.exe"_s, u"UNRAR.EXE"_s);
     const QString key = edition().EditionKey;
     if (key == u"VELKAM"_s || key == u"DRALIXM"_s || key == u"QUELVORIM"_s || key == u"YUVM"_s)
         rbBayiTerminal->setChecked(true);

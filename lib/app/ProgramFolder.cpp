@@ -1,6 +1,7 @@
 #include "app/ProgramFolder.h"
 
 #include "app/AppTexts.h"
+#include "app/CarriedResources.h"
 
 #include "platform/carried.h"
 #include "platform/programfolder.h"
@@ -18,9 +19,14 @@ QString programFolderFile(const QString& name)
     return QString::fromStdString(folder) + QLatin1Char('/') + name;
 }
 
-void writeCarriedProgram(const QString& fileName, const QByteArray& bytes)
+void writeCarriedProgram(const QString& fileName, const QString& resourceName)
 {
-    platform::writeCarriedFile(platform::programFolder(), fileName.toStdString(),
+    // At a site that ran before the file is there: the resource is not even read.
+    const std::string folder = platform::programFolder();
+    if (platform::findFileNoCase(folder, fileName.toStdString()))
+        return;
+    const QByteArray bytes = carriedResource(resourceName);
+    platform::writeCarriedFile(folder, fileName.toStdString(),
                                std::string_view(bytes.constData(), std::size_t(bytes.size())), true);
 }
 

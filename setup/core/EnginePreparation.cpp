@@ -3,7 +3,6 @@
 #include "Texts.h"
 #include "Zsor.h"
 
-#include "app/CarriedResources.h"
 #include "app/Dialogs.h"
 #include "app/DownloadCommand.h"
 #include "app/ProgramFolder.h"
@@ -178,7 +177,7 @@ void EnginePreparation::installClientLibrary() {}
 bool EnginePreparation::GetInetFile(const QString& Url, const QString& FileName)
 {
     // Written only when missing; a failure here is not the download's and reaches the caller.
-    writeCarriedProgram(u"WGET.EXE"_s, carriedResource(u"WGET.EXE"_s));
+    writeCarriedProgram(u"WGET.EXE"_s, u"WGET.EXE"_s);
     try {
         // There is no URL cache to clear here: the downloader keeps none.
         return RunAndWait(downloaderCommandLine(Url, FileName, u"-Y off"_s), platform::showStateShow) == 0;
