@@ -311,7 +311,7 @@ void TFFirmaDB::GrantServerRole(const QString& LoginName, const QString& RoleNam
 void TFFirmaDB::Button1Click()
 {
     if (cbKisayol->isChecked()) {
-        createModuleShortcuts(edition(), programFolder());
+        createModuleShortcuts(edition(), app::programFolder());
         appendReport(texts::shortcutsCreated());
     }
     if (cbGuncel->isChecked())

@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     app::setDialogService(&dialogs);
     if (!takeProgramFolder())
         return 1;
-    loadSiteSettings();
+    app::loadSiteSettings();
     SelectEdition(builtEditionRow);
     // The form is the main form: closing it ends the program.
     const auto form = std::make_unique<TFFirmaDB>();

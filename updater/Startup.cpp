@@ -27,11 +27,11 @@ UpdaterStartup::~UpdaterStartup() = default;
 // each other's files. Either ends the program before anything is touched.
 bool UpdaterStartup::takeProgramFolder()
 {
-    if (const QString refusal = programFolderRefusal(); !refusal.isEmpty()) {
+    if (const QString refusal = app::programFolderRefusal(); !refusal.isEmpty()) {
         app::warning(refusal);
         return false;
     }
-    const QString folder = programFolder();
+    const QString folder = app::programFolder();
     try {
         m_folderLock = platform::FolderLock::tryLock(folder.toStdString(), ".GuncelVelka.lock");
     } catch (const platform::Error&) {
@@ -65,7 +65,7 @@ void UpdaterStartup::prepare(const QStringList& arguments, const QString& editio
         return;
     try {
         if (edition().ModuleCount > 0)
-            settlePendingReplacement(programFolder(), programFolderFile(edition().ProductIniFile),
+            settlePendingReplacement(app::programFolder(), app::programFolderFile(edition().ProductIniFile),
                                      edition().ModuleNames[0]);
     } catch (const std::exception& e) {
         // The new version stays unrecorded, so the update is offered again: shown, and start-up goes on.
@@ -93,7 +93,7 @@ int UpdaterStartup::runMessageLoop()
 
 int runUpdater(const QStringList& arguments, const QString& editionKey)
 {
-    loadSiteSettings();
+    app::loadSiteSettings();
     try {
         engine::useConfigurationFromRegistry();
     } catch (const std::exception& e) {

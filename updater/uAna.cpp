@@ -138,8 +138,8 @@ void TfAna::setupDataAccess()
 void TfAna::FormCreate()
 {
     // Carried programs are written only when missing; an existing file is never replaced.
-    writeCarriedProgram(u"WGET.EXE"_s, u"WGET.EXE"_s);
-    writeCarriedProgram(u"unrar.exe"_s, u"UNRAR.EXE"_s);
+    app::writeCarriedProgram(u"WGET.EXE"_s, u"WGET.EXE"_s);
+    app::writeCarriedProgram(u"unrar.exe"_s, u"UNRAR.EXE"_s);
     const QString key = edition().EditionKey;
     if (key == u"VELKAM"_s || key == u"DRALIXM"_s || key == u"QUELVORIM"_s || key == u"YUVM"_s)
         rbBayiTerminal->setChecked(true);
@@ -204,7 +204,7 @@ void TfAna::modeChoiceAgain()
 
 void TfAna::dispatchMode()
 {
-    const QString temp = programFolder() + u"/TEMP"_s;
+    const QString temp = app::programFolder() + u"/TEMP"_s;
     if (!QDir().mkpath(temp))
         throw app::Error(texts::folderNotCreated().arg(temp));
     EditionRecord& r = edition();

@@ -98,7 +98,7 @@ void TfAna::MerkezSQLToBayiSQL()
     fUzakSQL->show();
 
     YerelSQLParametreBaglan(*dbTempToYerelSQL);
-    const QString folder = programFolder() + u"/TEMP/"_s;
+    const QString folder = app::programFolder() + u"/TEMP/"_s;
     for (int i = 0; i < r.ModuleCount; ++i) {
         if (!r.ModuleSelected[i])
             continue;

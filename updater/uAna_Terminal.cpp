@@ -80,14 +80,14 @@ void TfAna::BayiSQLToTerminal()
         r.ModuleSelected[i] = false;
     }
     {
-        const app::IniFile ini(programFolderFile(r.ProductIniFile));
+        const app::IniFile ini(app::programFolderFile(r.ProductIniFile));
         for (int i = 0; i < r.ModuleCount; ++i)
             installedVersions[i] = ini.readString(u"SERVER"_s, r.ModuleNames[i], QString());
     }
     // A new updater already waiting for the next logon is not offered again meanwhile.
     if (r.ModuleCount > 0) {
-        const QString waiting = pendingUpdaterVersion(programFolder(), programFolder() + u"/TEMP/"_s +
-                                                                           r.ModuleNames[0] + u".exe"_s);
+        const QString waiting = pendingUpdaterVersion(
+            app::programFolder(), app::programFolder() + u"/TEMP/"_s + r.ModuleNames[0] + u".exe"_s);
         if (!waiting.isEmpty())
             installedVersions[0] = waiting;
     }

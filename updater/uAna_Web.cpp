@@ -52,7 +52,7 @@ void TfAna::proxySetup()
     ProxyPortText = state.portText;
     WgetProxySwitch = state.wgetSwitch;
     if (ProxyInUse)
-        proxy::writeWgetIni(programFolderFile(u"wget.ini"_s), state);
+        proxy::writeWgetIni(app::programFolderFile(u"wget.ini"_s), state);
     applyProxy(*IdHTTP1);
 }
 

@@ -142,7 +142,7 @@ void TfAyarlar::cleanCheckedModules()
 
 void TfAyarlar::IniVersiyonSil(const QString& ModuleName)
 {
-    app::IniFile ini(programFolderFile(edition().ProductIniFile));
+    app::IniFile ini(app::programFolderFile(edition().ProductIniFile));
     ini.writeString(u"SERVER"_s, ModuleName, QString());
 }
 

@@ -19,6 +19,8 @@ static void registerCarriedResources()
     (void)registered;
 }
 
+namespace app {
+
 QByteArray carriedResource(const QString& name)
 {
     registerCarriedResources();
@@ -27,3 +29,5 @@ QByteArray carriedResource(const QString& name)
         throw app::Error(app::texts::resourceUnreadable().arg(name));
     return resource.readAll();
 }
+
+} // namespace app

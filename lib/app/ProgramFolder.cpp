@@ -6,6 +6,8 @@
 #include "platform/carried.h"
 #include "platform/programfolder.h"
 
+namespace app {
+
 QString programFolder()
 {
     return QString::fromStdString(platform::programFolder());
@@ -35,3 +37,5 @@ QString programFolderRefusal()
     const QString folder = programFolder();
     return folder.contains(QLatin1Char('"')) ? app::texts::quoteInProgramFolder().arg(folder) : QString();
 }
+
+} // namespace app

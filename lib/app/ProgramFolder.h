@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace app {
+
 // The program folder (the folder of the running program file, no trailing separator) and its files, whose
 // names are compared without regard to case as on Windows.
 QString programFolder();
@@ -15,3 +17,5 @@ void writeCarriedProgram(const QString& fileName, const QString& resourceName);
 // The refusal for the running program's folder, or an empty text when its name holds a double quote, which
 // would break the command lines that carry its paths between double quotes.
 QString programFolderRefusal();
+
+} // namespace app

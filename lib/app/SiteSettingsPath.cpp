@@ -4,7 +4,11 @@
 
 #include "app/SiteSettings.h"
 
+namespace app {
+
 void loadSiteSettings()
 {
     app::siteSettings().load(programFolderFile(app::SiteSettings::fileName()));
 }
+
+} // namespace app

@@ -14,5 +14,5 @@ int main(int argc, char** argv)
     app::GuiApplication qtApplication(argc, argv, u"BDE Kurulum"_s);
     app::WidgetDialogs dialogs;
     app::setDialogService(&dialogs);
-    return enginesetup::runSetupProgram(programFolder());
+    return enginesetup::runSetupProgram(app::programFolder());
 }

@@ -28,7 +28,7 @@ ConnectionStep::ConnectionStep(ConnectionStepHost& host, engine::Database& dbFir
 
 QString ConnectionStep::productIniFile()
 {
-    return programFolderFile(u"Karvexa.ini"_s);
+    return app::programFolderFile(u"Karvexa.ini"_s);
 }
 
 void ConnectionStep::readServerName()

@@ -62,7 +62,7 @@ EnginePreparation::EnginePreparation(Report report) : m_report(std::move(report)
 
 QString EnginePreparation::setupFile()
 {
-    return programFolderFile(u"bde.exe"_s);
+    return app::programFolderFile(u"bde.exe"_s);
 }
 
 QString EnginePreparation::engineSettingsKey()
@@ -177,7 +177,7 @@ void EnginePreparation::installClientLibrary() {}
 bool EnginePreparation::GetInetFile(const QString& Url, const QString& FileName)
 {
     // Written only when missing; a failure here is not the download's and reaches the caller.
-    writeCarriedProgram(u"WGET.EXE"_s, u"WGET.EXE"_s);
+    app::writeCarriedProgram(u"WGET.EXE"_s, u"WGET.EXE"_s);
     try {
         // There is no URL cache to clear here: the downloader keeps none.
         return RunAndWait(downloaderCommandLine(Url, FileName, u"-Y off"_s), platform::showStateShow) == 0;

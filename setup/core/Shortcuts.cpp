@@ -145,5 +145,5 @@ void startModule(const QString& ModuleName, const QString& Arguments)
 {
     // Nothing is reported when the module cannot be started.
     (void)platform::shellOpen(ModuleName.toStdString(), Arguments.toStdString(),
-                              programFolder().toStdString());
+                              app::programFolder().toStdString());
 }

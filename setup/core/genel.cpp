@@ -126,7 +126,7 @@ QString SqlLoginPassword()
 
 bool takeProgramFolder()
 {
-    const QString refusal = programFolderRefusal();
+    const QString refusal = app::programFolderRefusal();
     if (refusal.isEmpty())
         return true;
     app::warning(refusal);

@@ -268,7 +268,7 @@ bool TestCarriedLaunchers::installExtractor()
 {
     const QString target = m_programFolder + u"/unrar.exe"_s;
     QFile file(target);
-    const QByteArray bytes = carriedResource(u"UNRAR.EXE"_s);
+    const QByteArray bytes = app::carriedResource(u"UNRAR.EXE"_s);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

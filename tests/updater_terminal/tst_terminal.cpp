@@ -97,7 +97,7 @@ public:
         : m_shim(programFolder + u"/unrar.exe"_s)
     {
         const QString real = programFolder + u"/unrar-real.exe"_s;
-        writeFile(real, carriedResource(u"UNRAR.EXE"_s));
+        writeFile(real, app::carriedResource(u"UNRAR.EXE"_s));
         QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         writeFile(m_shim, "#!/bin/sh\ncase $3 in *" + module.toUtf8() +
                               "*) ;; *) exec ./unrar-real.exe \"$@\" ;; esac\n"

@@ -51,8 +51,8 @@ int driveEngineSetup()
                                                                       dialog.editServer->text()));
         FormPresser::clickLater(dialog, u"btnOk"_s);
     });
-    say(u"  installing the engine beside %1"_s.arg(programFolder()));
-    return enginesetup::runSetupProgram(programFolder());
+    say(u"  installing the engine beside %1"_s.arg(app::programFolder()));
+    return enginesetup::runSetupProgram(app::programFolder());
 }
 
 // Runs the updater driver in place of the module the wizard starts, and waits for it.
@@ -107,9 +107,9 @@ int driveWizard()
 {
     FormPresser presser(u"KurVelka"_s);
     app::setDialogService(&presser);
-    loadSiteSettings();
+    app::loadSiteSettings();
     SelectEdition(3);
-    UpdaterInPlace updater(programFolder());
+    UpdaterInPlace updater(app::programFolder());
 
     const auto form = std::make_unique<TFFirmaDB>();
     form->show();

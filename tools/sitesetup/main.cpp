@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     }
     PrintedDialogs dialogs;
     app::setDialogService(&dialogs);
-    loadSiteSettings();
+    app::loadSiteSettings();
     SelectEdition(3);
     const auto form = std::make_unique<TFFirmaDB>();
     form->show();

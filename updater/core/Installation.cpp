@@ -50,7 +50,7 @@ QString relativeToFolder(const QString& path, const QString& folder)
 Extraction runExtractor(const QString& ModuleName, const QString& TargetFolder, const QString& Command)
 {
     try {
-        const QString folder = programFolder();
+        const QString folder = app::programFolder();
         const QString outputFile = QString::fromStdString(platform::runTempFolder()) + u"/unrar.txt"_s;
         QFile::remove(outputFile); // a stale output must never decide this run; a failure here is harmless
         const QString archive = u"TEMP/"_s + ModuleName + u".tmp"_s;
@@ -184,7 +184,7 @@ void closeProgramOfWindowClass(const QString& WindowClass)
 
 void IniVersiyonYaz(const QString& ModuleName, const QString& Version)
 {
-    app::IniFile ini(programFolderFile(edition().ProductIniFile));
+    app::IniFile ini(app::programFolderFile(edition().ProductIniFile));
     ini.writeString(u"SERVER"_s, ModuleName, Version);
 }
 
@@ -195,7 +195,7 @@ Installation::Installation(InstallationView& view, std::function<QString(const Q
 void Installation::run()
 {
     const EditionRecord& r = edition();
-    const QString folder = programFolder();
+    const QString folder = app::programFolder();
 
     // Every running module but the updater itself is ended first, installed or not.
     for (int i = 1; i < r.ModuleCount; ++i)

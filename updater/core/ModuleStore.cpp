@@ -175,7 +175,7 @@ void ModuleStore::VersiyonBulSQL(engine::Query& Query, const QString& ModuleName
 bool ModuleStore::TempToYerelSQL(engine::Query& Query, const QString& Version, const QDateTime& Date,
                                  const QString& ModuleName, StatusSink* status)
 {
-    const QString archive = programFolder() + u"/TEMP/"_s + ModuleName + u".tmp"_s;
+    const QString archive = app::programFolder() + u"/TEMP/"_s + ModuleName + u".tmp"_s;
     engine::Database& database = *dbTempToYerelSQL;
     const auto discard = [this, &database] {
         tblTempToYerelSql->close(); // discards a record that was not posted
@@ -252,7 +252,7 @@ QString YerelServerAdiBul()
         return app::siteSettings().value(siteKeys::velkamServerHost());
     if (r.EditionKey == u"DRALIXM"_s)
         return app::siteSettings().value(siteKeys::dralixmServerHost());
-    const app::IniFile ini(programFolderFile(r.ProductIniFile));
+    const app::IniFile ini(app::programFolderFile(r.ProductIniFile));
     const QString serverName = ini.readString(u"SERVER"_s, u"ServerAdi"_s, QString());
     if (serverName.isEmpty()) {
         app::warning(r.ProductIniFile + texts::noServerName());

@@ -62,7 +62,7 @@ QString guncelShText(const QString& oldFile, const QString& newFile, const QStri
 
 QString runningProgramFile()
 {
-    return programFolder() + u'/' + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return app::programFolder() + u'/' + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
 namespace {

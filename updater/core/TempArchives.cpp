@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 QString temporaryFolder()
 {
-    return programFolder() + u"/TEMP/"_s;
+    return app::programFolder() + u"/TEMP/"_s;
 }
 
 namespace {
