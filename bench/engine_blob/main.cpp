@@ -19,6 +19,7 @@
 #include "engine/session.h"
 #include "engine/table.h"
 
+#include "benchsite.h"
 #include "benchtools.h"
 
 #include <QCoreApplication>
@@ -116,29 +117,16 @@ int main(int argc, char** argv)
     if (!temporary.isValid())
         return 1;
     const QString work = temporary.path();
-    const QString config = work + u"/engine.cfg"_s;
-    {
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
-            return 1;
-        file.write("[Engine]\nVersion=1280\nDataRoot=data\n\n[Server:BENCH]\nBackend=embedded\n");
-    }
-    engine::Session::setConfigurationFile(config);
     try {
-        engine::admin::createServer(u"BENCH"_s, u"bench-sa"_s);
-        engine::admin::createDatabase(u"BENCH"_s, u"FIRMA"_s);
-        engine::admin::addLogin(u"BENCH"_s, u"KARVEXA"_s, u"bench-login"_s);
+        if (!bench::createBenchSite(work))
+            return 1;
         engine::admin::execute(
             u"BENCH"_s, u"FIRMA"_s,
             u"CREATE TABLE MORDELAN (VERSION varchar(10) primary key not null, TARIH datetime, "
             "DATA image)"_s);
 
         engine::Database database;
-        database.setConnectionName(u"bench"_s);
-        database.setDriverName(u"MSSQL"_s);
-        database.params() << u"SERVER NAME=BENCH"_s << u"DATABASE NAME=FIRMA"_s << u"USER NAME=KARVEXA"_s
-                          << u"PASSWORD=bench-login"_s;
-        database.open();
+        bench::connectAsProductLogin(database);
         engine::Query remove;
         remove.setDatabase(&database);
         engine::Table table;

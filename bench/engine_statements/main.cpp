@@ -12,6 +12,8 @@
 #include "engine/query.h"
 #include "engine/session.h"
 
+#include "benchsite.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -110,28 +112,15 @@ int main(int argc, char** argv)
     if (!temporary.isValid())
         return 1;
     const QString work = temporary.path();
-    const QString config = work + u"/engine.cfg"_s;
-    {
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
-            return 1;
-        file.write("[Engine]\nVersion=1280\nDataRoot=data\n\n[Server:BENCH]\nBackend=embedded\n");
-    }
-    engine::Session::setConfigurationFile(config);
     try {
-        engine::admin::createServer(u"BENCH"_s, u"bench-sa"_s);
-        engine::admin::createDatabase(u"BENCH"_s, u"FIRMA"_s);
-        engine::admin::addLogin(u"BENCH"_s, u"KARVEXA"_s, u"bench-login"_s);
+        if (!bench::createBenchSite(work))
+            return 1;
         engine::admin::execute(u"BENCH"_s, u"FIRMA"_s, createTable);
         engine::admin::execute(u"BENCH"_s, u"FIRMA"_s,
                                u"exec sp_addsrvrolemember @loginame = 'KARVEXA', @rolename = 'sysadmin'"_s);
 
         engine::Database database;
-        database.setConnectionName(u"bench"_s);
-        database.setDriverName(u"MSSQL"_s);
-        database.params() << u"SERVER NAME=BENCH"_s << u"DATABASE NAME=FIRMA"_s << u"USER NAME=KARVEXA"_s
-                          << u"PASSWORD=bench-login"_s;
-        database.open();
+        bench::connectAsProductLogin(database);
 
         std::printf("one batch of one-row INSERTs\n");
         const double small = engineBatch(database, 10000, 1);
