@@ -60,7 +60,7 @@ CompanyDatabase::CompanyDatabase(engine::Database* connection, Report report, QO
       StoredProcAdLog(storedProc(this, connection, u"StoredProcAdLog"_s, u"dbo.sp_addlogin"_s)),
       StoredProcDil(storedProc(this, connection, u"StoredProcDil"_s, u"dbo.sp_defaultlanguage"_s)),
       StoredPrAdSvrRol(storedProc(this, connection, u"StoredPrAdSvrRol"_s, u"dbo.sp_addsrvrolemember"_s)),
-      m_report(std::move(report))
+      m_connection(connection), m_report(std::move(report))
 {}
 
 void CompanyDatabase::CreateCompanyDatabase()
@@ -72,7 +72,8 @@ void CompanyDatabase::CreateCompanyDatabase()
             u" CREATE DATABASE "_s + site.EditionDatabase;
         QCreateFirmaDB->execSql();
         QCreateFirmalar->sql()[companyStatements::useDatabaseLine] = u"USE "_s + site.EditionDatabase;
-        QCreateFirmalar->execSql();
+        useDatabase(site.EditionDatabase);
+        execAsOneUnit(*QCreateFirmalar);
     } catch (const std::exception& e) {
         m_report(texts::caughtError(errorText(e)));
     }
@@ -85,6 +86,7 @@ void CompanyDatabase::CreateCompanyDatabase()
 
     // Not guarded: the first module table that cannot be made ends the whole step, and its caller's.
     QCreateModulGun->sql()[companyStatements::useDatabaseLine] = u"USE "_s + site.EditionDatabase;
+    useDatabase(site.EditionDatabase);
     for (int32_t j = 1; j <= site.ModuleCount; ++j) {
         const QString& name = site.ModuleNames.at(std::size_t(j));
         QCreateModulGun->setParam(u"Modul"_s, name);
@@ -92,7 +94,7 @@ void CompanyDatabase::CreateCompanyDatabase()
         QCreateModulGun->sql()[companyStatements::moduleTableLine] = table;
         QCreateModulGun->sql()[companyStatements::moduleAlterTableLine] = table;
         QCreateModulGun->sql()[companyStatements::moduleKeyLine] = u"[PK_"_s + name + u"]"_s;
-        QCreateModulGun->execSql();
+        execAsOneUnit(*QCreateModulGun);
         m_report(texts::tableCreated(name));
     }
 
@@ -166,8 +168,37 @@ void CompanyDatabase::RunScriptBatches(engine::Query& script)
     Query1->sql().clear();
     for (const QStringList& batch : scriptBatches(script.sql())) {
         Query1->sql() = batch;
-        Query1->execSql();
+        execAsOneUnit(*Query1);
         Query1->sql().clear();
+    }
+}
+
+void CompanyDatabase::useDatabase(const QString& name)
+{
+    engine::Query use;
+    use.setDatabase(m_connection);
+    use.setSql({u"USE "_s + name});
+    use.execSql();
+}
+
+// A batch makes a table together with its key, defaults and indexes. As one transaction it leaves nothing
+// when it is cut off (the wizard killed, a statement failing), so the next run finds the table missing and
+// makes it whole instead of skipping a table without its key.
+void CompanyDatabase::execAsOneUnit(engine::Query& batch)
+{
+    m_connection->startTransaction();
+    try {
+        batch.execSql();
+        m_connection->commit();
+    } catch (...) {
+        try {
+            if (m_connection->inTransaction())
+                m_connection->rollback();
+        } catch (const std::exception&) {
+            // The batch's own error is the one to report; a connection that cannot roll back has lost the
+            // transaction with itself, and the server drops it.
+        }
+        throw;
     }
 }
 

@@ -47,6 +47,12 @@ public:
 
 private:
     QString serverLanguage();
+    // Makes the database current on the connection, outside any transaction: not every server can switch
+    // databases inside one.
+    void useDatabase(const QString& name);
+    // Runs the batch in a transaction of its own: committed whole, or rolled back and its error raised.
+    void execAsOneUnit(engine::Query& batch);
 
+    engine::Database* m_connection;
     Report m_report;
 };

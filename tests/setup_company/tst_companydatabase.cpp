@@ -220,6 +220,14 @@ private slots:
         }
         QCOMPARE(m_report, CompanySite::newLoginLines() + QStringList{u"GUNCELVELKA tablosu oluşturuldu."_s});
         QVERIFY(!m_site->table(u"FIRMAVELKA"_s, u"MORDELAN"_s));
+        // The failing table's batch left nothing: with the obstacle gone the next run makes it with its key.
+        QVERIFY(!m_site->table(u"FIRMAVELKA"_s, u"VELKAMIRDUSE"_s));
+        sql(u"FIRMAVELKA"_s, u"DROP TABLE PK_VELKAMIRDUSE"_s);
+        m_report.clear();
+        connectAsSa().CreateCompanyDatabase();
+        QCOMPARE(m_site->keys(u"FIRMAVELKA"_s, u"VELKAMIRDUSE"_s),
+                 QStringList{u"PK PK_VELKAMIRDUSE (VERSION)"_s});
+        QVERIFY(m_report.contains(u"VELKAMIRDUSE tablosu oluşturuldu."_s));
     }
 
     // Scripts cut at their GO lines, run on the server: what runs, what does not, and the error that stops
@@ -402,7 +410,7 @@ private slots:
     }
 
     // Without the administrator's password no table of the script is made; a failing batch keeps the ones
-    // before.
+    // before and leaves nothing of its own table, which the next run makes whole.
     void theScriptFails_data()
     {
         QTest::addColumn<QByteArray>("settings");
@@ -414,7 +422,7 @@ private slots:
         QTest::newRow("a default's name taken")
             << QByteArray("SqlLoginPassword=x\r\nRightsAdminPassword=y\r\n") << u"DF_MODEL_POQ_VER"_s
             << u"There is already an object named 'DF_MODEL_POQ_VER' in the database."_s
-            << QStringList{u"FRT"_s, u"MODEL"_s};
+            << QStringList{u"FRT"_s};
     }
     void theScriptFails()
     {
@@ -438,6 +446,13 @@ private slots:
                 tables.append(expected.name);
         }
         QCOMPARE(tables, made);
+        if (objectInTheWay.isEmpty())
+            return;
+        sql(u"TOVRA"_s, u"DROP TABLE %1"_s.arg(objectInTheWay));
+        m_report.clear();
+        connectAsSa().CreateCompanyDatabase();
+        QCOMPARE(m_report.last(), u"Tablolar oluşturuldu."_s);
+        QCOMPARE(m_site->defaults(u"TOVRA"_s, u"MODEL"_s).size(), 8);
     }
 };
 

@@ -94,6 +94,20 @@ class TestCutOffSite : public QObject
         return missingSiteParts(db);
     }
 
+    // A table exists only with its key and indexes: each is made in the batch that makes the table.
+    QStringList tablesWithoutTheirKeys()
+    {
+        QStringList keyless;
+        if (m_site->keys(u"FIRMAVELKA"_s, u"FIRMALAR"_s).size() != 2)
+            keyless.append(u"FIRMALAR"_s);
+        for (int j = 1; j <= edition().ModuleCount; ++j) {
+            const QString& name = edition().ModuleNames.at(std::size_t(j));
+            if (m_site->keys(u"FIRMAVELKA"_s, name) != QStringList{u"PK PK_%1 (VERSION)"_s.arg(name)})
+                keyless.append(name);
+        }
+        return keyless;
+    }
+
 private slots:
     void init() { m_site = std::make_unique<CompanySite>(); }
     void cleanup() { m_site.reset(); }
@@ -153,6 +167,7 @@ private slots:
                      report.trimmed().endsWith(u"Firmalar (FIRMAVELKA) Veritabanı mevcut."_s),
                  qPrintable(report));
         QCOMPARE(missingParts(), QStringList());
+        QCOMPARE(tablesWithoutTheirKeys(), QStringList());
         QVERIFY(CompanySite::productLoginConnects(u"FIRMAVELKA"_s));
         // A third run finds the site whole and makes nothing.
         const QString again = runWizard();

@@ -297,6 +297,9 @@ void EmbeddedBackend::rollback()
     if (!inTransaction())
         throw EngineError(u"No transaction is active."_s);
     db().exec(u"ROLLBACK"_s);
+    // Tables made and dropped inside the transaction are gone again, also where the schema's version does
+    // not tell (the catalogue's own rows).
+    m_context.catalogues().clear();
 }
 
 bool EmbeddedBackend::inTransaction() const

@@ -41,9 +41,13 @@ bool ServerContext::ownsCurrentDatabase() const
 
 void ServerContext::use(const QString& database)
 {
-    // Each database is a file of its own: a switch would end the transaction open on the current one.
-    if (m_db && m_db->inTransaction())
+    // Each database is a file of its own: a switch would end the transaction open on the current one. Naming
+    // the current one changes nothing, so a batch that starts with its USE can run inside a transaction.
+    if (m_db && m_db->inTransaction()) {
+        if (sameName(database, m_databaseName))
+            return;
         throw EngineError(u"USE cannot change the database inside a transaction."_s);
+    }
     const QString file = m_server.databaseFile(database);
     if (file.isEmpty())
         throw EngineError(
