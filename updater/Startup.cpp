@@ -20,7 +20,17 @@
 
 UpdaterStartup::UpdaterStartup() = default;
 
-UpdaterStartup::~UpdaterStartup() = default;
+UpdaterStartup::~UpdaterStartup()
+{
+    setLogFormMaker({});
+}
+
+TFormLog* UpdaterStartup::logForm()
+{
+    if (!m_logForm && m_mainForm)
+        m_logForm = std::make_unique<TFormLog>();
+    return m_logForm.get();
+}
 
 // The command lines of the downloader and the extractor carry paths in the program folder between double
 // quotes, which a quote in the folder's name would break; and two updaters in one folder would unpack over
@@ -72,7 +82,7 @@ void UpdaterStartup::prepare(const QStringList& arguments, const QString& editio
         app::showError(QString::fromStdString(e.what()));
     }
     m_mainForm = std::make_unique<TfAna>();
-    m_logForm = std::make_unique<TFormLog>();
+    setLogFormMaker([this] { logForm(); });
     if (TerminalUpdateArgument(arguments)) {
         m_mainForm->rbBayiTerminal->setChecked(true);
         try {

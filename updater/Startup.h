@@ -10,8 +10,8 @@
 class TFormLog;
 class TfAna;
 
-// The program body of the updater: the program folder to itself, edition, main form, hidden log window, the
-// unattended terminal update when the first argument is "1", then the message loop.
+// The program body of the updater: the program folder to itself, edition, main form, the log window when
+// needed, the unattended terminal update when the first argument is "1", then the message loop.
 class UpdaterStartup
 {
 public:
@@ -25,7 +25,8 @@ public:
     int runMessageLoop();
 
     TfAna* mainForm() const { return m_mainForm.get(); }
-    TFormLog* logForm() const { return m_logForm.get(); }
+    // The log window, made on first use (a line written, or this call) once start-up has made the main form.
+    TFormLog* logForm();
 
 private:
     bool takeProgramFolder();

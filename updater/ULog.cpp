@@ -21,6 +21,8 @@ class FormFeedback : public Feedback
 public:
     void writeLog(const QString& line) override
     {
+        if (!FormLog && line != texts::clearAll() && maker)
+            maker();
         if (!FormLog)
             return;
         if (line == texts::clearAll()) {
@@ -41,6 +43,8 @@ public:
             m_hourglasses.pop_back();
     }
 
+    std::function<void()> maker;
+
 private:
     std::vector<std::unique_ptr<app::HourglassCursor>> m_hourglasses;
 };
@@ -49,6 +53,13 @@ private:
 FormFeedback formFeedback;
 
 } // namespace
+
+void setLogFormMaker(std::function<void()> make)
+{
+    formFeedback.maker = std::move(make);
+    if (formFeedback.maker)
+        installFeedback(&formFeedback);
+}
 
 TFormLog::TFormLog(QWidget* parent) : QDialog(parent)
 {

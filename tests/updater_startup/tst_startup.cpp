@@ -450,7 +450,14 @@ private slots:
     void writeLogShowsOnTheFirstLineAndClearsOnlyOnTheExactWord()
     {
         start();
+        // No window until a line needs one; the word that clears makes none either.
+        QVERIFY(!FormLog);
+        WriteLog(u"__clear_all"_s);
+        QVERIFY(!FormLog);
+        WriteLog(u"MORDELAN modülü indirilemedi"_s);
+        QVERIFY(FormLog && FormLog->isVisible());
         TFormLog& log = *m_startup->logForm();
+        QCOMPARE(FormLog, &log);
         QCOMPARE(log.grab().size(), QSize(534, 239));
         QCOMPARE(log.geometry().topLeft(), QPoint(310, 0));
         WriteLog(u"__clear_all"_s);
