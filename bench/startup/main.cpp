@@ -1,10 +1,11 @@
-// Start-up to the first window: GuncelVelka and KurVelka against a bare Qt window (this program run with
-// --bare: a QApplication showing an empty QWidget), in rounds that run the three one after the other,
+// Start-up to the first window: GuncelVelka and KurVelka against three windows of this program's own (run
+// with --bare): an empty QWidget, the same with one line of text (a QLabel), and with a label and a push
+// button carrying a standard icon, the least a form shows. Rounds run the five one after the other,
 // rotating which goes first. Each is started from a fresh program folder holding a copy of the program (a
 // site before its set-up: TMPDIR and the registry in the work folder, system actions only printed; one HOME
 // for all, after a first start of each that is not timed) and timed from its start until an X window of its
 // process is viewable; then it is ended (SIGKILL: only these children are). Prints every round, the medians,
-// and each program's median ratio to the bare window of its round.
+// and each program's median ratio to the empty window and to the window with a label and an icon button.
 //
 //   xvfb-run -a bench_startup [--runs N]      (needs an X display; 7 rounds unless told)
 
@@ -12,7 +13,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -197,6 +201,12 @@ int main(int argc, char** argv)
         QApplication application(argc, argv);
         QWidget window;
         window.resize(640, 480);
+        const QString content = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+        if (content == u"label"_s || content == u"icon"_s)
+            (new QLabel(u"Güncelleme Modülü"_s, &window))->move(16, 12);
+        if (content == u"icon"_s)
+            (new QPushButton(window.style()->standardIcon(QStyle::SP_ArrowRight), u"İleri"_s, &window))
+                ->setGeometry(16, 40, 90, 30);
         window.show();
         return application.exec();
     }
@@ -220,11 +230,23 @@ int main(int argc, char** argv)
             QString title{};
         };
         QList<Contender> contenders{{"bare Qt", self, {u"--bare"_s}},
+                                    {"Qt + label", self, {u"--bare"_s, u"label"_s}},
+                                    {"Qt + label + icon button", self, {u"--bare"_s, u"icon"_s}},
                                     {"GuncelVelka", QStringLiteral(VELKA_GUNCELVELKA), {}},
                                     {"KurVelka", QStringLiteral(VELKA_KURVELKA), {}}};
-        std::printf("start to first window on %s, %d round(s)\n%5s | %9s %11s %9s (ms)\n",
-                    qgetenv("DISPLAY").constData(), runs, "round", "bare Qt", "GuncelVelka", "KurVelka");
-        QList<double> updaterRatios, wizardRatios;
+        std::printf("start to first window on %s, %d round(s), ms\n%6s |", qgetenv("DISPLAY").constData(),
+                    runs, "round");
+        for (const Contender& c : contenders)
+            std::printf(" %*s", int(std::max<std::size_t>(9, std::strlen(c.name))), c.name);
+        std::printf("\n");
+        auto printRow = [&contenders](const char* label, auto value) {
+            std::printf("%6s |", label);
+            for (const Contender& c : contenders)
+                std::printf(" %*.1f", int(std::max<std::size_t>(9, std::strlen(c.name))), value(c) * 1e3);
+            std::printf("\n");
+        };
+        // Per program: its ratio to the empty window and to the one with a label and an icon button.
+        QList<double> ratios[2][2];
         // One start each, not timed, fills the caches a site's earlier runs would have filled.
         for (Contender& c : contenders)
             c.title = timeToFirstWindow(display, work.path(), c.program, c.arguments).title;
@@ -233,15 +255,19 @@ int main(int argc, char** argv)
                 Contender& c = contenders[(i + r) % contenders.size()];
                 c.seconds.append(timeToFirstWindow(display, work.path(), c.program, c.arguments).seconds);
             }
-            std::printf("%5d | %9.1f %11.1f %9.1f\n", r + 1, contenders[0].seconds.last() * 1e3,
-                        contenders[1].seconds.last() * 1e3, contenders[2].seconds.last() * 1e3);
-            updaterRatios.append(contenders[1].seconds.last() / contenders[0].seconds.last());
-            wizardRatios.append(contenders[2].seconds.last() / contenders[0].seconds.last());
+            printRow(QByteArray::number(r + 1).constData(),
+                     [](const Contender& c) { return c.seconds.last(); });
+            for (int p = 0; p < 2; ++p) {
+                ratios[p][0].append(contenders[3 + p].seconds.last() / contenders[0].seconds.last());
+                ratios[p][1].append(contenders[3 + p].seconds.last() / contenders[2].seconds.last());
+            }
         }
-        std::printf("median  | %9.1f %11.1f %9.1f ms\nratio to the bare window (median of the rounds): "
-                    "GuncelVelka %.2fx, KurVelka %.2fx\n",
-                    median(contenders[0].seconds) * 1e3, median(contenders[1].seconds) * 1e3,
-                    median(contenders[2].seconds) * 1e3, median(updaterRatios), median(wizardRatios));
+        printRow("median", [](const Contender& c) { return median(c.seconds); });
+        for (int p = 0; p < 2; ++p)
+            std::printf(
+                "%s (median of the rounds): %.2fx the empty window, %.2fx the window with a label and "
+                "an icon button\n",
+                contenders[3 + p].name, median(ratios[p][0]), median(ratios[p][1]));
         for (const Contender& c : contenders)
             std::printf("first window of %s: \"%s\"\n", c.name, qPrintable(c.title));
     } catch (const std::exception& e) {
