@@ -428,6 +428,11 @@ private slots:
             << u"wget.exe"_s
             << QStringList{u"MORDELAN modülü kurulmadı: arşivi programın kendi dosyasını değiştirecekti "
                            "(wget.exe)"_s};
+        // The downloader reads its configuration there at every download, the wizard's included.
+        QTest::newRow("an archive carrying the downloader's configuration is refused")
+            << u"Wget.INI"_s
+            << QStringList{u"MORDELAN modülü kurulmadı: arşivi programın kendi dosyasını değiştirecekti "
+                           "(Wget.INI)"_s};
         // The updater's own files, in any letter case: its replacement script (run at the next logon), its
         // record of the waiting new version, the folder's lock.
         for (const char* name : {"Guncel.sh", "GUNCEL.SH", "guncel.pending", "Guncel.PENDING", "Guncel.bat",

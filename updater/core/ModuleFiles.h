@@ -30,8 +30,8 @@ private:
 void removeStaleStagingFolders(const QString& programFolder);
 
 // The files in the program folder no module archive may replace: the product ini, the site settings file,
-// the carried downloader and extractor, the updater's self-replacement script and record, and the folder's
-// lock.
+// the carried downloader with its configuration (read at every download, the wizard's too) and the extractor,
+// the updater's self-replacement script and record, and the folder's lock.
 QStringList siteOwnFiles(const QString& productIniFile);
 
 // Those and the updater's own program files: the new one waiting in TEMP and, unless the archive is the
