@@ -2,6 +2,7 @@
 
 #include "VersionDetails.h"
 #include "app/gui/FormControls.h"
+#include "app/gui/Glyphs.h"
 #include "core/Texts.h"
 
 #include "app/Guarded.h"
@@ -39,7 +40,7 @@ TfAciklama::TfAciklama(QWidget* parent) : QDialog(parent), sdSave(texts::details
     trDetay->setIndentation(19);
     trDetay->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    imgList = {style()->standardIcon(QStyle::SP_DirIcon), style()->standardIcon(QStyle::SP_FileIcon)};
+    imgList = {app::glyphIcon(QStyle::SP_DirIcon), app::glyphIcon(QStyle::SP_FileIcon)};
 
     bbtnSakla = glyphButton(this, u"bbtnSakla"_s, texts::saveDetails(), QStyle::SP_DialogSaveButton);
     bbtnSakla->setGeometry(270, 304, 90, 28);

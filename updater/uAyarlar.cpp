@@ -4,6 +4,7 @@
 #include "ModuleStore.h"
 #include "app/ProgramFolder.h"
 #include "app/gui/FormControls.h"
+#include "app/gui/Glyphs.h"
 #include "core/Texts.h"
 #include "uGenel.h"
 
@@ -33,7 +34,7 @@ QToolButton* speedButton(QWidget* parent, const QString& name, const QString& hi
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setIcon(parent->style()->standardIcon(glyph));
+    button->setIcon(app::glyphIcon(glyph));
     button->setToolTip(hint);
     button->setAutoRaise(true);
     return button;

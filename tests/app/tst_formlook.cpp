@@ -1,3 +1,4 @@
+#include "app/gui/Glyphs.h"
 #include "app/gui/GuiApplication.h"
 #include "app/gui/WidgetDialogs.h"
 
@@ -32,6 +33,41 @@ double luminance(QColor c)
         return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
     };
     return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+// The glyphs the forms ask for.
+const QList<QPair<const char*, QStyle::StandardPixmap>> formGlyphs{
+    {"arrow right", QStyle::SP_ArrowRight},
+    {"reload", QStyle::SP_BrowserReload},
+    {"apply", QStyle::SP_DialogApplyButton},
+    {"cancel", QStyle::SP_DialogCancelButton},
+    {"close", QStyle::SP_DialogCloseButton},
+    {"help", QStyle::SP_DialogHelpButton},
+    {"ok", QStyle::SP_DialogOkButton},
+    {"reset", QStyle::SP_DialogResetButton},
+    {"save", QStyle::SP_DialogSaveButton},
+    {"folder", QStyle::SP_DirIcon},
+    {"open folder", QStyle::SP_DirOpenIcon},
+    {"detailed view", QStyle::SP_FileDialogDetailedView},
+    {"info view", QStyle::SP_FileDialogInfoView},
+    {"new folder", QStyle::SP_FileDialogNewFolder},
+    {"file", QStyle::SP_FileIcon},
+    {"information", QStyle::SP_MessageBoxInformation},
+    {"trash", QStyle::SP_TrashIcon},
+};
+
+bool hasVisiblePixels(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                return true;
+    return false;
+}
+
+QImage glyphImage(QStyle::StandardPixmap glyph, int size)
+{
+    return app::glyphIcon(glyph).pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 double contrast(QColor a, QColor b)
@@ -103,6 +139,36 @@ private slots:
         QVERIFY2(!labels.contains(u"Look in:"_s) && !labels.contains(u"File name:"_s),
                  qPrintable(labels.join(u", "_s)));
         QCOMPARE(date, QLocale(QLocale::Turkish, QLocale::Turkey).toString(modified, QLocale::ShortFormat));
+    }
+
+    // Each glyph the forms use is the programs' own (not the style's, which costs the theme look-up and the
+    // image plugins), drawn at 16 and 32 pixels, looks unlike every other one at both sizes, and is painted
+    // once: the buttons asking for it again get the same icon.
+    void theFormsGlyphsArePaintedOnceEach_data()
+    {
+        QTest::addColumn<QStyle::StandardPixmap>("glyph");
+        for (const auto& [name, glyph] : formGlyphs)
+            QTest::newRow(name) << glyph;
+    }
+    void theFormsGlyphsArePaintedOnceEach()
+    {
+        QFETCH(QStyle::StandardPixmap, glyph);
+        const QIcon icon = app::glyphIcon(glyph);
+        QVERIFY(!icon.isNull());
+        for (const int size : {16, 32}) {
+            QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+            const QImage image = glyphImage(glyph, size);
+            QCOMPARE(image.size(), QSize(size, size));
+            QVERIFY2(hasVisiblePixels(image), qPrintable(QString::number(size)));
+            const QImage stylesOwn = QApplication::style()->standardIcon(glyph).pixmap(size).toImage();
+            QVERIFY2(stylesOwn.convertToFormat(QImage::Format_ARGB32) != image,
+                     qPrintable(QString::number(size)));
+            for (const auto& [otherName, other] : formGlyphs)
+                if (other != glyph)
+                    QVERIFY2(glyphImage(other, size) != image,
+                             qPrintable(u"%1 at %2"_s.arg(QLatin1StringView(otherName)).arg(size)));
+        }
+        QCOMPARE(app::glyphIcon(glyph).cacheKey(), icon.cacheKey());
     }
 
     // A disabled list's text, measured on a grab of the list: its darkest pixel against the background, at

@@ -1,5 +1,7 @@
 #include "app/gui/FormControls.h"
 
+#include "app/gui/Glyphs.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,7 +21,7 @@ QLabel* boldLabel(QWidget* parent, const QString& name, const QString& caption, 
 QPushButton* glyphButton(QWidget* parent, const QString& name, const QString& caption,
                          QStyle::StandardPixmap glyph, bool glyphRight)
 {
-    auto* button = new QPushButton(parent->style()->standardIcon(glyph), caption, parent);
+    auto* button = new QPushButton(app::glyphIcon(glyph), caption, parent);
     button->setObjectName(name);
     if (glyphRight)
         button->setLayoutDirection(Qt::RightToLeft);
