@@ -86,7 +86,8 @@ void CompanyDatabase::CreateCompanyDatabase()
 
     // Not guarded: the first module table that cannot be made ends the whole step, and its caller's.
     QCreateModulGun->sql()[companyStatements::useDatabaseLine] = u"USE "_s + site.EditionDatabase;
-    useDatabase(site.EditionDatabase);
+    if (site.ModuleCount > 0)
+        useDatabase(site.EditionDatabase);
     for (int32_t j = 1; j <= site.ModuleCount; ++j) {
         const QString& name = site.ModuleNames.at(std::size_t(j));
         QCreateModulGun->setParam(u"Modul"_s, name);
