@@ -139,8 +139,8 @@ std::shared_ptr<SqliteDb> SqliteDb::open(const QString& path, bool create, const
         throw EngineError(texts::format(texts::cannotCreateDatabaseFile, path));
     const Access access = create && fileSize(path) == 0 ? Access::ReadWrite : checkExisting(path, name);
     // Files made before they were created owner-only are tightened by their owner; SQLite gives the journal
-    // files it makes the rights of the database file.
-    if (access == Access::ReadWrite) {
+    // files it makes the rights of the database file. A folder nobody may write is left as it is.
+    if (access != Access::Immutable) {
         tightenToOwner(QFileInfo(path).absolutePath());
         for (const QString& file : {path, path + u"-wal"_s, path + u"-shm"_s})
             tightenToOwner(file);
