@@ -76,6 +76,7 @@ private slots:
     void engineVersion();
     void missingOrBadConfiguration_data();
     void missingOrBadConfiguration();
+    void corruptConfigurationNamesItsPathAsItIs();
 
     void failingPostLeavesNoRow_data();
     void failingPostLeavesNoRow();
@@ -860,6 +861,21 @@ void tst_Engine::missingOrBadConfiguration()
     auto db = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
     QVERIFY(errorOf([&] { db->open(); }) != noEngineError);
     QCOMPARE(errorOf([] { Session::aliasExists(u"X"_s); }) != noEngineError, unusable);
+}
+
+void tst_Engine::corruptConfigurationNamesItsPathAsItIs()
+{
+    // A path is put into the message, never read as one of its placeholders.
+    QVERIFY(QDir().mkdir(m_fixture->path(u"a%2b%3"_s)));
+    const QString path = m_fixture->path(u"a%2b%3/engine.cfg"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Engine]\nVersion\n");
+    file.close();
+    Session::setConfigurationFile(path);
+    QCOMPARE(
+        errorOf([] { Session::engineVersion(); }),
+        u"Veritabanı motorunun ayar dosyası \"%1\" bozuk (satır 2: ANAHTAR=değer bekleniyor)."_s.arg(path));
 }
 
 void tst_Engine::failingPostLeavesNoRow_data()
