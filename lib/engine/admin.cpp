@@ -6,6 +6,7 @@
 #include "engine/engineerror.h"
 #include "engine/names.h"
 #include "engine/session.h"
+#include "engine/texts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,7 +19,7 @@ embedded::EmbeddedServer requireServer(const QString& serverName)
     const QString root = Session::configuration().dataRoot();
     std::optional<embedded::EmbeddedServer> server = embedded::EmbeddedServer::find(root, serverName);
     if (!server)
-        throw EngineError(u"Server '%1' does not exist under \"%2\"."_s.arg(serverName, root));
+        throw EngineError(texts::format(texts::serverMissing, serverName, root));
     return *server;
 }
 
@@ -46,12 +47,11 @@ ResultTable execute(const QString& serverName, const QString& databaseName, cons
     QString login = u"sa"_s;
     if (!options.login.isEmpty()) {
         if (!server.checkLogin(options.login, options.password))
-            throw EngineError(u"Login failed for user '%1'."_s.arg(options.login));
+            throw EngineError(texts::format(texts::loginFailed, options.login));
         login = server.login(options.login)->name;
     }
     if (server.databaseFile(databaseName).isEmpty())
-        throw EngineError(
-            u"Cannot open database \"%1\" requested by the login. The login failed."_s.arg(databaseName));
+        throw EngineError(texts::format(texts::cannotOpenRequestedDatabase, databaseName));
     QVariantHash params;
     for (auto it = options.params.constBegin(); it != options.params.constEnd(); ++it)
         params.insert(asciiLower(it.key()), it.value());

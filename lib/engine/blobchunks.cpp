@@ -1,6 +1,7 @@
 #include "engine/blobchunks.h"
 
 #include "engine/engineerror.h"
+#include "engine/texts.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -17,13 +18,13 @@ void forEachSourceChunk(QIODevice& source, qint64 size, const std::function<void
         const qint64 wanted = qMin(blobChunkSize, size - offset);
         const qint64 got = source.read(buffer.data(), wanted);
         if (got <= 0)
-            throw EngineError(u"The BLOB source ended after %1 of %2 bytes."_s.arg(offset).arg(size));
+            throw EngineError(texts::format(texts::blobSourceEnded, offset, size));
         sink(buffer.constData(), got);
         offset += got;
     }
     char extra = 0;
     if (source.read(&extra, 1) > 0)
-        throw EngineError(u"The BLOB source grew beyond its %1 bytes while it was stored."_s.arg(size));
+        throw EngineError(texts::format(texts::blobSourceGrew, size));
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/engineerror.h"
 #include "engine/names.h"
+#include "engine/texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,8 +25,7 @@ enum class SectionKind
 
 [[noreturn]] void corrupt(const QString& path, int line, const QString& why)
 {
-    throw EngineError(
-        u"Veritabanı motorunun ayar dosyası \"%1\" bozuk (satır %2: %3)."_s.arg(path).arg(line).arg(why));
+    throw EngineError(texts::format(texts::configurationCorrupt, path, line, why));
 }
 
 int numberIn(const QString& path, int line, const QString& value, int low, int high, const QString& key)
@@ -33,7 +33,7 @@ int numberIn(const QString& path, int line, const QString& value, int low, int h
     bool ok = false;
     const int number = value.toInt(&ok);
     if (!ok || number < low || number > high)
-        corrupt(path, line, u"%1 %2 ile %3 arasında bir sayı olmalı"_s.arg(key).arg(low).arg(high));
+        corrupt(path, line, texts::format(texts::configurationNumberRange, key, low, high));
     return number;
 }
 
@@ -42,14 +42,12 @@ int numberIn(const QString& path, int line, const QString& value, int low, int h
 EngineConfig EngineConfig::load(const QString& path)
 {
     if (path.isEmpty())
-        throw EngineError(u"Veritabanı motoru kurulu değil: motorun ayar dosyası belirtilmemiş."_s);
+        throw EngineError(texts::format(texts::noConfigurationFile));
     QFile file(path);
     if (!file.exists())
-        throw EngineError(
-            u"Veritabanı motoru kurulu değil: motorun ayar dosyası \"%1\" bulunamadı."_s.arg(path));
+        throw EngineError(texts::format(texts::configurationFileMissing, path));
     if (!file.open(QIODevice::ReadOnly))
-        throw EngineError(
-            u"Veritabanı motorunun ayar dosyası \"%1\" okunamıyor: %2"_s.arg(path, file.errorString()));
+        throw EngineError(texts::format(texts::configurationUnreadable, path, file.errorString()));
     return parse(file.readAll(), path);
 }
 
@@ -58,11 +56,11 @@ EngineConfig EngineConfig::parse(const QByteArray& content, const QString& path)
     EngineConfig config;
     config.m_path = path;
     if (content.contains('\0'))
-        corrupt(path, 1, u"ikili içerik"_s);
+        corrupt(path, 1, texts::format(texts::configurationBinary));
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder(content);
     if (decoder.hasError())
-        corrupt(path, 1, u"UTF-8 metin değil"_s);
+        corrupt(path, 1, texts::format(texts::configurationNotUtf8));
 
     SectionKind kind = SectionKind::None;
     AliasDefinition* alias = nullptr;
@@ -75,7 +73,7 @@ EngineConfig EngineConfig::parse(const QByteArray& content, const QString& path)
             continue;
         if (line.startsWith(u'[')) {
             if (!line.endsWith(u']'))
-                corrupt(path, lineNo, u"']' ile kapanmayan bölüm başlığı"_s);
+                corrupt(path, lineNo, texts::format(texts::configurationUnclosedSection));
             const QString header = line.mid(1, line.size() - 2).trimmed();
             const qsizetype colon = header.indexOf(u':');
             const QString sectionKind = asciiLower(colon < 0 ? header : header.left(colon).trimmed());
@@ -86,7 +84,7 @@ EngineConfig EngineConfig::parse(const QByteArray& content, const QString& path)
                 kind = SectionKind::Engine;
             } else if (sectionKind == u"server"_s && !name.isEmpty()) {
                 if (config.server(name))
-                    corrupt(path, lineNo, u"\"%1\" sunucusu iki kez tanımlı"_s.arg(name));
+                    corrupt(path, lineNo, texts::format(texts::configurationServerTwice, name));
                 kind = SectionKind::Server;
                 ServerDefinition definition;
                 definition.name = name;
@@ -95,72 +93,72 @@ EngineConfig EngineConfig::parse(const QByteArray& content, const QString& path)
                 server = &config.m_servers.last();
             } else if (sectionKind == u"alias"_s && !name.isEmpty()) {
                 if (config.alias(name))
-                    corrupt(path, lineNo, u"\"%1\" aliası iki kez tanımlı"_s.arg(name));
+                    corrupt(path, lineNo, texts::format(texts::configurationAliasTwice, name));
                 kind = SectionKind::Alias;
                 config.m_aliases.append(AliasDefinition{name, {}, {}, {}, {}});
                 alias = &config.m_aliases.last();
             } else {
-                corrupt(path, lineNo, u"bilinmeyen bölüm [%1]"_s.arg(header));
+                corrupt(path, lineNo, texts::format(texts::configurationUnknownSection, header));
             }
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
         if (eq <= 0)
-            corrupt(path, lineNo, u"ANAHTAR=değer bekleniyor"_s);
+            corrupt(path, lineNo, texts::format(texts::configurationKeyValueExpected));
         const QString key = asciiLower(line.left(eq).trimmed());
         const QString value = line.mid(eq + 1).trimmed();
         switch (kind) {
         case SectionKind::None:
-            corrupt(path, lineNo, u"bir bölümün dışında değer"_s);
+            corrupt(path, lineNo, texts::format(texts::configurationValueOutsideSection));
         case SectionKind::Engine:
             if (key == u"version"_s) {
                 bool ok = false;
                 const uint v = value.toUInt(&ok);
                 if (!ok || v > 0xFFFF)
-                    corrupt(path, lineNo, u"Version 0 ile 65535 arasında bir sayı olmalı"_s);
+                    corrupt(path, lineNo, texts::format(texts::configurationVersionRange));
                 config.m_version = quint16(v);
             } else if (key == u"dataroot"_s) {
                 config.m_dataRoot = value;
             } else {
-                corrupt(path, lineNo, u"[Engine] bölümünde bilinmeyen anahtar"_s);
+                corrupt(path, lineNo, texts::format(texts::configurationUnknownEngineKey));
             }
             break;
         case SectionKind::Server:
             if (key == u"backend"_s) {
                 const QString backend = asciiLower(value);
                 if (backend != u"embedded"_s && backend != u"odbc"_s)
-                    corrupt(path, lineNo, u"Backend embedded ya da odbc olmalı"_s);
+                    corrupt(path, lineNo, texts::format(texts::configurationBackend));
                 server->backend = backend;
             } else if (key == u"sapassword"_s) {
                 server->saPassword = value;
             } else if (key == u"driver"_s) {
                 if (value.isEmpty())
-                    corrupt(path, lineNo, u"Driver boş olamaz"_s);
+                    corrupt(path, lineNo, texts::format(texts::configurationEmptyDriver));
                 server->odbcDriver = value;
             } else if (key == u"host"_s) {
                 server->host = value;
             } else if (key == u"port"_s) {
                 server->port = numberIn(path, lineNo, value, 1, 65535, u"Port"_s);
                 if (!server->instance.isEmpty())
-                    corrupt(path, lineNo, u"Port ile Instance birlikte verilemez"_s);
+                    corrupt(path, lineNo, texts::format(texts::configurationPortAndInstance));
             } else if (key == u"instance"_s) {
                 server->instance = value;
                 if (server->port > 0)
-                    corrupt(path, lineNo, u"Port ile Instance birlikte verilemez"_s);
+                    corrupt(path, lineNo, texts::format(texts::configurationPortAndInstance));
             } else if (key == u"tdsversion"_s) {
                 // FreeTDS arms no login timer for the other versions it knows (auto, 5.0, 4.6, 8.0, ...): a
                 // silent host would hold the connect for ever.
                 static const QStringList bounded = {u"7.4"_s, u"7.3"_s, u"7.2"_s,
                                                     u"7.1"_s, u"7.0"_s, u"4.2"_s};
                 if (!bounded.contains(value))
-                    corrupt(path, lineNo, u"TdsVersion 7.4, 7.3, 7.2, 7.1, 7.0 ya da 4.2 olmalı"_s);
+                    corrupt(path, lineNo, texts::format(texts::configurationTdsVersion));
                 server->tdsVersion = value;
             } else if (key == u"logintimeout"_s) {
                 server->loginTimeoutSeconds = numberIn(path, lineNo, value, 1, 3600, u"LoginTimeout"_s);
             } else if (key == u"querytimeout"_s) {
                 server->queryTimeoutSeconds = numberIn(path, lineNo, value, 0, 86400, u"QueryTimeout"_s);
             } else {
-                corrupt(path, lineNo, u"sunucu bölümünde bilinmeyen anahtar"_s);
+                corrupt(path, lineNo, texts::format(texts::configurationUnknownServerKey));
             }
             break;
         case SectionKind::Alias:
@@ -168,21 +166,21 @@ EngineConfig EngineConfig::parse(const QByteArray& content, const QString& path)
                 alias->driver = value;
             } else if (key == u"param"_s) {
                 if (value.indexOf(u'=') <= 0)
-                    corrupt(path, lineNo, u"Param AD=değer biçiminde olmalı"_s);
+                    corrupt(path, lineNo, texts::format(texts::configurationParam));
                 alias->params.append(value);
             } else if (key == u"server"_s) {
                 alias->server = value;
             } else if (key == u"database"_s) {
                 alias->database = value;
             } else {
-                corrupt(path, lineNo, u"alias bölümünde bilinmeyen anahtar"_s);
+                corrupt(path, lineNo, texts::format(texts::configurationUnknownAliasKey));
             }
             break;
         }
     }
     for (const AliasDefinition& a : std::as_const(config.m_aliases)) {
         if (a.driver.isEmpty())
-            corrupt(path, lines.size(), u"\"%1\" aliasının Driver satırı yok"_s.arg(a.name));
+            corrupt(path, lines.size(), texts::format(texts::configurationAliasWithoutDriver, a.name));
     }
     return config;
 }
@@ -190,8 +188,7 @@ EngineConfig EngineConfig::parse(const QByteArray& content, const QString& path)
 QString EngineConfig::dataRoot() const
 {
     if (m_dataRoot.isEmpty())
-        throw EngineError(
-            u"Veritabanı motorunun ayar dosyası \"%1\" gömülü sunucu için DataRoot vermiyor."_s.arg(m_path));
+        throw EngineError(texts::format(texts::configurationWithoutDataRoot, m_path));
     return QDir::cleanPath(QFileInfo(m_path).absoluteDir().absoluteFilePath(m_dataRoot));
 }
 

@@ -6,7 +6,7 @@
 #include "engine/connectrequest.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
-#include "engine/session.h"
+#include "engine/texts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,24 +52,22 @@ QStringList mergeParams(const QStringList& aliasParams, const QStringList& ownPa
     return merged;
 }
 
-std::unique_ptr<Backend> openBackend(const QString& driverName, const QString& aliasName,
-                                     const QStringList& params)
+std::unique_ptr<Backend> openBackend(const EngineConfig& config, const QString& driverName,
+                                     const QString& aliasName, const QStringList& params)
 {
-    const EngineConfig config = Session::configuration();
     ConnectRequest request;
     request.driver = driverName;
     request.params = params;
     if (!aliasName.isEmpty()) {
         const AliasDefinition* alias = config.alias(aliasName);
         if (!alias)
-            throw EngineError(
-                u"Alias '%1' is not defined in the database engine configuration."_s.arg(aliasName));
+            throw EngineError(texts::format(texts::aliasUndefined, aliasName));
         request.driver = alias->driver;
         request.params = mergeParams(alias->params, params);
         request.serverName = alias->server;
         request.databaseName = alias->database;
     } else if (!sameName(request.driver, u"MSSQL"_s)) {
-        throw EngineError(u"Driver '%1' is not supported; use MSSQL or an alias."_s.arg(request.driver));
+        throw EngineError(texts::format(texts::driverUnsupported, request.driver));
     }
     if (request.serverName.isEmpty())
         request.serverName = paramValue(request.params, u"SERVER NAME"_s).trimmed();

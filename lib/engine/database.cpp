@@ -1,10 +1,11 @@
 #include "engine/database.h"
 
 #include "engine/backend.h"
+#include "engine/config.h"
 #include "engine/connect.h"
-#include "engine/dataset.h"
 #include "engine/engineerror.h"
 #include "engine/session.h"
+#include "engine/texts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,17 +31,12 @@ void Database::open()
 {
     if (m_backend)
         return;
-    m_backend = openBackend(m_driverName, m_aliasName, m_params);
+    m_backend = openBackend(Session::configuration(), m_driverName, m_aliasName, m_params);
 }
 
 void Database::close()
 {
-    const QList<QPointer<DataSet>> dataSets = m_dataSets;
-    for (const QPointer<DataSet>& dataSet : dataSets) {
-        if (dataSet)
-            dataSet->close();
-    }
-    m_dataSets.clear();
+    emit closing();
     // An open transaction ends with the connection: SQL Server rolls it back.
     m_backend.reset();
 }
@@ -70,19 +66,8 @@ bool Database::inTransaction() const
 Backend& Database::backend()
 {
     if (!m_backend)
-        throw EngineError(u"The connection '%1' is not open."_s.arg(m_connectionName));
+        throw EngineError(texts::format(texts::connectionNotOpen, m_connectionName));
     return *m_backend;
-}
-
-void Database::attach(DataSet* dataSet)
-{
-    if (!m_dataSets.contains(dataSet))
-        m_dataSets.append(dataSet);
-}
-
-void Database::detach(DataSet* dataSet)
-{
-    m_dataSets.removeAll(dataSet);
 }
 
 } // namespace engine

@@ -10,7 +10,6 @@
 namespace engine {
 
 class Backend;
-class DataSet;
 
 // A connection component: a connection name other components refer to, a driver ("MSSQL")
 // or an alias, ordered parameter lines "NAME=value" and a login-prompt switch.
@@ -36,7 +35,8 @@ public:
 
     // Connects with the current parameters; throws EngineError with the server's text.
     void open();
-    // Closes every query and table on this connection first. Closing a closed one does nothing.
+    // Closes every query and table on this connection first (they watch closing()). Closing a closed one
+    // does nothing.
     void close();
     bool isOpen() const { return m_backend != nullptr; }
 
@@ -48,18 +48,17 @@ public:
     // The live connection; throws EngineError when closed.
     Backend& backend();
 
-private:
-    friend class DataSet;
-    void attach(DataSet* dataSet);
-    void detach(DataSet* dataSet);
+signals:
+    // Sent by close() before the connection ends, also when it is closed already.
+    void closing();
 
+private:
     QString m_connectionName;
     QString m_driverName;
     QString m_aliasName;
     QStringList m_params;
     bool m_loginPrompt = false;
     std::unique_ptr<Backend> m_backend;
-    QList<QPointer<DataSet>> m_dataSets;
 };
 
 } // namespace engine

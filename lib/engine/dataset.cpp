@@ -39,7 +39,7 @@ Database& DataSet::openDatabase()
         database.open();
     if (m_attached != &database) {
         releaseDatabase();
-        database.attach(this);
+        m_closing = connect(&database, &Database::closing, this, [this] { close(); });
         m_attached = &database;
     }
     return database;
@@ -47,8 +47,7 @@ Database& DataSet::openDatabase()
 
 void DataSet::releaseDatabase()
 {
-    if (m_attached)
-        m_attached->detach(this);
+    disconnect(m_closing);
     m_attached = nullptr;
 }
 

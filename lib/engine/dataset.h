@@ -1,9 +1,10 @@
 #pragma once
 
+#include "engine/database.h"
+
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-
-#include "engine/database.h"
 #include <QString>
 
 namespace engine {
@@ -40,6 +41,7 @@ private:
     QPointer<Database> m_database;
     QString m_databaseName;
     QPointer<Database> m_attached;
+    QMetaObject::Connection m_closing;
 };
 
 } // namespace engine

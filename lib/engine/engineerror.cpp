@@ -1,4 +1,5 @@
 #include "engine/engineerror.h"
+#include "engine/texts.h"
 
 #include "app/Error.h"
 
@@ -14,7 +15,7 @@ QString cannotWriteTo(const QIODevice& target)
 {
     const auto* file = qobject_cast<const QFileDevice*>(&target);
     const QString reason = app::systemReason(target.errorString());
-    return file ? QStringLiteral("\"%1\" dosyası yazılamıyor. %2").arg(file->fileName(), reason) : reason;
+    return file ? texts::format(texts::fileCannotBeWritten, file->fileName(), reason) : reason;
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/field.h"
 
 #include "engine/engineerror.h"
+#include "engine/texts.h"
 
 #include <cmath>
 
@@ -65,7 +66,7 @@ qint64 Field::asInteger() const
         const QString text = asString().trimmed();
         const qint64 result = text.toLongLong(&ok);
         if (!ok)
-            throw EngineError(u"'%1' is not a valid integer value for field '%2'."_s.arg(text, m_name));
+            throw EngineError(texts::format(texts::notAnInteger, text, m_name));
         return result;
     }
     }
@@ -95,7 +96,7 @@ QDateTime Field::asDateTime() const
             result = date.startOfDay();
     }
     if (!result.isValid())
-        throw EngineError(u"'%1' is not a valid date and time for field '%2'."_s.arg(text, m_name));
+        throw EngineError(texts::format(texts::notADateTime, text, m_name));
     return result;
 }
 

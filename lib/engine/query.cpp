@@ -4,6 +4,7 @@
 #include "engine/database.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
+#include "engine/texts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,7 +32,7 @@ QString Query::batch() const
 {
     const QString text = m_sql.join(u'\n');
     if (text.trimmed().isEmpty())
-        throw EngineError(u"The query has no SQL statement."_s);
+        throw EngineError(texts::format(texts::queryWithoutSql));
     return text;
 }
 
@@ -43,7 +44,7 @@ void Query::open()
     Database& database = openDatabase();
     std::unique_ptr<Cursor> cursor = database.backend().execute(text, m_params);
     if (!cursor)
-        throw EngineError(u"The query returned no result set."_s);
+        throw EngineError(texts::format(texts::queryWithoutResult));
     m_cursor = std::move(cursor);
 }
 
@@ -70,20 +71,20 @@ bool Query::eof() const
 void Query::next()
 {
     if (!m_cursor)
-        throw EngineError(u"Cannot perform this operation on a closed query."_s);
+        throw EngineError(texts::format(texts::queryClosed));
     m_cursor->next();
 }
 
 Field Query::field(const QString& name) const
 {
     if (!m_cursor)
-        throw EngineError(u"Cannot perform this operation on a closed query."_s);
+        throw EngineError(texts::format(texts::queryClosed));
     const QList<ColumnInfo> columns = m_cursor->columns();
     for (int i = 0; i < columns.size(); ++i) {
         if (sameName(columns.at(i).name, name))
             return Field(columns.at(i).name, m_cursor->atEnd() ? QVariant() : m_cursor->value(i));
     }
-    throw EngineError(u"Field '%1' not found."_s.arg(name));
+    throw EngineError(texts::format(texts::fieldNotFound, name));
 }
 
 QStringList Query::fieldNames() const

@@ -6,6 +6,7 @@
 #include "engine/database.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
+#include "engine/texts.h"
 
 #include <QList>
 #include <QPointer>
@@ -44,7 +45,7 @@ const AliasDefinition& requireAlias(const EngineConfig& config, const QString& a
 {
     const AliasDefinition* definition = config.alias(alias);
     if (!definition)
-        throw EngineError(u"Alias '%1' is not defined in the database engine configuration."_s.arg(alias));
+        throw EngineError(texts::format(texts::aliasUndefined, alias));
     return *definition;
 }
 
@@ -101,17 +102,15 @@ quint16 Session::engineVersion()
 {
     const EngineConfig config = configuration();
     if (!config.version())
-        throw EngineError(
-            u"Veritabanı motoru kurulu değil: \"%1\" motorun sürümünü (Version) vermiyor."_s.arg(
-                config.path()));
+        throw EngineError(texts::format(texts::configurationWithoutVersion, config.path()));
     return *config.version();
 }
 
 void Session::packTable(const QString& alias, const QString& tableName)
 {
     if (!aliasExists(alias))
-        throw EngineError(u"Alias '%1' is not defined in the database engine configuration."_s.arg(alias));
-    const std::unique_ptr<Backend> backend = openBackend(QString(), alias, QStringList());
+        throw EngineError(texts::format(texts::aliasUndefined, alias));
+    const std::unique_ptr<Backend> backend = openBackend(configuration(), QString(), alias, QStringList());
     backend->pack(tableName);
 }
 
@@ -127,11 +126,11 @@ Database* Session::findDatabase(const QString& connectionName)
 Database& Session::databaseFor(const QString& name)
 {
     if (name.isEmpty())
-        throw EngineError(u"No connection is named for this query or table."_s);
+        throw EngineError(texts::format(texts::noConnectionNamed));
     if (Database* database = findDatabase(name))
         return *database;
     if (!aliasExists(name))
-        throw EngineError(u"'%1' adında bir bağlantı ya da takma ad (alias) yok."_s.arg(name));
+        throw EngineError(texts::format(texts::noConnectionOrAlias, name));
     auto database = std::make_unique<Database>();
     database->setAliasName(name);
     database->setConnectionName(name);
@@ -146,7 +145,7 @@ void Session::registerDatabase(Database* database, const QString& name)
     if (!name.isEmpty()) {
         Database* other = findDatabase(name);
         if (other && other != database)
-            throw EngineError(u"Duplicate connection name '%1'."_s.arg(name));
+            throw EngineError(texts::format(texts::duplicateConnectionName, name));
     }
     if (!s.databases.contains(database))
         s.databases.append(database);

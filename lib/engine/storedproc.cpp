@@ -4,6 +4,7 @@
 #include "engine/database.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
+#include "engine/texts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,7 +32,7 @@ void StoredProc::setParam(const QString& name, const QVariant& value)
 void StoredProc::prepare()
 {
     if (m_name.trimmed().isEmpty())
-        throw EngineError(u"The stored procedure has no name."_s);
+        throw EngineError(texts::format(texts::procedureWithoutName));
     openDatabase();
     m_prepared = true;
 }
@@ -42,7 +43,7 @@ void StoredProc::execProc()
         prepare();
     Database* database = attachedDatabase();
     if (!database)
-        throw EngineError(u"The stored procedure '%1' has no open connection."_s.arg(m_name));
+        throw EngineError(texts::format(texts::procedureWithoutConnection, m_name));
     database->backend().executeProcedure(m_name, m_params);
 }
 

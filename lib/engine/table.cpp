@@ -4,6 +4,7 @@
 #include "engine/database.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
+#include "engine/texts.h"
 
 #include "app/Error.h"
 #include "platform/error.h"
@@ -40,7 +41,7 @@ void Table::open()
     if (isOpen())
         return;
     if (m_tableName.trimmed().isEmpty())
-        throw EngineError(u"The table has no table name."_s);
+        throw EngineError(texts::format(texts::tableWithoutName));
     Database& database = openDatabase();
     m_cursor = database.backend().openTable(m_tableName);
     m_empty = m_cursor->atEnd();
@@ -58,7 +59,7 @@ void Table::close()
 void Table::requireOpen() const
 {
     if (!m_cursor)
-        throw EngineError(u"Cannot perform this operation on a closed table."_s);
+        throw EngineError(texts::format(texts::tableClosed));
 }
 
 bool Table::isEmpty() const
@@ -85,7 +86,7 @@ int Table::columnIndex(const QString& name) const
         if (sameName(columns.at(i).name, name))
             return i;
     }
-    throw EngineError(u"%1: Field '%2' not found."_s.arg(m_tableName, name));
+    throw EngineError(texts::format(texts::tableFieldNotFound, m_tableName, name));
 }
 
 void Table::append()
@@ -105,7 +106,7 @@ void Table::setField(const QString& name, const QVariant& value)
 {
     requireOpen();
     if (!m_appending)
-        throw EngineError(u"%1: the table is not in insert mode."_s.arg(m_tableName));
+        throw EngineError(texts::format(texts::tableNotInInsertMode, m_tableName));
     const QString column = m_cursor->columns().at(columnIndex(name)).name;
     for (PendingValue& pending : m_pending) {
         if (pending.column == column) {
@@ -120,14 +121,14 @@ void Table::loadBlobFromFile(const QString& field, const QString& path)
 {
     requireOpen();
     if (!m_appending)
-        throw EngineError(u"%1: the table is not in insert mode."_s.arg(m_tableName));
+        throw EngineError(texts::format(texts::tableNotInInsertMode, m_tableName));
     const ColumnInfo column = m_cursor->columns().at(columnIndex(field));
     if (!column.isBlob)
-        throw EngineError(u"%1: Field '%2' is not a BLOB field."_s.arg(m_tableName, column.name));
+        throw EngineError(texts::format(texts::notABlobField, m_tableName, column.name));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EngineError(
-            u"\"%1\" dosyası açılamıyor. %2"_s.arg(path, app::systemReason(file.errorString())));
+            texts::format(texts::fileCannotBeOpened, path, app::systemReason(file.errorString())));
     for (PendingValue& pending : m_pending) {
         if (pending.column == column.name) {
             pending = PendingValue{column.name, {}, path};
@@ -141,7 +142,7 @@ void Table::post()
 {
     requireOpen();
     if (!m_appending)
-        throw EngineError(u"%1: the table is not in insert mode."_s.arg(m_tableName));
+        throw EngineError(texts::format(texts::tableNotInInsertMode, m_tableName));
     std::list<QFile> files; // stable addresses for the devices handed to the backend
     QList<NewFieldValue> values;
     for (const PendingValue& pending : std::as_const(m_pending)) {
@@ -149,8 +150,8 @@ void Table::post()
         if (!pending.blobFile.isEmpty()) {
             QFile& file = files.emplace_back(pending.blobFile);
             if (!file.open(QIODevice::ReadOnly))
-                throw EngineError(u"\"%1\" dosyası açılamıyor. %2"_s.arg(
-                    pending.blobFile, app::systemReason(file.errorString())));
+                throw EngineError(texts::format(texts::fileCannotBeOpened, pending.blobFile,
+                                                app::systemReason(file.errorString())));
             value.blobSource = &file;
             value.blobSize = file.size();
         }
@@ -194,7 +195,7 @@ Field Table::field(const QString& name) const
     const QPointer<Database> database = attachedDatabase();
     return Field::deferred(column.name, value.isNull(), [database, table, rowKey, name = column.name] {
         if (!database || !database->isOpen())
-            throw EngineError(u"The connection of table '%1' was closed."_s.arg(table));
+            throw EngineError(texts::format(texts::tableConnectionClosed, table));
         return database->backend().readValue(table, rowKey, name);
     });
 }
@@ -204,21 +205,21 @@ void Table::saveBlobToFile(const QString& field, const QString& path)
     requireOpen();
     const ColumnInfo column = m_cursor->columns().at(columnIndex(field));
     if (m_appending || m_cursor->atEnd())
-        throw EngineError(u"%1: there is no current record."_s.arg(m_tableName));
+        throw EngineError(texts::format(texts::noCurrentRecord, m_tableName));
     // Written whole under a temporary name in the same folder and renamed into place, so no reader ever sees
     // part of it and an error leaves the file untouched. Not flushed to disk: the file is a copy of what the
     // database keeps, and a crash only costs making it again.
     QTemporaryFile file(path + u".XXXXXX"_s);
     if (!file.open())
         throw EngineError(
-            u"\"%1\" dosyası oluşturulamıyor. %2"_s.arg(path, app::systemReason(file.errorString())));
+            texts::format(texts::fileCannotBeCreated, path, app::systemReason(file.errorString())));
     openDatabase().backend().readBlob(m_tableName, m_cursor->rowKey(), column.name, file);
     if (!file.flush())
         throw EngineError(
-            u"\"%1\" dosyası yazılamıyor. %2"_s.arg(path, app::systemReason(file.errorString())));
+            texts::format(texts::fileCannotBeWritten, path, app::systemReason(file.errorString())));
     if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        throw EngineError(u"\"%1\" dosyası yazılamıyor. %2"_s.arg(
-            path, QString::fromStdString(platform::systemMessage(errno))));
+        throw EngineError(texts::format(texts::fileCannotBeWritten, path,
+                                        QString::fromStdString(platform::systemMessage(errno))));
     file.setAutoRemove(false); // it is the target now
 }
 

@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -49,6 +50,12 @@ private slots:
     void serverFilesAreTheirOwnersAlone();
     void createDatabaseAfterACutOffOne_data();
     void createDatabaseAfterACutOffOne();
+    void foldersMadeForAServerAreOwnerOnly_data();
+    void foldersMadeForAServerAreOwnerOnly();
+    void damagedDatabaseIsRefusedByName_data();
+    void damagedDatabaseIsRefusedByName();
+    void readOnlyDatabaseIsReadNotWritten_data();
+    void readOnlyDatabaseIsReadNotWritten();
 
     void missingTableNamesIt_data();
     void missingTableNamesIt();
@@ -69,6 +76,7 @@ private slots:
     void engineVersion();
     void missingOrBadConfiguration_data();
     void missingOrBadConfiguration();
+    void corruptConfigurationNamesItsPathAsItIs();
 
     void failingPostLeavesNoRow_data();
     void failingPostLeavesNoRow();
@@ -358,6 +366,189 @@ void tst_Engine::createDatabaseAfterACutOffOne()
         engine::admin::execute(u"SRV1"_s, u"SITE2"_s, u"select count(*) from T"_s).rows.value(0).value(0),
         QVariant(1));
     QVERIFY(!QFileInfo::exists(folder + u"site2.db.building"_s));
+}
+
+void tst_Engine::foldersMadeForAServerAreOwnerOnly_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::newRow("folders above the data root are owner-only under umask 000") << 0;
+    QTest::newRow("folders above the data root are owner-only under umask 022") << 022;
+}
+
+void tst_Engine::foldersMadeForAServerAreOwnerOnly()
+{
+    QFETCH(int, mask);
+    const mode_t previous = ::umask(mode_t(mask));
+    const auto restore = qScopeGuard([previous] { ::umask(previous); });
+    m_fixture->writeConfig(EngineFixture::baseConfig().replace("DataRoot=data", "DataRoot=sub/deeper/data"));
+    auto db = mssqlDatabase(u"dbFresh"_s,
+                            EngineFixture::localParams(u"FRESH"_s, QString(), u"sa"_s, u"fresh-sa-pw"_s));
+    db->open();
+    for (const QString& folder :
+         {u"sub"_s, u"sub/deeper"_s, u"sub/deeper/data"_s, u"sub/deeper/data/FRESH"_s}) {
+        struct stat info
+        {
+        };
+        QVERIFY(::stat(QFile::encodeName(m_fixture->path(folder)).constData(), &info) == 0);
+        QVERIFY2((info.st_mode & 0777) == 0700,
+                 qPrintable(u"%1: %2"_s.arg(folder).arg(info.st_mode & 0777, 0, 8)));
+    }
+}
+
+namespace {
+
+// Writes bytes over a file from an offset on, or cuts it to size when bytes are empty.
+void damageFile(const QString& path, qint64 offset, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    if (bytes.isEmpty()) {
+        QVERIFY(file.resize(offset));
+        return;
+    }
+    QVERIFY(file.seek(offset));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QString cannotBeOpened(const QString& database, const QString& reason)
+{
+    return u"Database '%1' cannot be opened due to inaccessible files or insufficient memory or disk space. %2"_s
+        .arg(database, reason);
+}
+
+QString badHeader(const QString& path, const QString& property)
+{
+    return u"The header for file '%1' is not a valid database file header. The %2 property is incorrect."_s
+        .arg(path, property);
+}
+
+} // namespace
+
+void tst_Engine::damagedDatabaseIsRefusedByName_data()
+{
+    QTest::addColumn<QString>("file"); // under data/SRV1
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("message"); // %1: the file's path
+    QTest::newRow("a database cut to nothing is refused, never opened empty")
+        << "firmadb.db"
+        << "empty" << cannotBeOpened(u"FIRMADB"_s, badHeader(u"%1"_s, u"FILE SIZE"_s));
+    QTest::newRow("a database cut short after its first pages is refused")
+        << "firmadb.db"
+        << "cut" << cannotBeOpened(u"FIRMADB"_s, badHeader(u"%1"_s, u"FILE SIZE"_s));
+    QTest::newRow("garbage in place of a database is refused")
+        << "firmadb.db"
+        << "garbage" << cannotBeOpened(u"FIRMADB"_s, badHeader(u"%1"_s, u"PageAudit"_s));
+    QTest::newRow("a database whose pages are garbage fails naming it when read")
+        << "firmadb.db"
+        << "pages"
+        << u"SQL Server detected a logical consistency-based I/O error in file '%1' of database 'FIRMADB'. "
+           "The file is damaged: restore the database from a backup."_s;
+    QTest::newRow("a folder in place of the database file is refused with the system's reason")
+        << "firmadb.db"
+        << "folder"
+        << cannotBeOpened(u"FIRMADB"_s,
+                          u"Unable to open the physical file \"%1\". Operating system error "_s +
+                              QString::number(EISDIR) + u": \""_s + qt_error_string(EISDIR) + u"\"."_s);
+    QTest::newRow("an empty master is refused, naming master")
+        << "master.db"
+        << "empty" << cannotBeOpened(u"master"_s, badHeader(u"%1"_s, u"FILE SIZE"_s));
+    QTest::newRow("a database file of another kind is no master")
+        << "master.db"
+        << "foreign" << cannotBeOpened(u"master"_s, u"The file '%1' holds no master data of this server."_s);
+}
+
+void tst_Engine::damagedDatabaseIsRefusedByName()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, damage);
+    QFETCH(QString, message);
+    const QString path = m_fixture->path(u"data/SRV1/"_s + file);
+    QVERIFY(!QFileInfo::exists(path + u"-wal"_s));
+    if (damage == u"empty"_s) {
+        damageFile(path, 0, {});
+    } else if (damage == u"cut"_s) {
+        QVERIFY(QFileInfo(path).size() > 3 * 65536);
+        damageFile(path, 2 * 65536, {});
+    } else if (damage == u"garbage"_s) {
+        damageFile(path, 0, QByteArray(8192, 'x'));
+    } else if (damage == u"pages"_s) {
+        damageFile(path, 65536, QByteArray(QFileInfo(path).size() - 65536, 'x'));
+    } else if (damage == u"folder"_s) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+    } else if (damage == u"foreign"_s) {
+        QVERIFY(QFile::remove(path));
+        engine::embedded::SqliteDb::open(path, true)->exec(u"CREATE TABLE notes (line TEXT)"_s);
+    }
+    const QFileInfo before(path);
+    QFile content(path);
+    const QByteArray bytes =
+        before.isDir() || !content.open(QIODevice::ReadOnly) ? QByteArray() : content.readAll();
+    content.close();
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    QCOMPARE(errorOf([&] {
+                 db->open();
+                 rowCount(*db, u"MODUL1"_s);
+             }),
+             message.arg(path));
+    // The file is left as it was: a damaged database is never made into an empty one.
+    QFile after(path);
+    if (!before.isDir()) {
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), bytes);
+    }
+}
+
+void tst_Engine::readOnlyDatabaseIsReadNotWritten_data()
+{
+    QTest::addColumn<QString>("readOnly"); // under data/
+    QTest::addColumn<bool>("writerHoldsWal");
+    QTest::newRow("a database file marked read-only is read, and writing it names it")
+        << "SRV1/firmadb.db" << false;
+    QTest::newRow("a database in a read-only folder is read without making a journal") << "SRV1" << false;
+    QTest::newRow("a reader in a read-only folder sees what the writer holding the WAL committed")
+        << "SRV1" << true;
+}
+
+void tst_Engine::readOnlyDatabaseIsReadNotWritten()
+{
+    QFETCH(QString, readOnly);
+    QFETCH(bool, writerHoldsWal);
+    const QString path = m_fixture->path(u"data/"_s + readOnly);
+    auto writer = mssqlDatabase(u"dbWriter"_s, EngineFixture::goodParams());
+    execSql(*writer, u"insert into MODUL1 (VERSION) values ('1.0.0')"_s);
+    if (!writerHoldsWal)
+        writer->close();
+    const QFile::Permissions rights = QFileInfo(path).permissions();
+    QVERIFY(QFile::setPermissions(
+        path, rights & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther)));
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(path, rights); });
+    const QStringList filesBefore = QDir(m_fixture->path(u"data/SRV1"_s)).entryList(QDir::Files);
+    if (writerHoldsWal)
+        execSql(*writer, u"insert into MODUL1 (VERSION) values ('1.0.1')"_s);
+
+    auto db = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
+    QCOMPARE(errorOf([&] { QCOMPARE(rowCount(*db, u"MODUL1"_s), writerHoldsWal ? 2 : 1); }), noEngineError);
+    const QString readOnlyText =
+        u"Failed to update database \"FIRMADB\" because the database is read-only."_s;
+    QCOMPARE(errorOf([&] { execSql(*db, u"insert into MODUL1 (VERSION) values ('2.0.0')"_s); }),
+             readOnlyText);
+    QCOMPARE(errorOf([&] {
+                 Table t;
+                 t.setDatabase(db.get());
+                 t.setTableName(u"MODUL1"_s);
+                 t.open();
+                 t.append();
+                 t.setField(u"VERSION"_s, u"2.0.1"_s);
+                 t.post();
+             }),
+             readOnlyText);
+    QCOMPARE(errorOf([&] { db->startTransaction(); }),
+             u"Could not run BEGIN TRANSACTION in database 'FIRMADB' because the database is read-only."_s);
+    QCOMPARE(rowCount(*db, u"MODUL1"_s), writerHoldsWal ? 2 : 1);
+    // Where nobody may write the folder, reading leaves nothing behind.
+    if (readOnly == u"SRV1"_s && !writerHoldsWal)
+        QCOMPARE(QDir(m_fixture->path(u"data/SRV1"_s)).entryList(QDir::Files), filesBefore);
 }
 
 void tst_Engine::missingTableNamesIt_data()
@@ -670,6 +861,21 @@ void tst_Engine::missingOrBadConfiguration()
     auto db = mssqlDatabase(u"dbYerelSQL"_s, EngineFixture::goodParams());
     QVERIFY(errorOf([&] { db->open(); }) != noEngineError);
     QCOMPARE(errorOf([] { Session::aliasExists(u"X"_s); }) != noEngineError, unusable);
+}
+
+void tst_Engine::corruptConfigurationNamesItsPathAsItIs()
+{
+    // A path is put into the message, never read as one of its placeholders.
+    QVERIFY(QDir().mkdir(m_fixture->path(u"a%2b%3"_s)));
+    const QString path = m_fixture->path(u"a%2b%3/engine.cfg"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Engine]\nVersion\n");
+    file.close();
+    Session::setConfigurationFile(path);
+    QCOMPARE(
+        errorOf([] { Session::engineVersion(); }),
+        u"Veritabanı motorunun ayar dosyası \"%1\" bozuk (satır 2: ANAHTAR=değer bekleniyor)."_s.arg(path));
 }
 
 void tst_Engine::failingPostLeavesNoRow_data()

@@ -838,25 +838,34 @@ void tst_EngineOdbc::connectBoundedForEveryTdsVersion()
 void tst_EngineOdbc::useHoldsForLaterBatches_data()
 {
     QTest::addColumn<QString>("batch");
-    QTest::addColumn<QString>("database");
-    QTest::newRow("plain batch") << u"use master select count(*) as N from syslogins"_s << u"master"_s;
+    QTest::addColumn<QString>("database"); // the server's database when the batch has run
+    QTest::addColumn<QString>("repeated"); // what the engine sends after the batch; empty for nothing
+    QTest::newRow("plain batch") << u"use master select count(*) as N from syslogins"_s << u"master"_s
+                                 << QString();
     QTest::newRow("batch with a parameter")
-        << u"use master\nselect count(*) as N from syslogins where name = :name"_s << u"master"_s;
+        << u"use master\nselect count(*) as N from syslogins where name = :name"_s << u"master"_s
+        << u"USE [master]"_s;
     QTest::newRow("last USE of a parameterised batch, bracketed")
-        << u"USE master; USE [FIRMA]] 2]; select :name as N"_s << u"FIRMA] 2"_s;
+        << u"USE master; USE [FIRMA]] 2]; select :name as N"_s << u"FIRMA] 2"_s << u"USE [FIRMA]] 2]"_s;
     QTest::newRow("USE inside a string is no USE")
-        << u"select 'use master' as N, :name as M"_s << u"FIRMAVELKA"_s;
+        << u"select 'use master' as N, :name as M"_s << u"FIRMAVELKA"_s << QString();
+    QTest::newRow("a USE under an IF that does not hold is not repeated")
+        << u"IF 1=0 USE FIRMA4 SELECT :name as N"_s << u"FIRMAVELKA"_s << u"USE [FIRMAVELKA]"_s;
 }
 
 void tst_EngineOdbc::useHoldsForLaterBatches()
 {
     QFETCH(QString, batch);
     QFETCH(QString, database);
+    QFETCH(QString, repeated);
     TdsPeer peer;
-    peer.setResponder([](const TdsPeer::Request& request) {
+    peer.setResponder([database](const TdsPeer::Request& request) {
         TdsPeer::Response response;
         if (request.text.contains(u"N"_s))
             response.sets.append({{{u"N"_s, TdsPeer::ColumnType::Integer}}, {{qlonglong(3)}}});
+        // The server answers DB_NAME() with the database the batch has left it in.
+        if (request.text.contains(u"DB_NAME()"_s))
+            response.sets.append({{{u"D"_s, TdsPeer::ColumnType::Text}}, {{database}}});
         return response;
     });
     OdbcFixture fixture(peerServer(peer));
@@ -871,8 +880,12 @@ void tst_EngineOdbc::useHoldsForLaterBatches()
     QCOMPARE(q.field(u"N"_s).asInteger(), 3);
     execSql(*db, u"select 1"_s);
     const QList<TdsPeer::Request> requests = peer.requests();
-    QVERIFY(!requests.isEmpty());
+    QCOMPARE(requests.size(), repeated.isEmpty() ? 2 : 3);
     QCOMPARE(requests.front().database, u"FIRMAVELKA"_s);
+    if (!repeated.isEmpty()) {
+        QCOMPARE(requests.at(1).text, repeated);
+        QVERIFY(!requests.at(1).rpc);
+    }
     QCOMPARE(requests.back().text, u"select 1"_s);
     QCOMPARE(requests.back().database, database);
 }

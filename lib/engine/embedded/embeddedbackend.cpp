@@ -11,6 +11,7 @@
 #include "engine/embedded/tsql/types.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
+#include "engine/texts.h"
 
 #include <QIODevice>
 
@@ -100,7 +101,7 @@ std::unique_ptr<EmbeddedBackend> EmbeddedBackend::connect(const ConnectRequest& 
     QString loginName;
     if (request.checkLogin) {
         if (!server->checkLogin(request.userName, request.password))
-            throw EngineError(u"Login failed for user '%1'."_s.arg(request.userName));
+            throw EngineError(texts::format(texts::loginFailed, request.userName));
         const std::optional<LoginInfo> login = server->login(request.userName);
         loginName = login->name;
         if (database.isEmpty())
@@ -109,8 +110,7 @@ std::unique_ptr<EmbeddedBackend> EmbeddedBackend::connect(const ConnectRequest& 
     if (database.isEmpty())
         database = u"master"_s;
     if (server->databaseFile(database).isEmpty())
-        throw EngineError(
-            u"Cannot open database \"%1\" requested by the login. The login failed."_s.arg(database));
+        throw EngineError(texts::format(texts::cannotOpenRequestedDatabase, database));
     return std::make_unique<EmbeddedBackend>(ServerContext(*server, loginName, database));
 }
 
@@ -138,7 +138,7 @@ QList<ColumnInfo> EmbeddedBackend::describeTable(const QString& table)
     while (info.step())
         columns.append(ColumnInfo{info.column(1).toString(), isBlobType(info.column(2).toString())});
     if (columns.isEmpty())
-        throw EngineError(u"Invalid object name '%1'."_s.arg(table));
+        throw EngineError(texts::format(texts::invalidObjectName, table));
     return columns;
 }
 
@@ -229,7 +229,7 @@ QVariant EmbeddedBackend::readValue(const QString& name, const QVariant& rowKey,
                                                               quoteIdentifier(column), qualified(table)));
     select.bind(1, rowKey);
     if (!select.step())
-        throw EngineError(u"The record is no longer in table '%1'."_s.arg(table));
+        throw EngineError(texts::format(texts::recordGone, table));
     return select.column(0);
 }
 
@@ -241,7 +241,7 @@ void EmbeddedBackend::readBlob(const QString& name, const QVariant& rowKey, cons
                                                             quoteIdentifier(column), qualified(table)));
     kind.bind(1, rowKey);
     if (!kind.step())
-        throw EngineError(u"The record is no longer in table '%1'."_s.arg(table));
+        throw EngineError(texts::format(texts::recordGone, table));
     const QString type = kind.column(0).toString();
     kind.reset();
     if (type == u"null"_s)
@@ -269,7 +269,7 @@ void EmbeddedBackend::pack(const QString& table)
 {
     describeTable(userTableName(table));
     if (inTransaction())
-        throw EngineError(u"A table cannot be packed inside a transaction."_s);
+        throw EngineError(texts::format(texts::packInsideTransaction));
     db().exec(u"VACUUM"_s);
 }
 
@@ -281,21 +281,23 @@ void EmbeddedBackend::executeProcedure(const QString& name, const QVariantHash& 
 void EmbeddedBackend::startTransaction()
 {
     if (inTransaction())
-        throw EngineError(u"A transaction is already active."_s);
+        throw EngineError(texts::format(texts::transactionActive));
+    if (db().isReadOnly())
+        throw EngineError(texts::format(texts::beginInReadOnlyDatabase, m_context.databaseName()));
     db().exec(beginWriting());
 }
 
 void EmbeddedBackend::commit()
 {
     if (!inTransaction())
-        throw EngineError(u"No transaction is active."_s);
+        throw EngineError(texts::format(texts::noTransaction));
     db().exec(u"COMMIT"_s);
 }
 
 void EmbeddedBackend::rollback()
 {
     if (!inTransaction())
-        throw EngineError(u"No transaction is active."_s);
+        throw EngineError(texts::format(texts::noTransaction));
     db().exec(u"ROLLBACK"_s);
     // Tables made and dropped inside the transaction are gone again, also where the schema's version does
     // not tell (the catalogue's own rows).

@@ -5,6 +5,7 @@
 #include "engine/embedded/tsql/catalogue.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
+#include "engine/texts.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,9 +19,6 @@ namespace engine::embedded {
 namespace {
 
 const QString masterFileName = u"master.db"_s;
-
-constexpr QFileDevice::Permissions ownerOnlyFolder =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 // Module tables hold archives of hundreds of MiB. With 4 KiB pages every page of a stored archive costs a
 // page-cache entry, a WAL frame and a checkpoint copy of its own; 64 KiB pages make that overhead sixteen
@@ -121,7 +119,7 @@ bool isUnregisteredEmptyDatabase(const QString& path)
 
 [[noreturn]] void unknownLogin(const QString& login)
 {
-    throw EngineError(u"'%1' is not a valid login or you do not have permission."_s.arg(login));
+    throw EngineError(texts::format(texts::notAValidLogin, login));
 }
 
 } // namespace
@@ -174,7 +172,7 @@ std::optional<LanguageInfo> findLanguage(const QString& nameOrAlias)
 
 QString serverNotFoundMessage()
 {
-    return u"[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied."_s;
+    return texts::format(texts::serverNotFound);
 }
 
 std::optional<EmbeddedServer> EmbeddedServer::find(const QString& dataRoot, const QString& serverName)
@@ -194,18 +192,15 @@ EmbeddedServer EmbeddedServer::create(const QString& dataRoot, const QString& se
                                       const QString& saPassword)
 {
     if (!isSafeObjectName(serverName))
-        throw EngineError(u"'%1' is not a valid server name."_s.arg(serverName));
+        throw EngineError(texts::format(texts::serverNameInvalid, serverName));
     if (saPassword.isEmpty())
-        throw EngineError(u"A fresh server needs a password for its login 'sa'."_s);
+        throw EngineError(texts::format(texts::freshServerNeedsPassword));
     if (find(dataRoot, serverName))
-        throw EngineError(u"Server '%1' already exists."_s.arg(serverName));
+        throw EngineError(texts::format(texts::serverExists, serverName));
     const QDir root(dataRoot);
-    const bool rootExisted = root.exists();
-    if (!root.mkpath(u"."_s) || (!root.exists(serverName) && !root.mkdir(serverName, ownerOnlyFolder)))
-        throw EngineError(u"Cannot create the server folder \"%1\"."_s.arg(root.filePath(serverName)));
-    if (!rootExisted)
-        tightenToOwner(root.absolutePath());
     const QString folder = root.filePath(serverName);
+    if (!makeOwnerOnlyPath(folder))
+        throw EngineError(texts::format(texts::cannotCreateServerFolder, folder));
     tightenToOwner(folder);
     // Built under a temporary name: the server only exists once master.db is complete.
     const QString building = folder + u"/master.db.new"_s;
@@ -226,7 +221,7 @@ EmbeddedServer EmbeddedServer::create(const QString& dataRoot, const QString& se
             master->exec(u"PRAGMA journal_mode=DELETE"_s);
         }
         if (!QFile::rename(building, folder + u'/' + masterFileName))
-            throw EngineError(u"Cannot create the master database in \"%1\"."_s.arg(folder));
+            throw EngineError(texts::format(texts::cannotCreateMaster, folder));
         auto master = SqliteDb::open(folder + u'/' + masterFileName, false);
         initialiseFile(*master);
     } catch (...) {
@@ -245,7 +240,13 @@ QString EmbeddedServer::masterFile() const
 
 std::shared_ptr<SqliteDb> EmbeddedServer::openMaster() const
 {
-    auto master = SqliteDb::open(masterFile(), false);
+    auto master = SqliteDb::open(masterFile(), false, u"master"_s);
+    // A database file of another kind is no server's master data.
+    Statement logins =
+        Statement::prepare(master, u"SELECT 1 FROM sqlite_master WHERE name = 'velka_logins'"_s);
+    if (!logins.step())
+        throw EngineError(cannotOpenDatabase(u"master"_s, texts::format(texts::noMasterData, masterFile())));
+    logins = Statement();
     upgradeMaster(*master);
     return master;
 }
@@ -290,19 +291,17 @@ void EmbeddedServer::addLogin(const QString& login, const QString& password, con
                               const QString& language) const
 {
     if (login.trimmed().isEmpty() || login.size() > 128 || login.contains(u'\\'))
-        throw EngineError(u"'%1' is not a valid name because it contains invalid characters."_s.arg(login));
+        throw EngineError(texts::format(texts::loginNameInvalid, login));
     if (database(defaultDatabase) == std::nullopt)
-        throw EngineError(
-            u"The database '%1' does not exist. Use sp_helpdb to show available databases."_s.arg(
-                defaultDatabase));
+        throw EngineError(texts::format(texts::defaultDatabaseDoesNotExist, defaultDatabase));
     const std::optional<LanguageInfo> lang = findLanguage(language);
     if (!lang)
-        throw EngineError(u"'%1' is not a valid official language name."_s.arg(language));
+        throw EngineError(texts::format(texts::languageInvalid, language));
     auto master = openMaster();
     Statement exists = Statement::prepare(master, u"SELECT 1 FROM velka_logins WHERE name = ?"_s);
     exists.bind(1, login);
     if (exists.step())
-        throw EngineError(u"The login '%1' already exists."_s.arg(login));
+        throw EngineError(texts::format(texts::loginExists, login));
     exists = Statement();
     insertLogin(master, login, password, database(defaultDatabase)->name, QString::fromUtf8(lang->name), 0);
 }
@@ -313,7 +312,7 @@ void EmbeddedServer::setDefaultLanguage(const QString& login, const QString& lan
         unknownLogin(login);
     const std::optional<LanguageInfo> lang = findLanguage(language);
     if (!lang)
-        throw EngineError(u"'%1' is not a valid official language name."_s.arg(language));
+        throw EngineError(texts::format(texts::languageInvalid, language));
     auto master = openMaster();
     Statement update = Statement::prepare(master, u"UPDATE velka_logins SET language = ? WHERE name = ?"_s);
     update.bind(1, QString::fromUtf8(lang->name));
@@ -367,17 +366,16 @@ QString EmbeddedServer::databaseFile(const QString& database) const
 void EmbeddedServer::createDatabase(const QString& database, const QString& owner) const
 {
     if (!isSafeObjectName(database))
-        throw EngineError(u"'%1' is not a valid database name."_s.arg(database));
+        throw EngineError(texts::format(texts::databaseNameInvalid, database));
     if (!databaseFile(database).isEmpty())
-        throw EngineError(u"Database '%1' already exists. Choose a different database name."_s.arg(database));
+        throw EngineError(texts::format(texts::databaseExists, database));
     const QString fileName = asciiLower(database) + u".db"_s;
     const QString path = m_folder + u'/' + fileName;
     if (QFileInfo::exists(path)) {
         // What a creation cut off after its file was in place left: an empty database of this engine that
         // master never registered. Nothing is lost by replacing it; any other file stays in the way.
         if (!isUnregisteredEmptyDatabase(path))
-            throw EngineError(
-                u"Database '%1' cannot be created: the file \"%2\" is in the way."_s.arg(database, path));
+            throw EngineError(texts::format(texts::databaseFileInTheWay, database, path));
         removeDatabaseFiles(path);
     }
     // Built whole under a temporary name, then put in place and registered: a creation cut off at any moment
@@ -394,7 +392,7 @@ void EmbeddedServer::createDatabase(const QString& database, const QString& owne
             db->exec(u"PRAGMA application_id=%1"_s.arg(databaseApplicationId));
         }
         if (!QFile::rename(building, path))
-            throw EngineError(u"Database '%1' cannot be created in \"%2\"."_s.arg(database, m_folder));
+            throw EngineError(texts::format(texts::cannotCreateDatabase, database, m_folder));
         auto master = openMaster();
         Statement insert = Statement::prepare(
             master, u"INSERT INTO velka_databases (name, file, owner, crdate) VALUES (?, ?, ?, ?)"_s);

@@ -1,6 +1,7 @@
 #include "engine/embedded/rights.h"
 
 #include "engine/engineerror.h"
+#include "engine/texts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,7 +16,7 @@ bool isInternalTableName(const QString& name)
 
 tsql::CatalogueTable userTable(ServerContext& context, const QString& name, const QString& schema)
 {
-    const QString invalid = u"Invalid object name '%1'."_s.arg(name);
+    const QString invalid = texts::format(texts::invalidObjectName, name);
     if (isInternalTableName(name))
         throw EngineError(invalid);
     std::optional<tsql::CatalogueTable> table = tsql::Catalogue(context.db(), schema).table(name);
@@ -27,7 +28,7 @@ tsql::CatalogueTable userTable(ServerContext& context, const QString& name, cons
 void requireDatabaseOwner(const ServerContext& context, const QString& action)
 {
     if (!context.ownsCurrentDatabase())
-        throw EngineError(u"%1 permission denied in database '%2'."_s.arg(action, context.databaseName()));
+        throw EngineError(texts::format(texts::permissionDenied, action, context.databaseName()));
 }
 
 void requireServerRole(const ServerContext& context, quint32 role, const QString& deniedText)

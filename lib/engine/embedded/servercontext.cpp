@@ -4,6 +4,7 @@
 #include "engine/embedded/tsql/types.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
+#include "engine/texts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -46,16 +47,16 @@ void ServerContext::use(const QString& database)
     if (m_db && m_db->inTransaction()) {
         if (sameName(database, m_databaseName))
             return;
-        throw EngineError(u"USE cannot change the database inside a transaction."_s);
+        throw EngineError(texts::format(texts::useInsideTransaction));
     }
     const QString file = m_server.databaseFile(database);
     if (file.isEmpty())
-        throw EngineError(
-            u"Database '%1' does not exist. Make sure that the name is entered correctly."_s.arg(database));
-    std::shared_ptr<SqliteDb> db = SqliteDb::open(file, false);
+        throw EngineError(texts::format(texts::databaseDoesNotExist, database));
+    const QString name = m_server.database(database)->name;
+    std::shared_ptr<SqliteDb> db = SqliteDb::open(file, false, name);
     tsql::Catalogue::ensure(*db);
     tsql::registerFunctions(*db);
-    m_databaseName = m_server.database(database)->name;
+    m_databaseName = name;
     m_db = std::move(db);
     m_attached.clear();
     m_catalogues->clear();
@@ -71,12 +72,12 @@ QString ServerContext::schemaFor(const QString& database)
     }
     const QString file = m_server.databaseFile(database);
     if (file.isEmpty())
-        throw EngineError(
-            u"Database '%1' does not exist. Make sure that the name is entered correctly."_s.arg(database));
-    tsql::Catalogue::ensure(*SqliteDb::open(file, false));
+        throw EngineError(texts::format(texts::databaseDoesNotExist, database));
+    const QString name = m_server.database(database)->name;
+    tsql::Catalogue::ensure(*SqliteDb::open(file, false, name));
     const QString schema = u"velka_db%1"_s.arg(m_attached.size() + 1);
     Statement attach = Statement::prepare(m_db, u"ATTACH DATABASE ? AS %1"_s.arg(schema));
-    attach.bind(1, file);
+    attach.bind(1, SqliteDb::attachName(file, name));
     attach.step();
     m_attached.append({database, schema});
     return schema;

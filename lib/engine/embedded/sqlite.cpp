@@ -2,12 +2,18 @@
 
 #include "engine/embedded/ownerfiles.h"
 #include "engine/engineerror.h"
+#include "engine/texts.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <sqlite3.h>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -26,29 +32,131 @@ QString dateTimeText(const QDateTime& value)
     return value.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
 }
 
+// How an existing database file is opened.
+enum class Access
+{
+    ReadWrite,
+    ReadOnly,
+    // Read without locks or journals: only where nobody may write the folder and no WAL is left, so nothing
+    // can change the file while it is read.
+    Immutable,
+};
+
+QString systemError(const QString& path, int error)
+{
+    return texts::format(texts::physicalFileCannotBeOpened, path, QString::number(error),
+                         qt_error_string(error));
+}
+
+quint32 bigEndian32(const QByteArray& bytes, int offset)
+{
+    const auto byte = [&](int i) { return quint32(quint8(bytes.at(offset + i))); };
+    return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+}
+
+qint64 fileSize(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.size() : 0;
+}
+
+// Why the file cannot be a database, or empty when its header and size hold. SQLite takes an empty file for
+// an empty database and notices a file cut short only on the pages it reads, so both are told here.
+QString headerProblem(const QString& path, const QString& databaseName)
+{
+    const QFileInfo info(path);
+    const int refused = !info.exists() ? ENOENT : info.isDir() ? EISDIR : 0;
+    QFile file(path);
+    if (refused || !file.open(QIODevice::ReadOnly))
+        return cannotOpenDatabase(databaseName, systemError(path, refused ? refused : EACCES));
+    const QByteArray header = file.read(100);
+    if (file.error() != QFileDevice::NoError)
+        return cannotOpenDatabase(databaseName, systemError(path, EIO));
+    const auto invalid = [&](const QString& property) {
+        return cannotOpenDatabase(databaseName, texts::format(texts::fileHeaderInvalid, path, property));
+    };
+    if (header.size() < 100)
+        return invalid(u"FILE SIZE"_s);
+    if (!header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return invalid(u"PageAudit"_s);
+    const quint32 rawPageSize = (quint32(quint8(header.at(16))) << 8) | quint8(header.at(17));
+    const qint64 pageSize = rawPageSize == 1 ? 65536 : rawPageSize;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return invalid(u"PageAudit"_s);
+    // The page count in the header holds when the file was last written as a whole (a checkpoint). A WAL left
+    // behind may still complete a checkpoint cut off midway, so the size is only checked without one.
+    const bool countHolds = bigEndian32(header, 24) == bigEndian32(header, 92);
+    const qint64 pages = bigEndian32(header, 28);
+    if (countHolds && pages > 0 && file.size() < pages * pageSize && fileSize(path + u"-wal"_s) == 0)
+        return invalid(u"FILE SIZE"_s);
+    return {};
+}
+
+Access accessFor(const QString& path, const QString& databaseName)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!mayWrite(folder)) {
+        // SQLite keeps the WAL's index beside the file: a reader needs it there, or must make it.
+        if (QFileInfo::exists(path + u"-shm"_s))
+            return Access::ReadOnly;
+        if (!anyoneMayWrite(folder) && fileSize(path + u"-wal"_s) == 0)
+            return Access::Immutable;
+        throw EngineError(cannotOpenDatabase(databaseName, systemError(folder, EACCES)));
+    }
+    return mayWrite(path) ? Access::ReadWrite : Access::ReadOnly;
+}
+
+QString uriFor(const QString& path, Access access)
+{
+    QString uri = u"file:"_s + QString::fromLatin1(QUrl::toPercentEncoding(QDir::cleanPath(path), "/"));
+    if (access == Access::ReadOnly)
+        uri += u"?mode=ro"_s;
+    else if (access == Access::Immutable)
+        uri += u"?mode=ro&immutable=1"_s;
+    return uri;
+}
+
+QString nameOf(const QString& path, const QString& databaseName)
+{
+    return databaseName.isEmpty() ? QFileInfo(path).completeBaseName() : databaseName;
+}
+
+// The checked file's access; throws the server's text for a file that cannot be a database.
+Access checkExisting(const QString& path, const QString& databaseName)
+{
+    const QString problem = headerProblem(path, databaseName);
+    if (!problem.isEmpty())
+        throw EngineError(problem);
+    return accessFor(path, databaseName);
+}
+
 } // namespace
 
-std::shared_ptr<SqliteDb> SqliteDb::open(const QString& path, bool create)
+std::shared_ptr<SqliteDb> SqliteDb::open(const QString& path, bool create, const QString& databaseName)
 {
+    const QString name = nameOf(path, databaseName);
     if (create && !createOwnerOnlyFile(path))
-        throw EngineError(u"Cannot create database file \"%1\"."_s.arg(path));
+        throw EngineError(texts::format(texts::cannotCreateDatabaseFile, path));
+    const Access access = create && fileSize(path) == 0 ? Access::ReadWrite : checkExisting(path, name);
     // Files made before they were created owner-only are tightened by their owner; SQLite gives the journal
-    // files it makes the rights of the database file.
-    tightenToOwner(QFileInfo(path).absolutePath());
-    for (const QString& file : {path, path + u"-wal"_s, path + u"-shm"_s})
-        tightenToOwner(file);
+    // files it makes the rights of the database file. A folder nobody may write is left as it is.
+    if (access != Access::Immutable) {
+        tightenToOwner(QFileInfo(path).absolutePath());
+        for (const QString& file : {path, path + u"-wal"_s, path + u"-shm"_s})
+            tightenToOwner(file);
+    }
     sqlite3* raw = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
+    const int flags = (access == Access::ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
+                      SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(uriFor(path, access).toUtf8().constData(), &raw, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString why =
-            raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int error = raw ? sqlite3_system_errno(raw) : 0;
         sqlite3_close_v2(raw);
-        throw EngineError(u"Cannot open database file \"%1\": %2"_s.arg(path, why));
+        throw EngineError(cannotOpenDatabase(name, systemError(path, error ? error : EACCES)));
     }
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, busyTimeoutMs);
-    std::shared_ptr<SqliteDb> db(new SqliteDb(raw, path));
+    std::shared_ptr<SqliteDb> db(new SqliteDb(raw, path, name));
     // A commit that has returned must survive a crash: the WAL is synced at every commit, whatever the
     // library was built with (a build defaulting to NORMAL would only keep the file consistent).
     db->exec(u"PRAGMA synchronous=FULL"_s);
@@ -56,6 +164,12 @@ std::shared_ptr<SqliteDb> SqliteDb::open(const QString& path, bool create)
     // it is cut back to this size afterwards so the disk space is returned.
     db->exec(u"PRAGMA journal_size_limit=%1"_s.arg(walSizeLimit));
     return db;
+}
+
+QString SqliteDb::attachName(const QString& path, const QString& databaseName)
+{
+    const Access access = checkExisting(path, databaseName);
+    return uriFor(path, access);
 }
 
 SqliteDb::~SqliteDb()
@@ -71,13 +185,37 @@ void SqliteDb::exec(const QString& sql)
     if (rc != SQLITE_OK) {
         const QString text = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(message);
-        throw EngineError(serverMessage(text));
+        throw EngineError(messageFor(rc, text));
     }
 }
 
 QString SqliteDb::errorText() const
 {
-    return serverMessage(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    return messageFor(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+QString SqliteDb::messageFor(int code, const QString& sqliteText) const
+{
+    switch (code & 0xff) {
+    case SQLITE_READONLY:
+        return texts::format(texts::databaseReadOnly, m_databaseName);
+    case SQLITE_CORRUPT:
+        return texts::format(texts::consistencyError, m_path, m_databaseName);
+    case SQLITE_NOTADB:
+        return cannotOpenDatabase(m_databaseName,
+                                  texts::format(texts::fileHeaderInvalid, m_path, u"PageAudit"_s));
+    case SQLITE_CANTOPEN: {
+        const int error = sqlite3_system_errno(m_db);
+        return cannotOpenDatabase(m_databaseName, systemError(m_path, error ? error : EACCES));
+    }
+    default:
+        return serverMessage(sqliteText);
+    }
+}
+
+bool SqliteDb::isReadOnly() const
+{
+    return sqlite3_db_readonly(m_db, "main") == 1;
 }
 
 void SqliteDb::raise() const
@@ -145,7 +283,7 @@ Statement Statement::prepare(std::shared_ptr<SqliteDb> db, const QString& sql)
     int pos = 0;
     Statement statement = prepare(std::move(db), utf8, &pos);
     if (!statement.valid())
-        throw EngineError(u"No SQL statement to run."_s);
+        throw EngineError(texts::format(texts::noStatement));
     return statement;
 }
 
@@ -292,11 +430,16 @@ QString serverMessage(const QString& sqliteMessage)
         QString name = sqliteMessage.mid(noSuchTable.size()).trimmed();
         if (name.startsWith(u"main."_s))
             name = name.mid(5);
-        return u"Invalid object name '%1'."_s.arg(name);
+        return texts::format(texts::invalidObjectName, name);
     }
     if (sqliteMessage == u"database is locked"_s)
-        return u"Lock request time out period exceeded."_s;
+        return texts::format(texts::lockTimeout);
     return sqliteMessage;
+}
+
+QString cannotOpenDatabase(const QString& databaseName, const QString& reason)
+{
+    return texts::format(texts::databaseCannotBeOpened, databaseName) + u' ' + reason;
 }
 
 QString quoteIdentifier(const QString& name)

@@ -17,8 +17,14 @@ namespace engine::embedded {
 class SqliteDb : public std::enable_shared_from_this<SqliteDb>
 {
 public:
-    // Opens an existing file read-write; with create, makes it when missing.
-    static std::shared_ptr<SqliteDb> open(const QString& path, bool create);
+    // Opens an existing file; with create, makes it when missing (creation is the only way to an empty
+    // database). An existing file is checked first and refused, naming databaseName (by default the file's
+    // name) with the reason, when it is missing, unreadable, empty, cut short or no database. Where the file
+    // or its folder may not be written it is opened read-only, and writing fails with the server's text.
+    static std::shared_ptr<SqliteDb> open(const QString& path, bool create,
+                                          const QString& databaseName = QString());
+    // What ATTACH names that database file by, checked and opened in the same way as open() does.
+    static QString attachName(const QString& path, const QString& databaseName);
     ~SqliteDb();
     SqliteDb(const SqliteDb&) = delete;
     SqliteDb& operator=(const SqliteDb&) = delete;
@@ -26,6 +32,8 @@ public:
     sqlite3* handle() const { return m_db; }
     std::shared_ptr<SqliteDb> shared() { return shared_from_this(); }
     QString path() const { return m_path; }
+    QString databaseName() const { return m_databaseName; }
+    bool isReadOnly() const;
     // Runs statements without parameters or results; throws EngineError on failure.
     void exec(const QString& sql);
     // The last error of this handle as the user should see it.
@@ -43,9 +51,13 @@ public:
 private:
     void asOneUnit(const QString& begin, const QString& end, const QString& undo,
                    const std::function<void()>& work);
-    SqliteDb(sqlite3* db, const QString& path) : m_db(db), m_path(path) {}
+    SqliteDb(sqlite3* db, const QString& path, const QString& databaseName)
+        : m_db(db), m_path(path), m_databaseName(databaseName)
+    {}
+    QString messageFor(int code, const QString& sqliteText) const;
     sqlite3* m_db = nullptr;
     QString m_path;
+    QString m_databaseName;
 };
 
 // A prepared statement; finalized by the destructor.
@@ -86,6 +98,9 @@ QString beginWriting();
 // Turns SQLite's wording into the server's where the programs depend on it
 // ("no such table: X" becomes "Invalid object name 'X'.").
 QString serverMessage(const QString& sqliteMessage);
+
+// The server's text for a database that cannot be opened, with the reason.
+QString cannotOpenDatabase(const QString& databaseName, const QString& reason);
 
 // SQL identifier in double quotes, embedded quotes doubled.
 QString quoteIdentifier(const QString& name);

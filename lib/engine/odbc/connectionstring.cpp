@@ -1,6 +1,7 @@
 #include "engine/odbc/connectionstring.h"
 
 #include "engine/engineerror.h"
+#include "engine/texts.h"
 
 #include <QStringList>
 
@@ -11,15 +12,13 @@ namespace engine::odbc {
 QString connectionValue(const QString& field, const QString& value)
 {
     if (value.contains(QChar(u'\0')))
-        throw EngineError(u"The %1 may not contain a NUL character."_s.arg(field));
+        throw EngineError(texts::format(texts::connectionValueWithNul, field));
     const bool needsBraces = value.isEmpty() || value.contains(u';') || value.front() == u'{' ||
                              value.front().isSpace() || value.back().isSpace();
     if (!needsBraces)
         return value;
     if (value.contains(u'}')) {
-        throw EngineError(
-            u"The %1 cannot be passed to the ODBC driver: a value holding '}' may not also hold "
-            u"';', begin with '{' or begin or end with a blank."_s.arg(field));
+        throw EngineError(texts::format(texts::connectionValueWithBrace, field));
     }
     return u'{' + value + u'}';
 }
@@ -32,18 +31,19 @@ QString connectionString(const ConnectionTarget& target)
         if (evenEmpty || !value.isEmpty())
             text += key + u'=' + connectionValue(field, value) + u';';
     };
-    add(u"DRIVER"_s, u"ODBC driver name"_s, target.driver);
-    add(u"SERVER"_s, u"server name"_s,
+    add(u"DRIVER"_s, texts::format(texts::fieldOdbcDriver), target.driver);
+    add(u"SERVER"_s, texts::format(texts::fieldServer),
         target.instance.isEmpty() ? target.host : target.host + u'\\' + target.instance);
-    add(u"PORT"_s, u"port"_s, target.port > 0 ? QString::number(target.port) : QString());
-    add(u"DATABASE"_s, u"database name"_s, target.database);
-    add(u"UID"_s, u"user name"_s, target.user);
+    add(u"PORT"_s, texts::format(texts::fieldPort),
+        target.port > 0 ? QString::number(target.port) : QString());
+    add(u"DATABASE"_s, texts::format(texts::fieldDatabase), target.database);
+    add(u"UID"_s, texts::format(texts::fieldUser), target.user);
     // A login's password may be empty; it is still that login's password.
-    add(u"PWD"_s, u"password"_s, target.password, !target.user.isEmpty());
-    add(u"TDS_Version"_s, u"TDS version"_s, target.tdsVersion);
+    add(u"PWD"_s, texts::format(texts::fieldPassword), target.password, !target.user.isEmpty());
+    add(u"TDS_Version"_s, texts::format(texts::fieldTdsVersion), target.tdsVersion);
     // FreeTDS converts between the server's UTF-16 and its client character set; the engine speaks UTF-16
     // to the driver manager, so this only rules what FreeTDS uses where narrow text is left.
-    add(u"ClientCharset"_s, u"client character set"_s, u"UTF-8"_s);
+    add(u"ClientCharset"_s, texts::format(texts::fieldClientCharset), u"UTF-8"_s);
     return text;
 }
 

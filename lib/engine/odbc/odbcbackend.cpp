@@ -9,6 +9,7 @@
 #include "engine/odbc/driverapi.h"
 #include "engine/odbc/markers.h"
 #include "engine/odbc/odbchandles.h"
+#include "engine/texts.h"
 
 #include <QDateTime>
 #include <QIODevice>
@@ -173,7 +174,7 @@ private:
     void sendStream(const ParameterBuffer& buffer)
     {
         if (!buffer.source)
-            throw EngineError(u"The ODBC driver asked for a parameter that has no data stream."_s);
+            throw EngineError(texts::format(texts::parameterWithoutStream));
         if (buffer.sourceSize == 0) {
             m_statement.check(api().SQLPutData(m_statement.get(), const_cast<char*>(""), 0), "SQLPutData");
             return;
@@ -312,11 +313,11 @@ struct ResultSet
     std::vector<std::vector<QVariant>> rows;
 };
 
-// Reads every result of the statement that ran; the last one with columns is kept. Errors of any statement
-// of the batch are raised.
-std::optional<ResultSet> readResults(const Statement& statement)
+// Reads every result of the statement that ran, those with columns in order. Errors of any statement of the
+// batch are raised.
+std::vector<ResultSet> readAllResults(const Statement& statement)
 {
-    std::optional<ResultSet> last;
+    std::vector<ResultSet> sets;
     for (;;) {
         QList<ResultColumn> columns = describeResult(statement);
         if (!columns.isEmpty()) {
@@ -333,13 +334,22 @@ std::optional<ResultSet> readResults(const Statement& statement)
                     row.push_back(readColumn(statement, SQLUSMALLINT(i + 1), set.columns.at(i).type));
                 set.rows.push_back(std::move(row));
             }
-            last = std::move(set);
+            sets.push_back(std::move(set));
         }
         const SQLRETURN rc = api().SQLMoreResults(statement.get());
         if (rc == SQL_NO_DATA)
-            return last;
+            return sets;
         statement.check(rc, "SQLMoreResults");
     }
+}
+
+// The last result with columns of the statement that ran.
+std::optional<ResultSet> readResults(const Statement& statement)
+{
+    std::vector<ResultSet> sets = readAllResults(statement);
+    if (sets.empty())
+        return std::nullopt;
+    return std::move(sets.back());
 }
 
 // Rows read whole from the server. A table cursor knows which columns identify its rows.
@@ -418,8 +428,7 @@ QString procedureCall(const QString& procedureName, const QStringList& parameter
     QStringList arguments;
     for (const QString& name : parameterNames) {
         if (!isPlainIdentifier(name))
-            throw EngineError(
-                u"'%1' is not a valid parameter name for procedure '%2'."_s.arg(name, procedureName));
+            throw EngineError(texts::format(texts::procedureParameterInvalid, name, procedureName));
         arguments.append(u"@%1 = ?"_s.arg(name));
     }
     QString call = u"EXEC "_s + parts.join(u'.');
@@ -443,8 +452,7 @@ OdbcBackend::~OdbcBackend() = default;
 std::unique_ptr<OdbcBackend> OdbcBackend::connect(const ConnectRequest& request)
 {
     if (!request.server)
-        throw EngineError(u"Server '%1' has no ODBC settings in the database engine configuration."_s.arg(
-            request.serverName));
+        throw EngineError(texts::format(texts::noOdbcSettings, request.serverName));
     const ServerDefinition& server = *request.server;
     ConnectionTarget target;
     target.driver = server.odbcDriver;
@@ -464,29 +472,40 @@ std::unique_ptr<OdbcBackend> OdbcBackend::connect(const ConnectRequest& request)
 std::unique_ptr<Cursor> OdbcBackend::execute(const QString& batch, const QVariantHash& params)
 {
     const MarkedBatch marked = positionalMarkers(batch);
+    // FreeTDS sends a batch with parameters through sp_executesql, whose USE ends with it; the batch's
+    // database must hold for the connection's later batches, as a plain batch's does. Which USE ran (one
+    // under an IF may not) only the server knows: the batch ends by asking it, and that database is used
+    // again.
+    const bool asksDatabase = !marked.parameterNames.isEmpty() && !marked.usedDatabase.isEmpty();
     std::unique_ptr<Statement> statement = newStatement(m_connection, m_queryTimeoutSeconds);
-    Parameters bound(*statement, marked.sql);
+    Parameters bound(*statement, asksDatabase ? marked.sql + u"\n;SELECT DB_NAME()"_s : marked.sql);
     for (const QString& name : marked.parameterNames) {
         const auto value = params.constFind(asciiLower(name));
         if (value == params.constEnd())
-            throw EngineError(u"No value for parameter '%1'."_s.arg(name));
+            throw EngineError(texts::format(texts::noParameterValue, name));
         bound.add(value.value());
     }
     bound.execute();
-    std::optional<ResultSet> result = readResults(*statement);
-    if (!marked.parameterNames.isEmpty() && !marked.usedDatabase.isEmpty()) {
-        // FreeTDS sends a batch with parameters through sp_executesql, whose USE ends with it; the batch's
-        // database must hold for the connection's later batches, as a plain batch's does.
-        std::unique_ptr<Statement> use = newStatement(m_connection, m_queryTimeoutSeconds);
-        Parameters(*use, u"USE "_s + bracketed(marked.usedDatabase)).execute();
-        readResults(*use);
+    std::vector<ResultSet> sets = readAllResults(*statement);
+    if (asksDatabase && !sets.empty()) {
+        const ResultSet asked = std::move(sets.back());
+        sets.pop_back();
+        const QString database = asked.rows.empty() || asked.rows.front().empty()
+                                     ? QString()
+                                     : asked.rows.front().front().toString();
+        if (!database.isEmpty()) {
+            std::unique_ptr<Statement> use = newStatement(m_connection, m_queryTimeoutSeconds);
+            Parameters(*use, u"USE "_s + bracketed(database)).execute();
+            readResults(*use);
+        }
     }
-    if (!result)
+    if (sets.empty())
         return nullptr;
+    ResultSet& result = sets.back();
     QList<ColumnInfo> columns;
-    for (const ResultColumn& column : std::as_const(result->columns))
+    for (const ResultColumn& column : std::as_const(result.columns))
         columns.append(ColumnInfo{column.name, false});
-    return std::make_unique<BufferedCursor>(columns, std::move(result->rows), QList<int>());
+    return std::make_unique<BufferedCursor>(columns, std::move(result.rows), QList<int>());
 }
 
 OdbcBackend::TableShape OdbcBackend::describeTable(const QString& table)
@@ -499,7 +518,7 @@ OdbcBackend::TableShape OdbcBackend::describeTable(const QString& table)
         readResults(*probe);
     }
     if (shape.columns.isEmpty())
-        throw EngineError(u"Invalid object name '%1'."_s.arg(table));
+        throw EngineError(texts::format(texts::invalidObjectName, table));
 
     Statement keys(m_connection);
     QString name = table;
@@ -645,7 +664,7 @@ QVariant OdbcBackend::readValue(const QString& table, const QVariant& rowKey, co
     std::unique_ptr<Statement> select = selectColumnOfRow(table, rowKey, column);
     std::optional<ResultSet> result = readResults(*select);
     if (!result || result->rows.empty())
-        throw EngineError(u"The record is no longer in table '%1'."_s.arg(table));
+        throw EngineError(texts::format(texts::recordGone, table));
     return result->rows.front().front();
 }
 
@@ -655,7 +674,7 @@ void OdbcBackend::readBlob(const QString& table, const QVariant& rowKey, const Q
     std::unique_ptr<Statement> select = selectColumnOfRow(table, rowKey, column);
     const SQLRETURN rc = api().SQLFetch(select->get());
     if (rc == SQL_NO_DATA)
-        throw EngineError(u"The record is no longer in table '%1'."_s.arg(table));
+        throw EngineError(texts::format(texts::recordGone, table));
     select->check(rc, "SQLFetch");
     readPieces(*select, 1, SQL_C_BINARY, [&out](const char* data, qint64 length) {
         if (out.write(data, length) != length)
@@ -686,7 +705,7 @@ void OdbcBackend::executeProcedure(const QString& name, const QVariantHash& para
 void OdbcBackend::startTransaction()
 {
     if (m_inTransaction)
-        throw EngineError(u"A transaction is already active."_s);
+        throw EngineError(texts::format(texts::transactionActive));
     m_connection->setAutocommit(false);
     m_inTransaction = true;
 }
@@ -694,7 +713,7 @@ void OdbcBackend::startTransaction()
 void OdbcBackend::commit()
 {
     if (!m_inTransaction)
-        throw EngineError(u"No transaction is active."_s);
+        throw EngineError(texts::format(texts::noTransaction));
     try {
         m_connection->endTransaction(true);
     } catch (const EngineError&) {
@@ -715,7 +734,7 @@ void OdbcBackend::commit()
 void OdbcBackend::rollback()
 {
     if (!m_inTransaction)
-        throw EngineError(u"No transaction is active."_s);
+        throw EngineError(texts::format(texts::noTransaction));
     m_connection->endTransaction(false);
     m_connection->setAutocommit(true);
     m_inTransaction = false;

@@ -2,6 +2,7 @@
 
 #include "engine/engineerror.h"
 #include "engine/odbc/driverapi.h"
+#include "engine/texts.h"
 
 #include <vector>
 
@@ -75,8 +76,8 @@ void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* c
     QString text = diagnosticText(diagnostics(handleType, handle));
     if (text.isEmpty()) {
         text = rc == SQL_INVALID_HANDLE
-                   ? u"%1: invalid ODBC handle."_s.arg(QLatin1StringView(call))
-                   : u"%1 failed without a diagnostic message."_s.arg(QLatin1StringView(call));
+                   ? texts::format(texts::invalidOdbcHandle, QString::fromLatin1(call))
+                   : texts::format(texts::odbcCallWithoutDiagnostic, QString::fromLatin1(call));
     }
     throw EngineError(text);
 }
@@ -90,7 +91,7 @@ Handle::Handle(SQLSMALLINT type, SQLHANDLE parent) : m_type(type)
         const SQLSMALLINT parentType = type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV;
         if (parent != SQL_NULL_HANDLE)
             odbc::check(rc, parentType, parent, "SQLAllocHandle");
-        throw EngineError(u"The ODBC driver manager could not allocate a handle."_s);
+        throw EngineError(texts::format(texts::handleNotAllocated));
     }
 }
 
