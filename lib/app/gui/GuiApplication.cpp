@@ -1,6 +1,7 @@
 #include "app/gui/GuiApplication.h"
 
 #include "app/AppTexts.h"
+#include "app/gui/FormStyle.h"
 #include "app/gui/Mnemonics.h"
 
 #include <QAbstractItemView>
@@ -105,6 +106,7 @@ QFont formFont()
 
 void prepareForms()
 {
+    useFormStyle();
     QApplication::setFont(formFont());
     TurkishMnemonics::install();
     installQtTranslations();
