@@ -1,6 +1,7 @@
 #include "app/gui/GuiApplication.h"
 
 #include "app/AppTexts.h"
+#include "app/RunAndWait.h"
 #include "app/gui/FormStyle.h"
 #include "app/gui/Mnemonics.h"
 
@@ -8,6 +9,8 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
+#include <QPointer>
+#include <QThread>
 #include <QTranslator>
 
 #include <cstdio>
@@ -73,6 +76,24 @@ void makeDisabledListsReadable()
     QApplication::setPalette(lists, "QAbstractItemView");
 }
 
+// A child shown in a terminal window takes the keyboard; when it ends the window manager may leave it
+// nowhere, and the form the user was working in gets it back.
+void returnTheKeyboardAfterVisibleChildren()
+{
+    setVisibleChildGuard([]() -> std::function<void()> {
+        // Windows belong to the GUI thread; a child started from another thread leaves them alone.
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            return {};
+        QPointer<QWidget> window = QApplication::activeWindow();
+        return [window] {
+            if (window && window->isVisible() && QApplication::activeWindow() != window) {
+                window->raise();
+                window->activateWindow();
+            }
+        };
+    });
+}
+
 } // namespace
 
 GuiApplication::GuiApplication(int& argc, char** argv, const QString& programName)
@@ -111,6 +132,7 @@ void prepareForms()
     TurkishMnemonics::install();
     installQtTranslations();
     makeDisabledListsReadable();
+    returnTheKeyboardAfterVisibleChildren();
 }
 
 } // namespace app
