@@ -105,7 +105,8 @@ version=1.0.1
 : > "$edition/Versiyonlar.txt"
 for m in "${modules[@]}"; do
   if [ "$m" = GUNCELVELKA ]; then
-    cp "$guncelvelka" "$demo/modules/$m.exe"
+    # What a site receives carries no debugging information, however the build folder was configured.
+    objcopy --strip-debug "$guncelvelka" "$demo/modules/$m.exe"
   else
     {
       printf '#!/bin/sh\necho "%s %s: demo module"\nexit 0\n' "$m" "$version"
