@@ -134,8 +134,9 @@ void FileListDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
 
 namespace {
 
-// Every column of the detailed file list at least as wide as its header, and the dialog wide enough for them.
-void showWholeHeaders(QFileDialog& dialog)
+// Every column of the detailed file list but the name as wide as its header and its texts, and the dialog
+// wide enough for them; again whenever a folder's entries have come in.
+void showWholeColumns(QFileDialog& dialog)
 {
     auto* list = dialog.findChild<QTreeView*>(u"treeView"_s);
     if (!list)
@@ -143,6 +144,8 @@ void showWholeHeaders(QFileDialog& dialog)
     QHeaderView* header = list->header();
     int total = 0;
     for (int section = 0; section < header->count(); ++section) {
+        if (section > 0)
+            list->resizeColumnToContents(section);
         const int needed = header->sectionSizeHint(section);
         if (header->sectionSize(section) < needed)
             header->resizeSection(section, needed);
@@ -169,7 +172,10 @@ std::optional<QString> WidgetDialogs::askSaveFileName(const SaveFileRequest& req
     // The file list's sizes, types and dates in Turkish, not in the system's language (under the C locale
     // the month and the types would be named in English).
     dialog.setItemDelegate(&turkishList);
-    QTimer::singleShot(0, &dialog, [&dialog] { showWholeHeaders(dialog); });
+    QTimer::singleShot(0, &dialog, [&dialog] { showWholeColumns(dialog); });
+    if (auto* files = dialog.findChild<QFileSystemModel*>())
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, &dialog,
+                         [&dialog] { showWholeColumns(dialog); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() ||
         dialog.selectedFiles().first().isEmpty())
         return std::nullopt;
