@@ -2,6 +2,7 @@
 
 #include "SetupTexts.h"
 
+#include "app/AppTexts.h"
 #include "app/Dialogs.h"
 #include "app/gui/FormControls.h"
 #include "app/gui/Forms.h"
@@ -42,7 +43,7 @@ ServerDialog::ServerDialog(const QString& defaultName, QWidget* parent) : QDialo
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOk = glyphButton(this, u"btnOk"_s, setuptexts::okButton(), QStyle::SP_DialogOkButton);
+    btnOk = glyphButton(this, u"btnOk"_s, app::texts::okButton(), QStyle::SP_DialogOkButton);
     btnOk->setDefault(true);
     btnCancel = glyphButton(this, u"btnCancel"_s, setuptexts::cancelButton(), QStyle::SP_DialogCancelButton);
     buttons->addWidget(btnOk);

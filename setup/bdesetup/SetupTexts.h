@@ -30,10 +30,6 @@ inline QString saPasswordAgainLabel()
 {
     return QStringLiteral("sa Şifresi (tekrar)");
 }
-inline QString okButton()
-{
-    return QStringLiteral("&Tamam");
-}
 inline QString cancelButton()
 {
     return QStringLiteral("&Vazgeç");
