@@ -86,7 +86,8 @@ void returnTheKeyboardAfterVisibleChildren()
             return {};
         QPointer<QWidget> window = QApplication::activeWindow();
         return [window] {
-            if (window && window->isVisible() && QApplication::activeWindow() != window) {
+            // Qt's own idea of the active window is stale here: the focus events wait in the queue.
+            if (window && window->isVisible()) {
                 window->raise();
                 window->activateWindow();
             }
