@@ -19,6 +19,8 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -327,6 +329,33 @@ private slots:
         QVERIFY2(contrast(handleColour, trackColour) >= 3.0,
                  qPrintable(u"handle %1 on %2: %3:1"_s.arg(handleColour.name(), trackColour.name())
                                 .arg(contrast(handleColour, trackColour), 0, 'f', 1)));
+    }
+
+    // A page tab that has the keyboard focus is framed: the frame, against the tab, at least 3:1 (the base
+    // style's tint alone is 1.1:1).
+    void aFocusedPageTabIsFramed()
+    {
+        QTabWidget pages;
+        pages.addTab(new QWidget, u"Bağlan"_s);
+        pages.addTab(new QWidget, u"Rapor"_s);
+        auto* field = new QLineEdit(pages.widget(0));
+        pages.resize(300, 120);
+        pages.show();
+        QVERIFY(QTest::qWaitForWindowActive(&pages));
+        field->setFocus();
+        const QImage before = pages.tabBar()->grab().toImage();
+        QTest::keyClick(field, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), pages.tabBar());
+        const QImage after = pages.tabBar()->grab().toImage();
+        // Where the tab was light (not its text), the strongest change the focus brought.
+        const QRect tab = pages.tabBar()->tabRect(0);
+        double strongest = 1.0;
+        for (int y = tab.top(); y <= tab.bottom(); ++y)
+            for (int x = tab.left(); x <= tab.right(); ++x)
+                if (luminance(before.pixelColor(x, y)) > 0.6)
+                    strongest =
+                        std::max(strongest, contrast(after.pixelColor(x, y), before.pixelColor(x, y)));
+        QVERIFY2(strongest >= 3.0, qPrintable(u"%1:1"_s.arg(strongest, 0, 'f', 1)));
     }
 };
 

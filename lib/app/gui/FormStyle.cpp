@@ -46,6 +46,19 @@ void FormStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
     painter->restore();
 }
 
+void FormStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                            const QWidget* widget) const
+{
+    QProxyStyle::drawControl(element, option, painter, widget);
+    if (element != CE_TabBarTabLabel || !(option->state & State_HasFocus))
+        return;
+    painter->save();
+    painter->setPen(QPen(option->palette.color(QPalette::Highlight), 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRectF(option->rect).adjusted(3, 3, -3, -3));
+    painter->restore();
+}
+
 void useFormStyle()
 {
     if (qobject_cast<FormStyle*>(QApplication::style()))

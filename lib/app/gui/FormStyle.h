@@ -6,7 +6,7 @@ namespace app {
 
 // The programs' style: the platform's own, with scroll bars whose handle stands out from its track (more than
 // 3:1), where the base style paints both in nearly the same light grey and a list looks as if it would not
-// scroll.
+// scroll, and a page tab with the keyboard focus framed plainly, where the base style only tints it.
 class FormStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -15,6 +15,8 @@ public:
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
 };
 
 // Makes FormStyle the application's style, once.
