@@ -67,3 +67,29 @@ function(velka_add_sanitizer_report_check)
   set_tests_properties(sanitizer_reports_clear PROPERTIES FIXTURES_SETUP velka_sanitizer_reports)
   set_tests_properties(sanitizer_reports_check PROPERTIES FIXTURES_CLEANUP velka_sanitizer_reports)
 endfunction()
+
+# A program a site receives carries no debugging information: after each link it is split off into
+# PROGRAM.debug beside the program, which names that file by a debug link, so gdb and perf still find it on the
+# developer's machine. VELKA_KEEP_DEBUG_INFO=ON leaves it in the program; a sanitizer build keeps it for its
+# reports.
+function(velka_split_debug_info target)
+  if(VELKA_KEEP_DEBUG_INFO OR VELKA_SANITIZERS)
+    return()
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=$<TARGET_FILE:${target}>.debug
+            $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()
+
+# Strips a module the programs carry inside them (the network module) in place after each link: all the
+# running code does not need. Kept as it is where debugging information is to be kept (see above).
+function(velka_strip_carried target)
+  if(VELKA_KEEP_DEBUG_INFO OR VELKA_SANITIZERS)
+    return()
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_STRIP} --strip-unneeded $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()

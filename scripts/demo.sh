@@ -105,7 +105,8 @@ version=1.0.1
 : > "$edition/Versiyonlar.txt"
 for m in "${modules[@]}"; do
   if [ "$m" = GUNCELVELKA ]; then
-    cp "$guncelvelka" "$demo/modules/$m.exe"
+    # What a site receives carries no debugging information, however the build folder was configured.
+    objcopy --strip-debug "$guncelvelka" "$demo/modules/$m.exe"
   else
     {
       printf '#!/bin/sh\necho "%s %s: demo module"\nexit 0\n' "$m" "$version"
@@ -200,44 +201,6 @@ else
 fi
 
 step "the installed modules (Karvexa.ini, section [SERVER], and the site's module tables)"
-ini_value() {
-  [ -f "$program/Karvexa.ini" ] || return 0
-  tr -d '\r' < "$program/Karvexa.ini" | awk -F= -v key="$1" '
-    /^\[/ { section = toupper($0) }
-    section == "[SERVER]" && toupper($1) == toupper(key) { print substr($0, length($1) + 2); exit }'
-}
-[ -f "$program/Karvexa.ini" ] && echo "  ServerAdi=$(ini_value ServerAdi)"
-missing=()
-for m in "${modules[@]}"; do
-  installed=$(ini_value "$m")
-  if [ "$m" = GUNCELVELKA ]; then
-    # The new updater's version reaches Karvexa.ini only when it runs after the next logon; until then the
-    # scheduled replacement records it.
-    [ -n "$installed" ] || installed=$(head -n 1 "$program/Guncel.pending" 2> /dev/null || true)
-    file=$(find "$program/TEMP" -maxdepth 1 -iname "$m.exe" 2> /dev/null | head -n 1)
-    where="${file:-no new program file} (replaces the running one at the next logon)"
-  else
-    file=$(find "$program" -maxdepth 1 -iname "$m.exe" | head -n 1)
-    where=${file:-no program file}
-  fi
-  printf '  %-12s %-8s %s\n' "$m" "${installed:-(none)}" "$where"
-  [ "$installed" = "$version" ] && [ -n "$file" ] || missing+=("$m")
-done
-configuration=$program/BDE/engine.cfg
-if [ -f "$configuration" ]; then
-  query="USE FIRMAVELKA"
-  separator=
-  for m in "${modules[@]}"; do
-    query+=" $separator select '$m' as MODUL, VERSION, TARIH, datalength(DATA) as BYTES from $m"
-    separator="union all"
-  done
-  "$engineadmin" --config "$configuration" exec "$sql_server" master "$query" | sed 's/^/  /' ||
-    echo "  the module tables cannot be read"
-fi
-autostart=$XDG_CONFIG_HOME/autostart/GuncelVelka.desktop
-[ -f "$autostart" ] && echo "  next logon: $autostart"
-find "$HOME/Desktop" "$XDG_DATA_HOME/applications" -name '*.desktop' 2> /dev/null | sort | sed 's/^/  link: /'
-if [ ${#missing[@]} -gt 0 ]; then
-  fail "not installed: ${missing[*]} (the demo folder $demo keeps the site; the update server's requests are in $demo/updateserver.log)"
-fi
+"$top/scripts/demo-listing.sh" "$program" "$version" "$engineadmin" "$sql_server" "${modules[@]}" ||
+  fail "the demo folder $demo keeps the site; the update server's requests are in $demo/updateserver.log"
 step "the demo site is set up and current: $demo"

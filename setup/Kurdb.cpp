@@ -173,6 +173,7 @@ void TFFirmaDB::setupControls()
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    readableByKeyboard(*Memo1);
     auto* reportLayout = new QVBoxLayout(reportPage);
     reportLayout->addWidget(Memo1);
     cxPage->addTab(reportPage, texts::pageReport());
@@ -182,11 +183,12 @@ void TFFirmaDB::setupControls()
         m_installPlace->button(id)->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
     });
     mainComputer->setFocusPolicy(Qt::ClickFocus);
-    // Enter presses a focused page button, and in the fields of page "Bağlan" its "İleri".
+    // Enter presses a focused page button, and on any other control of a page that page's forward button.
     for (QPushButton* button : {btnConnect, Button1, BitBtn2})
         button->setAutoDefault(true);
-    for (QLineEdit* field : {editServer, editUser, editPass})
-        connect(field, &QLineEdit::returnPressed, btnConnect, &QPushButton::click);
+    pressOnEnter(*connectPage, *btnConnect);
+    pressOnEnter(*updatePage, *Button1);
+    pressOnEnter(*finishPage, *BitBtn2);
 
     connect(m_installPlace, &QButtonGroup::idClicked, this,
             [this] { app::guarded([this] { cbTerminalClick(); }); });

@@ -77,6 +77,20 @@ inline QString saveAsCaption()
 {
     return QStringLiteral("Farklı Kaydet");
 }
+// The save dialog's file types, which Qt's own Turkish translation lacks: a folder, and a file by its suffix
+// as Windows names it.
+inline QString folderType()
+{
+    return QStringLiteral("Klasör");
+}
+inline QString fileType()
+{
+    return QStringLiteral("Dosya");
+}
+inline QString fileTypeOfSuffix()
+{
+    return QStringLiteral("%1 Dosyası");
+}
 
 // A program started without a graphical display, on its standard error after its name.
 inline QString displayNotOpened()

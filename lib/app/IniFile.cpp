@@ -8,10 +8,15 @@
 #include "platform/atomicfile.h"
 #include "platform/error.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -81,25 +86,40 @@ struct SectionRange
     qsizetype end;
 };
 
-std::optional<SectionRange> findSection(const QStringList& lines, const QString& section)
+// A line as read, with its kind and name parsed once: a look-up compares names only.
+struct Line
 {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const ParsedLine p = parse(lines[i]);
-        if (p.kind != ParsedLine::Section || !sameName(p.name, section))
+    QString text;
+    ParsedLine::Kind kind = ParsedLine::Other;
+    QString name;
+
+    explicit Line(QString raw) : text(std::move(raw))
+    {
+        ParsedLine p = parse(text);
+        kind = p.kind;
+        name = std::move(p.name);
+    }
+};
+using Lines = std::vector<Line>;
+
+std::optional<SectionRange> findSection(const Lines& lines, const QString& section)
+{
+    const auto count = static_cast<qsizetype>(lines.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        if (lines[i].kind != ParsedLine::Section || !sameName(lines[i].name, section))
             continue;
         qsizetype end = i + 1;
-        while (end < lines.size() && parse(lines[end]).kind != ParsedLine::Section)
+        while (end < count && lines[end].kind != ParsedLine::Section)
             ++end;
         return SectionRange{i, end};
     }
     return std::nullopt;
 }
 
-std::optional<qsizetype> findKey(const QStringList& lines, const SectionRange& range, const QString& key)
+std::optional<qsizetype> findKey(const Lines& lines, const SectionRange& range, const QString& key)
 {
     for (qsizetype i = range.header + 1; i < range.end; ++i) {
-        const ParsedLine p = parse(lines[i]);
-        if (p.kind == ParsedLine::Key && sameName(p.name, key))
+        if (lines[i].kind == ParsedLine::Key && sameName(lines[i].name, key))
             return i;
     }
     return std::nullopt;
@@ -115,55 +135,164 @@ unsigned modeOf(const QString& path)
     return ((p >> 12) & 7U) << 6 | ((p >> 4) & 7U) << 3 | (p & 7U);
 }
 
+constexpr char utf8Mark[] = "\xEF\xBB\xBF";
+
+// What tells a file on disk from the one read: a rename over it, a rewrite or a change of size moves one of
+// these.
+struct Stamp
+{
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modified = 0; // ms since the epoch
+    qint64 changed = 0;  // the metadata change time, ms since the epoch
+
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp stampOf(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return Stamp{true, info.size(), info.lastModified().toMSecsSinceEpoch(),
+                 info.metadataChangeTime().toMSecsSinceEpoch()};
+}
+
+// The file times have a coarse grain (two seconds on some file systems): a file changed within that much of
+// being read could change again unseen, so it is read again at the next call.
+constexpr qint64 timeGrainMs = 2000;
+
+struct Document
+{
+    Lines lines;
+    bool mark = false; // a UTF-8 byte-order mark stood in front
+    bool utf8 = false; // the lines are UTF-8; otherwise code page 1254
+    Stamp stamp;
+    bool settled = false; // the stamp alone tells whether the file changed since
+};
+
+// Valid UTF-8 throughout (no stray or cut sequence, no overlong form, no surrogate): only then does the mark
+// say the truth about the rest.
+bool validUtf8(const QByteArray& bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        const unsigned char lead = *p++;
+        if (lead < 0x80)
+            continue;
+        int follow = 0;
+        unsigned minimum = 0;
+        unsigned code = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            follow = 1;
+            minimum = 0x80;
+            code = lead & 0x1FU;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            follow = 2;
+            minimum = 0x800;
+            code = lead & 0x0FU;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            follow = 3;
+            minimum = 0x10000;
+            code = lead & 0x07U;
+        } else {
+            return false;
+        }
+        if (end - p < follow)
+            return false;
+        for (int i = 0; i < follow; ++i, ++p) {
+            if ((*p & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (*p & 0x3FU);
+        }
+        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+
+Document readDocument(const QString& path)
+{
+    Document document;
+    const qint64 readAt = QDateTime::currentMSecsSinceEpoch();
+    document.stamp = stampOf(path);
+    if (!document.stamp.exists) {
+        document.settled = true;
+        return document;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(texts::fileUnreadable().arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    document.mark = bytes.startsWith(utf8Mark);
+    const QByteArray body = document.mark ? bytes.mid(3) : bytes;
+    document.utf8 = document.mark && validUtf8(body);
+    const QStringList texts = splitLines(document.utf8 ? QString::fromUtf8(body) : fromCp1254(body));
+    bytes.clear();
+    document.lines.reserve(static_cast<std::size_t>(texts.size()));
+    for (const QString& text : texts)
+        document.lines.emplace_back(text);
+    // Read while it was written: the stamp may not tell the next change.
+    document.settled = stampOf(path) == document.stamp && document.stamp.modified < readAt - timeGrainMs;
+    return document;
+}
+
+// The files read in this process, by path.
+std::mutex keptMutex;
+std::map<QString, std::shared_ptr<Document>> kept;
+
+QString keyOf(const QString& path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+// The file as it is on disk now: the kept copy when the file has not changed since. keptMutex is held.
+Document& currentDocument(const QString& path)
+{
+    std::shared_ptr<Document>& entry = kept[keyOf(path)];
+    if (!entry || !entry->settled || stampOf(path) != entry->stamp) {
+        entry.reset();
+        entry = std::make_shared<Document>(readDocument(path));
+    }
+    return *entry;
+}
+
+void saveDocument(const QString& path, Document& document)
+{
+    QByteArray bytes;
+    if (document.mark)
+        bytes.append(utf8Mark);
+    for (const Line& line : document.lines) {
+        bytes.append(document.utf8 ? line.text.toUtf8() : toCp1254(line.text));
+        bytes.append("\r\n");
+    }
+    try {
+        platform::writeFileAtomically(path.toStdString(), std::string_view(bytes.constData(), bytes.size()),
+                                      modeOf(path), platform::ExistingFile::Replace);
+    } catch (const platform::Error& e) {
+        // The kept copy is ahead of the file: the next call reads the file again.
+        document.settled = false;
+        throw Error(texts::fileUnwritable().arg(path, QString::fromStdString(e.what())));
+    }
+    // The kept copy is what was just written: it stays good until the file changes again.
+    document.stamp = stampOf(path);
+    document.settled = true;
+}
+
 } // namespace
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
-namespace {
-constexpr char utf8Mark[] = "\xEF\xBB\xBF";
-} // namespace
-
-// A file saved by an editor that puts a UTF-8 byte-order mark in front is UTF-8 throughout: it is read as
-// such, without the mark, and written back the same way, so that neither its first line nor its letters
-// change under the next write.
-IniFile::Content IniFile::loadLines() const
-{
-    QFile file(m_path);
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(texts::fileUnreadable().arg(m_path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (bytes.startsWith(utf8Mark))
-        return Content{splitLines(QString::fromUtf8(bytes.mid(3))), true};
-    return Content{splitLines(fromCp1254(bytes)), false};
-}
-
-void IniFile::saveLines(const Content& content)
-{
-    QByteArray bytes;
-    if (content.utf8)
-        bytes.append(utf8Mark);
-    for (const QString& line : content.lines) {
-        bytes.append(content.utf8 ? line.toUtf8() : toCp1254(line));
-        bytes.append("\r\n");
-    }
-    try {
-        platform::writeFileAtomically(m_path.toStdString(), std::string_view(bytes.constData(), bytes.size()),
-                                      modeOf(m_path), platform::ExistingFile::Replace);
-    } catch (const platform::Error& e) {
-        throw Error(texts::fileUnwritable().arg(m_path, QString::fromStdString(e.what())));
-    }
-}
-
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    const QStringList lines = loadLines().lines;
+    const std::lock_guard lock(keptMutex);
+    const Lines& lines = currentDocument(m_path).lines;
     const auto range = findSection(lines, section);
     if (!range)
         return defaultValue;
     const auto at = findKey(lines, *range, key);
-    return at ? parse(lines[*at]).value : defaultValue;
+    return at ? parse(lines[static_cast<std::size_t>(*at)].text).value : defaultValue;
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const
@@ -177,25 +306,28 @@ int IniFile::readInteger(const QString& section, const QString& key, int default
 
 bool IniFile::sectionExists(const QString& section) const
 {
-    return findSection(loadLines().lines, section).has_value();
+    const std::lock_guard lock(keptMutex);
+    return findSection(currentDocument(m_path).lines, section).has_value();
 }
 
 bool IniFile::valueExists(const QString& section, const QString& key) const
 {
-    const QStringList lines = loadLines().lines;
+    const std::lock_guard lock(keptMutex);
+    const Lines& lines = currentDocument(m_path).lines;
     const auto range = findSection(lines, section);
     return range && findKey(lines, *range, key).has_value();
 }
 
 QStringList IniFile::readSection(const QString& section) const
 {
-    const QStringList lines = loadLines().lines;
+    const std::lock_guard lock(keptMutex);
+    const Lines& lines = currentDocument(m_path).lines;
     QStringList keys;
     if (const auto range = findSection(lines, section)) {
         for (qsizetype i = range->header + 1; i < range->end; ++i) {
-            const ParsedLine p = parse(lines[i]);
-            if (p.kind == ParsedLine::Key)
-                keys.append(p.name);
+            const Line& line = lines[static_cast<std::size_t>(i)];
+            if (line.kind == ParsedLine::Key)
+                keys.append(line.name);
         }
     }
     return keys;
@@ -203,24 +335,26 @@ QStringList IniFile::readSection(const QString& section) const
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    Content content = loadLines();
-    QStringList& lines = content.lines;
-    const QString entry = key + u'=' + value;
+    const std::lock_guard lock(keptMutex);
+    Document& document = currentDocument(m_path);
+    Lines& lines = document.lines;
+    Line entry(key + u'=' + value);
     if (const auto range = findSection(lines, section)) {
         if (const auto at = findKey(lines, *range, key)) {
-            lines[*at] = entry;
+            lines[static_cast<std::size_t>(*at)] = std::move(entry);
         } else {
             // New keys go after the section's last non-blank line, so blank separators stay between sections.
             qsizetype insertAt = range->end;
-            while (insertAt > range->header + 1 && trimBlanks(lines[insertAt - 1]).isEmpty())
+            while (insertAt > range->header + 1 &&
+                   trimBlanks(lines[static_cast<std::size_t>(insertAt - 1)].text).isEmpty())
                 --insertAt;
-            lines.insert(insertAt, entry);
+            lines.insert(lines.begin() + insertAt, std::move(entry));
         }
     } else {
-        lines.append(u'[' + section + u']');
-        lines.append(entry);
+        lines.emplace_back(u'[' + section + u']');
+        lines.push_back(std::move(entry));
     }
-    saveLines(content);
+    saveDocument(m_path, document);
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value)
@@ -230,26 +364,28 @@ void IniFile::writeInteger(const QString& section, const QString& key, int value
 
 void IniFile::deleteKey(const QString& section, const QString& key)
 {
-    Content content = loadLines();
-    QStringList& lines = content.lines;
+    const std::lock_guard lock(keptMutex);
+    Document& document = currentDocument(m_path);
+    Lines& lines = document.lines;
     const auto range = findSection(lines, section);
     if (!range)
         return;
     if (const auto at = findKey(lines, *range, key)) {
-        lines.removeAt(*at);
-        saveLines(content);
+        lines.erase(lines.begin() + *at);
+        saveDocument(m_path, document);
     }
 }
 
 void IniFile::eraseSection(const QString& section)
 {
-    Content content = loadLines();
-    QStringList& lines = content.lines;
+    const std::lock_guard lock(keptMutex);
+    Document& document = currentDocument(m_path);
+    Lines& lines = document.lines;
     const auto range = findSection(lines, section);
     if (!range)
         return;
-    lines.remove(range->header, range->end - range->header);
-    saveLines(content);
+    lines.erase(lines.begin() + range->header, lines.begin() + range->end);
+    saveDocument(m_path, document);
 }
 
 } // namespace app

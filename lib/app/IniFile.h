@@ -7,9 +7,12 @@ namespace app {
 
 // An ini file with the behaviour of the Windows profile API: sections and keys compared without regard to
 // case, values trimmed (and a pair of enclosing quotes removed), a missing key gives the default, every write
-// goes to disk at once in code page 1254 with CR LF, all other content is kept as it was, and the file is
-// replaced atomically (written beside it, synced, checked, renamed) so that neither a crash nor a full disk
-// leaves half an ini file. Every call reads the file afresh, as the profile API does.
+// goes to disk at once with CR LF, all other lines are kept as they were, and the file is replaced atomically
+// (written beside it, synced, checked, renamed) so that neither a crash nor a full disk leaves half an ini
+// file. A file is UTF-8 when it begins with a UTF-8 byte-order mark and the rest is valid UTF-8, otherwise
+// code page 1254 (the mark, if any, kept in front). The parsed file is kept for the process, per path, and
+// read again only when the file on disk changed (size and times); a write updates the kept copy with the
+// file. Thread-safe.
 class IniFile
 {
 public:
@@ -31,14 +34,6 @@ public:
     void eraseSection(const QString& section);
 
 private:
-    struct Content
-    {
-        QStringList lines;
-        bool utf8 = false; // the file began with a UTF-8 byte-order mark
-    };
-    Content loadLines() const;
-    void saveLines(const Content& content);
-
     QString m_path;
 };
 

@@ -276,8 +276,10 @@ int runAndWait(const std::string& commandLine, int showState, const std::string&
             if (::access(image->program.c_str(), X_OK) != 0)
                 return 1;
             // The terminal's "-e" runs the command and stays until it ends, so waiting for the
-            // terminal waits for the child.
-            std::vector<std::string> words{*terminal, "-e"};
+            // terminal waits for the child. Its own bitmap font is missing from many a desktop (a warning on
+            // every start); a scalable face of the DejaVu family, which the programs' forms use too, is
+            // there.
+            std::vector<std::string> words{*terminal, "-fa", "DejaVu Sans Mono", "-fs", "10", "-e"};
             words.insert(words.end(), image->arguments.begin(), image->arguments.end());
             image = ExecImage{*terminal, std::move(words)};
         }

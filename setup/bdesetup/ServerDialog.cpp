@@ -1,5 +1,8 @@
 #include "ServerDialog.h"
 
+#include "SetupTexts.h"
+
+#include "app/AppTexts.h"
 #include "app/Dialogs.h"
 #include "app/gui/FormControls.h"
 #include "app/gui/Forms.h"
@@ -16,12 +19,9 @@ using namespace Qt::StringLiterals;
 ServerDialog::ServerDialog(const QString& defaultName, QWidget* parent) : QDialog(parent)
 {
     setObjectName(u"ServerDialog"_s);
-    setWindowTitle(u"SQL Server Kurulumu"_s);
+    setWindowTitle(setuptexts::serverDialogCaption());
     auto* layout = new QVBoxLayout(this);
-    auto* intro =
-        new QLabel(u"Bu bilgisayarda SQL Server yok. Kurulacak server'ın adını ve sa kullanıcısının "
-                   u"şifresini giriniz."_s,
-                   this);
+    auto* intro = new QLabel(setuptexts::serverDialogIntro(), this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
@@ -31,25 +31,30 @@ ServerDialog::ServerDialog(const QString& defaultName, QWidget* parent) : QDialo
     editPass = new QLineEdit(this);
     editPass->setObjectName(u"editPass"_s);
     editPass->setEchoMode(QLineEdit::Password);
+    showPasswordAsStars(*editPass);
     editPassAgain = new QLineEdit(this);
     editPassAgain->setObjectName(u"editPassAgain"_s);
     editPassAgain->setEchoMode(QLineEdit::Password);
-    fields->addRow(boldLabel(this, u"lblServer"_s, u"Server Adı"_s), editServer);
-    fields->addRow(boldLabel(this, u"lblPass"_s, u"sa Şifresi"_s), editPass);
-    fields->addRow(boldLabel(this, u"lblPassAgain"_s, u"sa Şifresi (tekrar)"_s), editPassAgain);
+    showPasswordAsStars(*editPassAgain);
+    fields->addRow(boldLabel(this, u"lblServer"_s, setuptexts::serverNameLabel()), editServer);
+    fields->addRow(boldLabel(this, u"lblPass"_s, setuptexts::saPasswordLabel()), editPass);
+    fields->addRow(boldLabel(this, u"lblPassAgain"_s, setuptexts::saPasswordAgainLabel()), editPassAgain);
     layout->addLayout(fields);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOk = glyphButton(this, u"btnOk"_s, u"&Tamam"_s, QStyle::SP_DialogOkButton);
+    btnOk = glyphButton(this, u"btnOk"_s, app::texts::okButton(), QStyle::SP_DialogOkButton);
     btnOk->setDefault(true);
-    btnCancel = glyphButton(this, u"btnCancel"_s, u"&Vazgeç"_s, QStyle::SP_DialogCancelButton);
+    btnCancel = glyphButton(this, u"btnCancel"_s, setuptexts::cancelButton(), QStyle::SP_DialogCancelButton);
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
     connect(btnOk, &QPushButton::clicked, this, &ServerDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &ServerDialog::reject);
     app::fitTitle(*this);
+    // The proposal is selected, so typing a name replaces it.
+    editServer->setFocus();
+    editServer->selectAll();
 }
 
 QString ServerDialog::serverName() const
@@ -65,15 +70,15 @@ QString ServerDialog::saPassword() const
 void ServerDialog::accept()
 {
     if (serverName().isEmpty()) {
-        app::warning(u"Server adını giriniz."_s);
+        app::warning(setuptexts::serverNameMissing());
         return;
     }
     if (saPassword().isEmpty()) {
-        app::warning(u"sa şifresini giriniz."_s);
+        app::warning(setuptexts::saPasswordMissing());
         return;
     }
     if (saPassword() != editPassAgain->text()) {
-        app::warning(u"İki şifre aynı değil."_s);
+        app::warning(setuptexts::passwordsDiffer());
         return;
     }
     QDialog::accept();

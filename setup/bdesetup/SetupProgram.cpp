@@ -2,6 +2,7 @@
 
 #include "EngineSetup.h"
 #include "ServerDialog.h"
+#include "SetupTexts.h"
 
 #include "app/Dialogs.h"
 
@@ -22,7 +23,7 @@ int runSetupProgram(const QString& programFolder)
             if (dialog.exec() == QDialog::Accepted)
                 createServer(configuration, dialog.serverName(), dialog.saPassword());
         }
-        app::information(u"Veritabanı motoru kuruldu."_s);
+        app::information(setuptexts::engineInstalled());
         return 0;
     } catch (const std::exception& e) {
         app::showError(QString::fromStdString(e.what()));

@@ -1,4 +1,5 @@
 #include "SetupProgram.h"
+#include "SetupTexts.h"
 
 #include "app/Dialogs.h"
 #include "app/ProgramFolder.h"
@@ -11,7 +12,7 @@ using namespace Qt::StringLiterals;
 // Server yet, creates one under the name and sa password its user gives.
 int main(int argc, char** argv)
 {
-    app::GuiApplication qtApplication(argc, argv, u"BDE Kurulum"_s);
+    app::GuiApplication qtApplication(argc, argv, setuptexts::programName());
     app::WidgetDialogs dialogs;
     app::setDialogService(&dialogs);
     return enginesetup::runSetupProgram(app::programFolder());

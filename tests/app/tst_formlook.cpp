@@ -5,9 +5,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,9 +17,14 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <cmath>
 #include <memory>
@@ -124,13 +131,13 @@ private slots:
             const auto close = qScopeGuard([dialog] { dialog->reject(); });
             for (const QLabel* label : dialog->findChildren<QLabel*>())
                 labels << label->text();
-            auto* dates = dynamic_cast<app::RegionalDateDelegate*>(dialog->itemDelegate());
+            auto* dates = dynamic_cast<app::FileListDelegate*>(dialog->itemDelegate());
             QVERIFY(dates);
             QFileSystemModel model;
             const QModelIndex root = model.setRootPath(folder.path());
             QTRY_COMPARE(model.rowCount(root), 1);
             QStyleOptionViewItem option;
-            dates->initStyleOption(&option, model.index(0, app::RegionalDateDelegate::dateColumn, root));
+            dates->initStyleOption(&option, model.index(0, app::FileListDelegate::dateColumn, root));
             date = option.text;
         });
         app::WidgetDialogs dialogs;
@@ -139,6 +146,77 @@ private slots:
         QVERIFY2(!labels.contains(u"Look in:"_s) && !labels.contains(u"File name:"_s),
                  qPrintable(labels.join(u", "_s)));
         QCOMPARE(date, QLocale(QLocale::Turkish, QLocale::Turkey).toString(modified, QLocale::ShortFormat));
+    }
+
+    // The save dialog's file list names types and sizes in Turkish under the C locale, where Qt's own are
+    // English.
+    void theSaveDialogsFileListIsTurkish_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a folder's type") << u"arsiv"_s << app::FileListDelegate::typeColumn << u"Klasör"_s;
+        QTest::newRow("a file's type by its suffix")
+            << u"notlar.txt"_s << app::FileListDelegate::typeColumn << u"TXT Dosyası"_s;
+        QTest::newRow("a file without a suffix")
+            << u"BENIOKU"_s << app::FileListDelegate::typeColumn << u"Dosya"_s;
+        QTest::newRow("a file's size") << u"notlar.txt"_s << app::FileListDelegate::sizeColumn << u"5 bayt"_s;
+        QTest::newRow("a folder has no size") << u"arsiv"_s << app::FileListDelegate::sizeColumn << QString();
+    }
+    void theSaveDialogsFileListIsTurkish()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, column);
+        QFETCH(QString, shown);
+        const QByteArray oldLocale = qgetenv("LC_ALL");
+        qputenv("LC_ALL", "C");
+        const auto restore = qScopeGuard([&] { qputenv("LC_ALL", oldLocale); });
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(u"arsiv"_s));
+        for (const QString& name : {u"notlar.txt"_s, u"BENIOKU"_s}) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("12345");
+        }
+        QFileSystemModel model;
+        const QModelIndex root = model.setRootPath(folder.path());
+        QTRY_COMPARE(model.rowCount(root), 3);
+        const QModelIndex at = model.index(folder.filePath(entry), column);
+        QVERIFY(at.isValid());
+        app::FileListDelegate list;
+        QStyleOptionViewItem option;
+        list.initStyleOption(&option, at);
+        QCOMPARE(option.text, shown);
+    }
+
+    // The detailed file list shows every column header whole.
+    void theSaveDialogShowsWholeHeaders()
+    {
+        QStringList cut;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            const auto close = qScopeGuard([dialog] { dialog->reject(); });
+            auto* list = dialog->findChild<QTreeView*>(u"treeView"_s);
+            QVERIFY(list);
+            QTest::qWait(50);
+            QHeaderView* header = list->header();
+            int right = 0;
+            for (int section = 0; section < header->count(); ++section) {
+                if (header->isSectionHidden(section))
+                    continue;
+                const QString title = header->model()->headerData(section, Qt::Horizontal).toString();
+                if (header->sectionSize(section) < header->sectionSizeHint(section))
+                    cut << title;
+                right =
+                    std::max(right, header->sectionViewportPosition(section) + header->sectionSize(section));
+            }
+            if (right > list->viewport()->width())
+                cut << u"beyond the list's right edge"_s;
+        });
+        app::WidgetDialogs dialogs;
+        QCOMPARE(dialogs.askSaveFileName({}), std::nullopt);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
     }
 
     // Each glyph the forms use is the programs' own (not the style's, which costs the theme look-up and the
@@ -201,6 +279,83 @@ private slots:
                  qPrintable(u"text %1 on %2: %3:1"_s.arg(darkest.name(), background.name())
                                 .arg(contrast(darkest, background), 0, 'f', 1)));
         QVERIFY(!list.isEnabled());
+    }
+
+    // A scroll bar's handle, measured on a grab, stands out from its track by at least 3:1, at rest and
+    // under the pointer, in both directions.
+    void aScrollBarsHandleStandsOutFromItsTrack_data()
+    {
+        QTest::addColumn<Qt::Orientation>("orientation");
+        QTest::addColumn<bool>("hovered");
+        QTest::newRow("vertical") << Qt::Vertical << false;
+        QTest::newRow("horizontal") << Qt::Horizontal << false;
+        QTest::newRow("vertical under the pointer") << Qt::Vertical << true;
+    }
+    void aScrollBarsHandleStandsOutFromItsTrack()
+    {
+        QFETCH(Qt::Orientation, orientation);
+        QFETCH(bool, hovered);
+        QScrollBar bar(orientation);
+        bar.resize(orientation == Qt::Vertical ? QSize(16, 300) : QSize(300, 16));
+        bar.setRange(0, 100);
+        bar.setPageStep(20);
+        bar.setValue(0);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = orientation;
+        option.minimum = bar.minimum();
+        option.maximum = bar.maximum();
+        option.sliderPosition = bar.value();
+        option.sliderValue = bar.value();
+        option.pageStep = bar.pageStep();
+        option.singleStep = bar.singleStep();
+        option.subControls = QStyle::SC_All;
+        const QRect handle =
+            bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+        const QRect groove =
+            bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, &bar);
+        if (hovered)
+            QTest::mouseMove(&bar, handle.center());
+        QTest::qWait(50);
+        const QImage grab = bar.grab().toImage();
+        // The track's middle past the handle, where the handle lies at the start.
+        const QPoint trackPoint = orientation == Qt::Vertical
+                                      ? QPoint(groove.center().x(), (handle.bottom() + groove.bottom()) / 2)
+                                      : QPoint((handle.right() + groove.right()) / 2, groove.center().y());
+        const QColor handleColour = grab.pixelColor(handle.center());
+        const QColor trackColour = grab.pixelColor(trackPoint);
+        QVERIFY2(contrast(handleColour, trackColour) >= 3.0,
+                 qPrintable(u"handle %1 on %2: %3:1"_s.arg(handleColour.name(), trackColour.name())
+                                .arg(contrast(handleColour, trackColour), 0, 'f', 1)));
+    }
+
+    // A page tab that has the keyboard focus is framed: the frame, against the tab, at least 3:1 (the base
+    // style's tint alone is 1.1:1).
+    void aFocusedPageTabIsFramed()
+    {
+        QTabWidget pages;
+        pages.addTab(new QWidget, u"Bağlan"_s);
+        pages.addTab(new QWidget, u"Rapor"_s);
+        auto* field = new QLineEdit(pages.widget(0));
+        pages.resize(300, 120);
+        pages.show();
+        QVERIFY(QTest::qWaitForWindowActive(&pages));
+        field->setFocus();
+        const QImage before = pages.tabBar()->grab().toImage();
+        QTest::keyClick(field, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), pages.tabBar());
+        const QImage after = pages.tabBar()->grab().toImage();
+        // Where the tab was light (not its text), the strongest change the focus brought.
+        const QRect tab = pages.tabBar()->tabRect(0);
+        double strongest = 1.0;
+        for (int y = tab.top(); y <= tab.bottom(); ++y)
+            for (int x = tab.left(); x <= tab.right(); ++x)
+                if (luminance(before.pixelColor(x, y)) > 0.6)
+                    strongest =
+                        std::max(strongest, contrast(after.pixelColor(x, y), before.pixelColor(x, y)));
+        QVERIFY2(strongest >= 3.0, qPrintable(u"%1:1"_s.arg(strongest, 0, 'f', 1)));
     }
 };
 

@@ -4,6 +4,8 @@
 #include "app/SiteSettings.h"
 #include "platform/atomicfile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -152,6 +154,16 @@ private slots:
         QTest::newRow("without a mark the file stays in code page 1254")
             << QByteArray("[SERVER]\r\nFirma=\xDDzmir\r\n") << u"SERVER"_s << u"Firma"_s << u"İzmir"_s
             << QByteArray("[SERVER]\r\nFirma=\xDDzmir\r\nK=\xFE\r\n");
+        QTest::newRow("a mark before code page 1254 letters: read as 1254, every line kept")
+            << QByteArray("\xEF\xBB\xBF[SERVER]\r\nFirma=\xDDzmir\r\n") << u"SERVER"_s << u"Firma"_s
+            << u"İzmir"_s << QByteArray("\xEF\xBB\xBF[SERVER]\r\nFirma=\xDDzmir\r\nK=\xFE\r\n");
+        QTest::newRow("a mark, UTF-8 lines, then one in 1254: all of it 1254, every line kept")
+            << QByteArray("\xEF\xBB\xBF[A]\r\nX=\xC4\xB0\r\n[SERVER]\r\nFirma=\xDDzmir\r\n") << u"SERVER"_s
+            << u"Firma"_s << u"İzmir"_s
+            << QByteArray("\xEF\xBB\xBF[A]\r\nX=\xC4\xB0\r\n[SERVER]\r\nFirma=\xDDzmir\r\nK=\xFE\r\n");
+        QTest::newRow("a mark before a cut UTF-8 letter at the end: 1254")
+            << QByteArray("\xEF\xBB\xBF[SERVER]\r\nFirma=\xDDzmir\r\nY=\xC4") << u"SERVER"_s << u"Firma"_s
+            << u"İzmir"_s << QByteArray("\xEF\xBB\xBF[SERVER]\r\nFirma=\xDDzmir\r\nY=\xC4\r\nK=\xFE\r\n");
     }
     void byteOrderMarkIsSkippedAndKept()
     {
@@ -169,10 +181,75 @@ private slots:
         QCOMPARE(ini.readString(section, key, u"dflt"_s), expected);
     }
 
+    // The file is kept between calls, but a change another program makes on disk is seen at the next call,
+    // also on a file that had not changed for long.
+    void aChangeOnDiskIsSeen_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("replaced by a rename") << u"rename"_s;
+        QTest::newRow("rewritten in place, longer") << u"longer"_s;
+        QTest::newRow("rewritten in place, the same size") << u"same size"_s;
+        QTest::newRow("removed") << u"removed"_s;
+    }
+    void aChangeOnDiskIsSeen()
+    {
+        QFETCH(QString, how);
+        const QString file = path(u"changed.ini"_s);
+        writeBytes(file, "[SERVER]\r\nServerAdi=OLD\r\n");
+        // Long unchanged, so that its size and times alone are trusted.
+        const QDateTime longAgo = QDateTime::currentDateTime().addSecs(-3600);
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(longAgo, QFileDevice::FileModificationTime));
+        }
+        app::IniFile ini(file);
+        QCOMPARE(ini.readString(u"SERVER"_s, u"ServerAdi"_s, QString()), u"OLD"_s);
+        QCOMPARE(ini.readString(u"SERVER"_s, u"ServerAdi"_s, QString()), u"OLD"_s);
+        QString expected = u"NEW"_s;
+        if (how == u"rename"_s) {
+            writeBytes(file + u".new"_s, "[SERVER]\r\nServerAdi=NEW\r\n");
+            QVERIFY(QFile::remove(file));
+            QVERIFY(QFile::rename(file + u".new"_s, file));
+        } else if (how == u"longer"_s) {
+            writeBytes(file, "[SERVER]\r\nServerAdi=NEWER\r\n");
+            expected = u"NEWER"_s;
+        } else if (how == u"same size"_s) {
+            writeBytes(file, "[SERVER]\r\nServerAdi=NEW\r\n");
+        } else {
+            QVERIFY(QFile::remove(file));
+            expected = u"dflt"_s;
+        }
+        QCOMPARE(ini.readString(u"SERVER"_s, u"ServerAdi"_s, u"dflt"_s), expected);
+        QCOMPARE(app::IniFile(file).readString(u"SERVER"_s, u"ServerAdi"_s, u"dflt"_s), expected);
+    }
+
+    // A write goes to the file and to what the next call reads, through every name of the file.
+    void aWriteIsReadBackThroughAnotherObject()
+    {
+        const QString file = path(u"shared.ini"_s);
+        writeBytes(file, "[SERVER]\r\nServerAdi=OLD\r\nMORDELAN=1.0.0\r\n");
+        app::IniFile first(file);
+        QCOMPARE(first.readString(u"SERVER"_s, u"MORDELAN"_s, QString()), u"1.0.0"_s);
+        app::IniFile(QDir(m_dir.path()).filePath(u"./shared.ini"_s))
+            .writeString(u"SERVER"_s, u"MORDELAN"_s, u"1.0.1"_s);
+        QCOMPARE(first.readString(u"SERVER"_s, u"MORDELAN"_s, QString()), u"1.0.1"_s);
+        QCOMPARE(readBytes(file), QByteArray("[SERVER]\r\nServerAdi=OLD\r\nMORDELAN=1.0.1\r\n"));
+    }
+
     void aFullDiskLeavesTheOldFileWhole()
     {
         const QByteArray before = "[SERVER]\r\nServerAdi=HOST\r\n";
         writeBytes(path(u"crash.ini"_s), before);
+        {
+            // Long unchanged, so that a kept copy would be trusted.
+            QFile f(path(u"crash.ini"_s));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                  QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(app::IniFile(path(u"crash.ini"_s)).readString(u"SERVER"_s, u"ServerAdi"_s, QString()),
+                 u"HOST"_s);
         platform::setFileFaultForTesting([](platform::FileStep step, const std::string&) {
             return step == platform::FileStep::Write ? ENOSPC : 0;
         });
@@ -180,6 +257,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(app::Error, ini.writeString(u"SERVER"_s, u"ServerAdi"_s, u"NEW"_s));
         platform::setFileFaultForTesting({});
         QCOMPARE(readBytes(path(u"crash.ini"_s)), before);
+        // What the next call reads is the file, not the write that failed.
+        QCOMPARE(ini.readString(u"SERVER"_s, u"ServerAdi"_s, QString()), u"HOST"_s);
         const QStringList left = QDir(m_dir.path()).entryList({u"crash.ini*"_s}, QDir::Files | QDir::Hidden);
         QCOMPARE(left, QStringList{u"crash.ini"_s});
     }

@@ -362,10 +362,11 @@ void TestPlatformProcess::runAndWaitShowsAVisibleChildInATerminal()
     const QString bin = m_dir->filePath(u"bin"_s);
     QVERIFY(QDir().mkpath(bin));
     const QString calls = m_dir->filePath(u"terminal calls.txt"_s);
-    writeFile(bin + u"/xterm"_s,
-              "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$TERMINAL_CALLS\"\n[ \"$1\" = -e ] && shift && exec "
-              "\"$@\"\nexit 9\n",
-              true);
+    writeFile(
+        bin + u"/xterm"_s,
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$TERMINAL_CALLS\"\nwhile [ $# -gt 0 ] && [ \"$1\" != -e ]; do "
+        "shift; done\n[ \"$1\" = -e ] && shift && exec \"$@\"\nexit 9\n",
+        true);
     QVERIFY(!helperIn(m_programFolder, u"helper.exe"_s).isEmpty());
     const QString argsFile = m_dir->filePath(u"args.txt"_s);
     const std::string line = "helper argv \"" + str(argsFile) + "\" \"one arg\"";
@@ -375,7 +376,8 @@ void TestPlatformProcess::runAndWaitShowsAVisibleChildInATerminal()
     {
         ScopedEnv display("DISPLAY", ":99");
         QCOMPARE(platform::runAndWait(line, platform::showStateShow, str(m_programFolder)), 0);
-        QCOMPARE(readFile(calls), "-e\n" + (m_programFolder + u"/helper.exe"_s).toLocal8Bit() + "\nargv\n" +
+        QCOMPARE(readFile(calls), "-fa\nDejaVu Sans Mono\n-fs\n10\n-e\n" +
+                                      (m_programFolder + u"/helper.exe"_s).toLocal8Bit() + "\nargv\n" +
                                       argsFile.toLocal8Bit() + "\none arg\n");
         QCOMPARE(readFile(argsFile), QByteArray("one arg\n"));
 

@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QWindow>
@@ -493,6 +494,22 @@ private slots:
             QCOMPARE(dialog.serverName(), name);
     }
 
+    // The dialog opens on its proposed name, selected, so what the user types replaces it; the passwords show
+    // stars.
+    void theServerDialogsProposalGivesWayToTyping()
+    {
+        ServerDialog dialog(u"DEFAULT"_s);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog.editServer);
+        QTest::keyClicks(dialog.editServer, u"SQLHOST"_s);
+        QCOMPARE(dialog.editServer->text(), u"SQLHOST"_s);
+        for (QLineEdit* field : {dialog.editPass, dialog.editPassAgain}) {
+            field->setText(u"pw-1"_s);
+            QCOMPARE(field->displayText(), u"****"_s);
+        }
+    }
+
     // Both page buttons stand where the next page's button stands: the second press of a double click must
     // not press that one. A press made on the new page still works.
     void aDoubleClickActsOnThePageItWasMadeOn_data()
@@ -614,6 +631,16 @@ private slots:
         QTest::newRow("Return on Güncelle's İleri")
             << 1 << u"Button1"_s << int(Qt::Key_Return) << u"Button1"_s;
         QTest::newRow("Return on &Son") << 2 << u"BitBtn2"_s << int(Qt::Key_Return) << u"BitBtn2"_s;
+        QTest::newRow("Return on a check box of Bağlan: its İleri")
+            << 0 << u"cbKaydet"_s << int(Qt::Key_Return) << u"btnConnect"_s;
+        QTest::newRow("Return on the install place: Bağlan's İleri")
+            << 0 << u"cbTerminal_Terminal"_s << int(Qt::Key_Return) << u"btnConnect"_s;
+        QTest::newRow("Return on Güncelle's first check box: its İleri")
+            << 1 << u"cbGuncel"_s << int(Qt::Key_Return) << u"Button1"_s;
+        QTest::newRow("Enter on Güncelle's second check box: its İleri")
+            << 1 << u"cbKisayol"_s << int(Qt::Key_Enter) << u"Button1"_s;
+        QTest::newRow("Return on Bitir's check box: &Son")
+            << 2 << u"cbFirmaAc"_s << int(Qt::Key_Return) << u"BitBtn2"_s;
     }
     void enterPressesTheButtonItIsMeantFor()
     {
@@ -658,6 +685,54 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(form.Memo1->horizontalScrollBar()->maximum() > 0);
         QCOMPARE(form.Memo1->horizontalScrollBar()->value(), 0);
+    }
+
+    // The report is read by keyboard: it takes the focus, and the keys move its view.
+    void theReportScrollsByKeyboard_data()
+    {
+        QTest::addColumn<QList<int>>("keys"); // pressed in this order, after Ctrl+End
+        QTest::addColumn<QString>("vertical");
+        QTest::addColumn<QString>("horizontal");
+        using K = QList<int>;
+        const int ctrl = int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+End: the last line") << K{} << u"end"_s << u"start"_s;
+        QTest::newRow("Ctrl+Home: the first line") << K{ctrl | Qt::Key_Home} << u"start"_s << u"start"_s;
+        QTest::newRow("Page Up: off the last line") << K{Qt::Key_PageUp} << u"between"_s << u"start"_s;
+        QTest::newRow("Page Down after Ctrl+Home: off the first line")
+            << K{ctrl | Qt::Key_Home, Qt::Key_PageDown} << u"between"_s << u"start"_s;
+        QTest::newRow("End on the long first line: its end")
+            << K{ctrl | Qt::Key_Home, Qt::Key_End} << u"start"_s << u"end"_s;
+        QTest::newRow("Home after End: the start of the line")
+            << K{ctrl | Qt::Key_Home, Qt::Key_End, Qt::Key_Home} << u"start"_s << u"start"_s;
+    }
+    void theReportScrollsByKeyboard()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, vertical);
+        QFETCH(QString, horizontal);
+        TFFirmaDB& form = start();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QStringList lines{QString(400, u'Ş')};
+        for (int line = 1; line < 200; ++line)
+            lines << u"satır %1"_s.arg(line);
+        form.Memo1->setPlainText(lines.join(u'\n'));
+        form.cxPage->setCurrentIndex(3);
+        form.cxPage->tabBar()->setFocus();
+        QTest::keyClick(form.cxPage->tabBar(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.Memo1);
+        QTest::keyClick(form.Memo1, Qt::Key_End, Qt::ControlModifier);
+        for (const int key : keys)
+            QTest::keyClick(form.Memo1, Qt::Key(key & ~Qt::KeyboardModifierMask),
+                            Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+        const auto where = [](const QScrollBar* bar) {
+            return bar->value() == bar->minimum()   ? u"start"_s
+                   : bar->value() == bar->maximum() ? u"end"_s
+                                                    : u"between"_s;
+        };
+        QVERIFY(form.Memo1->verticalScrollBar()->maximum() > 0);
+        QVERIFY(form.Memo1->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(where(form.Memo1->verticalScrollBar()), vertical);
+        QCOMPARE(where(form.Memo1->horizontalScrollBar()), horizontal);
     }
 
     // The downloader's command line carries the program folder between double quotes: a folder whose name

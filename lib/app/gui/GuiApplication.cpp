@@ -1,12 +1,16 @@
 #include "app/gui/GuiApplication.h"
 
 #include "app/AppTexts.h"
+#include "app/RunAndWait.h"
+#include "app/gui/FormStyle.h"
 #include "app/gui/Mnemonics.h"
 
 #include <QAbstractItemView>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
+#include <QPointer>
+#include <QThread>
 #include <QTranslator>
 
 #include <cstdio>
@@ -72,6 +76,25 @@ void makeDisabledListsReadable()
     QApplication::setPalette(lists, "QAbstractItemView");
 }
 
+// A child shown in a terminal window takes the keyboard; when it ends the window manager may leave it
+// nowhere, and the form the user was working in gets it back.
+void returnTheKeyboardAfterVisibleChildren()
+{
+    setVisibleChildGuard([]() -> std::function<void()> {
+        // Windows belong to the GUI thread; a child started from another thread leaves them alone.
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            return {};
+        QPointer<QWidget> window = QApplication::activeWindow();
+        return [window] {
+            // Qt's own idea of the active window is stale here: the focus events wait in the queue.
+            if (window && window->isVisible()) {
+                window->raise();
+                window->activateWindow();
+            }
+        };
+    });
+}
+
 } // namespace
 
 GuiApplication::GuiApplication(int& argc, char** argv, const QString& programName)
@@ -105,10 +128,12 @@ QFont formFont()
 
 void prepareForms()
 {
+    useFormStyle();
     QApplication::setFont(formFont());
     TurkishMnemonics::install();
     installQtTranslations();
     makeDisabledListsReadable();
+    returnTheKeyboardAfterVisibleChildren();
 }
 
 } // namespace app

@@ -5,9 +5,14 @@
 #include <QApplication>
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeView>
 
 #include <map>
 
@@ -98,26 +103,79 @@ QString fileDialogFilters(const QString& filter)
 
 } // namespace
 
-void RegionalDateDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+void FileListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
     const auto* files = qobject_cast<const QFileSystemModel*>(index.model());
-    if (files && index.column() == dateColumn)
+    if (!files)
+        return;
+    switch (index.column()) {
+    case sizeColumn:
+        if (!files->isDir(index))
+            option->text = regionalLocale().formattedDataSize(files->size(index));
+        break;
+    case typeColumn: {
+        const QFileInfo info = files->fileInfo(index);
+        if (info.isDir())
+            option->text = texts::folderType();
+        else if (info.suffix().isEmpty())
+            option->text = texts::fileType();
+        else
+            option->text = texts::fileTypeOfSuffix().arg(info.suffix().toUpper());
+        break;
+    }
+    case dateColumn:
         option->text = regionalLocale().toString(files->lastModified(index), QLocale::ShortFormat);
+        break;
+    default:
+        break;
+    }
 }
+
+namespace {
+
+// Every column of the detailed file list but the name as wide as its header and its texts, and the dialog
+// wide enough for them; again whenever a folder's entries have come in.
+void showWholeColumns(QFileDialog& dialog)
+{
+    auto* list = dialog.findChild<QTreeView*>(u"treeView"_s);
+    if (!list)
+        return;
+    QHeaderView* header = list->header();
+    int total = 0;
+    for (int section = 0; section < header->count(); ++section) {
+        if (section > 0)
+            list->resizeColumnToContents(section);
+        const int needed = header->sectionSizeHint(section);
+        if (header->sectionSize(section) < needed)
+            header->resizeSection(section, needed);
+        if (!header->isSectionHidden(section))
+            total += header->sectionSize(section);
+    }
+    const int missing = total + list->frameWidth() * 2 + list->verticalScrollBar()->sizeHint().width() -
+                        list->viewport()->width();
+    if (missing > 0)
+        dialog.resize(dialog.width() + missing, dialog.height());
+}
+
+} // namespace
 
 std::optional<QString> WidgetDialogs::askSaveFileName(const SaveFileRequest& request)
 {
-    RegionalDateDelegate dates;
+    FileListDelegate turkishList;
     QFileDialog dialog(QApplication::activeWindow(), texts::saveAsCaption(), QString(),
                        fileDialogFilters(request.filter));
     dialog.setObjectName(u"saveFileDialog"_s);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
-    // The file list's dates in the regional settings the programs read dates with, not in the system's
-    // (under the C locale the month would be named in English).
-    dialog.setItemDelegate(&dates);
+    // The file list's sizes, types and dates in Turkish, not in the system's language (under the C locale
+    // the month and the types would be named in English).
+    dialog.setItemDelegate(&turkishList);
+    QTimer::singleShot(0, &dialog, [&dialog] { showWholeColumns(dialog); });
+    if (auto* files = dialog.findChild<QFileSystemModel*>())
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, &dialog,
+                         [&dialog] { showWholeColumns(dialog); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() ||
         dialog.selectedFiles().first().isEmpty())
         return std::nullopt;
