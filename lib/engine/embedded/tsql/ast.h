@@ -95,6 +95,26 @@ struct SelectStatement
     bool unionAll = false;
 };
 
+// The server's data types this engine knows; Unknown where no type is known before the statement runs (a
+// system view's column, a parameter), Null for the NULL literal.
+enum class DataType
+{
+    Unknown,
+    Null,
+    VarChar,
+    Char,
+    Text,
+    Image,
+    Bit,
+    TinyInt,
+    SmallInt,
+    Int,
+    Float,
+    DateTime,
+    Numeric,
+    VarBinary,
+};
+
 struct TypeSpec
 {
     QString

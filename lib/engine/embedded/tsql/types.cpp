@@ -1,6 +1,7 @@
 #include "engine/embedded/tsql/types.h"
 
 #include "engine/embedded/sqlite.h"
+#include "engine/embedded/tsql/errors.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
 
@@ -8,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -30,13 +32,12 @@ const QDate& dayZero()
 
 [[noreturn]] void outOfRange()
 {
-    throw EngineError(u"The conversion of a varchar data type to a datetime data type resulted in an "
-                      "out-of-range value."_s);
+    raise(Error::DateOutOfRange);
 }
 
 [[noreturn]] void notADate()
 {
-    throw EngineError(u"Conversion failed when converting date and/or time from character string."_s);
+    raise(Error::DateFromText);
 }
 
 // A day and a count of ticks since its midnight, in the canonical text.
@@ -51,7 +52,7 @@ QString dateTimeText(const QDate& date, qint64 ticks)
     }
     const QDate day = date.addDays(days);
     if (!day.isValid() || day.year() < 1753 || day.year() > 9999)
-        throw EngineError(u"Arithmetic overflow error converting expression to data type datetime."_s);
+        raise(Error::ArithmeticOverflow, {u"datetime"_s});
     const qint64 seconds = ticks / ticksPerSecond;
     const qint64 milliseconds = ((ticks % ticksPerSecond) * 10 + 1) / 3;
     return u"%1T%2:%3:%4.%5"_s.arg(day.toString(u"yyyy-MM-dd"_s))
@@ -87,7 +88,7 @@ QString dateTimeFromText(const QString& input)
     const QString text = input.trimmed();
     if (text.isEmpty())
         return dateTimeText(dayZero(), 0);
-    static const QString time = u"(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:[.:](\\d{1,9}))?)?\\s*(?:(AM|PM))?"_s;
+    static const QString time = u"(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:[.:](\\d{1,3}))?)?\\s*(?:(AM|PM))?"_s;
     static const QRegularExpression separated(
         u"^(\\d{4})([-/.])(\\d{1,2})\\2(\\d{1,2})(?:(?:\\s+|T)%1)?$"_s.arg(time),
         QRegularExpression::CaseInsensitiveOption);
@@ -238,15 +239,14 @@ QVariant asNumberLike(const QVariant& text, const QVariant& other)
     if (other.typeId() == QMetaType::LongLong) {
         qint64 number = 0;
         if (!wholeNumber(value, &number) || number < intLow || number > intHigh)
-            throw EngineError(
-                u"Conversion failed when converting the varchar value '%1' to data type int."_s.arg(value));
+            raise(Error::ConvertVarchar, {value, u"int"_s});
         return QVariant(qlonglong(number));
     }
     bool ok = false;
     const QString trimmed = value.trimmed();
     const double number = trimmed.isEmpty() ? 0.0 : trimmed.toDouble(&ok);
     if (!ok && !trimmed.isEmpty())
-        throw EngineError(u"Error converting data type varchar to float."_s);
+        raise(Error::ConvertType, {u"float"_s});
     return QVariant(number);
 }
 
@@ -269,7 +269,7 @@ QVariant integerArithmetic(Operator op, qint64 a, qint64 b)
     case Operator::Divide:
     case Operator::Modulo:
         if (b == 0)
-            throw EngineError(u"Divide by zero error encountered."_s);
+            raise(Error::DivideByZero);
         if (b == -1 && a == std::numeric_limits<qint64>::min())
             overflow = true;
         else
@@ -277,8 +277,7 @@ QVariant integerArithmetic(Operator op, qint64 a, qint64 b)
         break;
     }
     if (overflow || (asInt && (value < intLow || value > intHigh)))
-        throw EngineError(u"Arithmetic overflow error converting expression to data type %1."_s.arg(
-            asInt ? u"int"_s : u"numeric"_s));
+        raise(Error::ArithmeticOverflow, {asInt ? u"int"_s : u"numeric"_s});
     return QVariant(qlonglong(value));
 }
 
@@ -301,8 +300,7 @@ QVariant arithmetic(Operator op, QVariant a, QVariant b)
                    : v.typeId() == QMetaType::LongLong   ? u"int"_s
                                                          : u"float"_s;
         };
-        throw EngineError(u"The data types %1 and %2 are incompatible in the %3 operator."_s.arg(
-            typeOf(a), typeOf(b), QLatin1StringView(operatorWord(op))));
+        raise(Error::IncompatibleOperands, {typeOf(a), typeOf(b), operatorWord(op)});
     }
     if (aText)
         a = asNumberLike(a, b);
@@ -323,7 +321,7 @@ QVariant arithmetic(Operator op, QVariant a, QVariant b)
     case Operator::Divide:
     case Operator::Modulo:
         if (y == 0.0)
-            throw EngineError(u"Divide by zero error encountered."_s);
+            raise(Error::DivideByZero);
         return QVariant(op == Operator::Divide ? x / y : std::fmod(x, y));
     }
     return {};
@@ -363,7 +361,69 @@ void integerFunction(sqlite3_context* context, int, sqlite3_value** values)
     });
 }
 
+// velka_substring(x, start, length) as the server counts: characters start to start + length - 1 of x, those
+// before the first left out (start 0 or below gives fewer); a negative length is refused.
+void substringFunction(sqlite3_context* context, int, sqlite3_value** values)
+{
+    guarded(context, [&]() -> QVariant {
+        const QVariant value = argument(values[0]);
+        const QVariant startValue = argument(values[1]);
+        const QVariant lengthValue = argument(values[2]);
+        if (value.isNull() || startValue.isNull() || lengthValue.isNull())
+            return {};
+        const qint64 length = lengthValue.toLongLong();
+        if (length < 0)
+            raise(Error::SubstringLength);
+        const qint64 start = startValue.toLongLong();
+        const qint64 size =
+            value.typeId() == QMetaType::QByteArray ? value.toByteArray().size() : value.toString().size();
+        const qint64 from = std::clamp<qint64>(start, 1, size + 1);
+        const qint64 to = std::clamp<qint64>(start > std::numeric_limits<qint64>::max() - length
+                                                 ? std::numeric_limits<qint64>::max()
+                                                 : start + length,
+                                             1, size + 1);
+        if (value.typeId() == QMetaType::QByteArray)
+            return QVariant(value.toByteArray().mid(from - 1, std::max<qint64>(0, to - from)));
+        return QVariant(value.toString().mid(from - 1, std::max<qint64>(0, to - from)));
+    });
+}
+
+// velka_abs(x): abs(-2147483648) overflows int, as on the server.
+void absFunction(sqlite3_context* context, int, sqlite3_value** values)
+{
+    guarded(context, [&]() -> QVariant {
+        const QVariant value = argument(values[0]);
+        if (value.typeId() == QMetaType::LongLong) {
+            const qint64 number = value.toLongLong();
+            const bool asInt = number >= intLow && number <= intHigh;
+            if (number == std::numeric_limits<qint64>::min() || (asInt && -number > intHigh))
+                raise(Error::ArithmeticOverflow, {asInt ? u"int"_s : u"numeric"_s});
+            return QVariant(qlonglong(number < 0 ? -number : number));
+        }
+        if (value.typeId() == QMetaType::Double)
+            return QVariant(std::abs(value.toDouble()));
+        if (value.typeId() == QMetaType::QString)
+            return QVariant(std::abs(asNumberLike(value, QVariant(0.0)).toDouble()));
+        return value;
+    });
+}
+
 } // namespace
+
+DataType dataType(const TypeSpec& type)
+{
+    static const std::pair<const char*, DataType> types[] = {
+        {"varchar", DataType::VarChar},   {"char", DataType::Char},       {"text", DataType::Text},
+        {"image", DataType::Image},       {"bit", DataType::Bit},         {"tinyint", DataType::TinyInt},
+        {"smallint", DataType::SmallInt}, {"int", DataType::Int},         {"float", DataType::Float},
+        {"datetime", DataType::DateTime}, {"numeric", DataType::Numeric},
+    };
+    for (const auto& [name, value] : types) {
+        if (type.name == QLatin1StringView(name))
+            return value;
+    }
+    return DataType::Unknown;
+}
 
 std::optional<QString> typeName(const QString& declared)
 {
@@ -384,20 +444,18 @@ std::optional<TypeSpec> declaredType(const QString& declared, int first, int sec
 {
     const std::optional<QString> known = typeName(declared);
     if (!known)
-        throw EngineError(u"Column, parameter, or variable #1: Cannot find data type %1."_s.arg(declared));
+        raise(Error::TypeNotFound, {1, declared});
     TypeSpec type;
     type.name = *known;
     const bool text = type.name == u"varchar"_s || type.name == u"char"_s;
     if (first >= 0) {
         if (text) {
             if (first < 1 || first > 8000 || second >= 0)
-                throw EngineError(
-                    u"The size (%1) given to the type '%2' exceeds the maximum allowed (8000)."_s.arg(first)
-                        .arg(type.name));
+                raise(Error::SizeTooLarge, {first, type.name});
             type.length = first;
         } else if (type.name == u"numeric"_s) {
             if (first < 1 || first > 38 || second > first)
-                throw EngineError(u"The scale must be less than or equal to the precision."_s);
+                raise(Error::ScaleOverPrecision);
             type.precision = first;
             type.scale = second < 0 ? 0 : second;
         } else if (type.name != u"float"_s) { // float(n) is taken and kept as float
@@ -491,11 +549,11 @@ QVariant toDateTime(const QVariant& value)
     case QMetaType::Float: {
         const double days = value.toDouble();
         if (!std::isfinite(days) || std::abs(days) > 1e7)
-            throw EngineError(u"Arithmetic overflow error converting expression to data type datetime."_s);
+            raise(Error::ArithmeticOverflow, {u"datetime"_s});
         return dateTimeText(dayZero(), std::llround(days * double(ticksPerDay)));
     }
     case QMetaType::QByteArray:
-        throw EngineError(u"Implicit conversion from data type varbinary to datetime is not allowed."_s);
+        raise(Error::ImplicitConversion, {u"varbinary"_s, u"datetime"_s});
     default:
         return dateTimeFromText(value.toString());
     }
@@ -517,9 +575,7 @@ QVariant toInteger(const QVariant& value, const QString& type)
     case QMetaType::QString: {
         qint64 number = 0;
         if (!wholeNumber(value.toString(), &number))
-            throw EngineError(
-                u"Conversion failed when converting the varchar value '%1' to data type %2."_s.arg(
-                    value.toString(), type));
+            raise(Error::ConvertVarchar, {value.toString(), type});
         return QVariant(qlonglong(number));
     }
     default:
@@ -544,9 +600,9 @@ void registerFunctions(embedded::SqliteDb& db)
         void (*call)(sqlite3_context*, int, sqlite3_value**);
     };
     static const Function functions[] = {
-        {"velka_datetime", 1, dateTimeFunction},
-        {"velka_int", 2, integerFunction},
-        {"velka_arith", -1, arithmeticFunction},
+        {"velka_datetime", 1, dateTimeFunction}, {"velka_int", 2, integerFunction},
+        {"velka_arith", -1, arithmeticFunction}, {"velka_substring", 3, substringFunction},
+        {"velka_abs", 1, absFunction},
     };
     for (const Function& function : functions) {
         if (sqlite3_create_function_v2(db.handle(), function.name, function.arguments, flags, nullptr,

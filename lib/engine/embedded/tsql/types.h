@@ -21,6 +21,7 @@ namespace engine::tsql {
 // one.
 std::optional<QString> typeName(const QString& declared);
 bool isTextType(const QString& name);
+DataType dataType(const TypeSpec& type);
 // A column's type as declared, with its length or precision and scale (first, second; -1 where not
 // written), lengths and precisions checked and defaulted as the server does. nullopt when the type takes no
 // such numbers (a syntax error); throws the server's text for an unknown type or a number out of range.
@@ -56,7 +57,8 @@ QVariant toInteger(const QVariant& value, const QString& type);
 QVariant storedValue(const TypeSpec& type, const QVariant& value);
 
 // Makes the conversions and the server's arithmetic known to SQLite on db:
-// velka_datetime(x), velka_int(x), velka_arith('OPS', a, b, ...) folding + - * / % left to right.
+// velka_datetime(x), velka_int(x), velka_arith('OPS', a, b, ...) folding + - * / % left to right,
+// velka_substring(x, start, length), velka_abs(x).
 void registerFunctions(embedded::SqliteDb& db);
 
 } // namespace engine::tsql
