@@ -1230,6 +1230,12 @@ void tst_Tsql::nestingEndsCleanlyUnderASmallStack_data()
         << u"select "_s + repeated(u"("_s, 40) + u'1' + repeated(u")"_s, 40) << QString();
     QTest::newRow("parentheses nested too deeply")
         << u"select "_s + repeated(u"("_s, 100000) + u'1' + repeated(u")"_s, 100000) << tooDeep;
+    QTest::newRow("arithmetic in 128 levels of parentheses runs")
+        << u"select "_s + repeated(u"(1+"_s, 127) + u'1' + repeated(u")"_s, 127) << QString();
+    QTest::newRow("10 levels of IN subqueries run")
+        << repeated(u"select 1 where 1 in ("_s, 10) + u"select 1"_s + repeated(u")"_s, 10) << QString();
+    QTest::newRow("11 levels of IN subqueries are past what SQLite takes")
+        << repeated(u"select 1 where 1 in ("_s, 11) + u"select 1"_s + repeated(u")"_s, 11) << tooDeep;
     QTest::newRow("subqueries within the bound run")
         << repeated(u"select ("_s, 10) + u"select 1"_s + repeated(u")"_s, 10) << QString();
     QTest::newRow("subqueries nested too deeply")

@@ -146,7 +146,7 @@ QString SqlBuilder::expression(const Expr& expr)
             return u"(NOT %1)"_s.arg(value);
         // Negation is checked as subtraction is: -(-2147483648) overflows int.
         if (expr.text == u"-"_s)
-            return u"velka_arith('-', 0, %1)"_s.arg(value);
+            return arithmetic(expr);
         return u"(%1%2)"_s.arg(expr.text, value);
     }
     case ExprKind::Binary_: {
@@ -229,31 +229,40 @@ QString SqlBuilder::readColumn(const Source& source, const QString& column)
 }
 
 // The server's rules depend on the operands' types: + joins two strings, converts a string meeting a number,
-// int results are checked for overflow and division by zero fails; velka_arith applies them. A chain such as
-// 1+1+...+1 is one call folding its operands left to right (the tree's left spine in order), because nested
-// calls would soon exhaust SQLite's parser stack (about fifty levels).
+// int results are checked for overflow and division by zero fails; velka_arith applies them. A tree of
+// arithmetic is one call with its operands flat beside a program in postfix order, because nested calls
+// would soon exhaust SQLite's parser stack (about fifteen levels): only past SQLite's limit on a function's
+// arguments does a part become a call of its own.
 QString SqlBuilder::arithmetic(const Expr& expr)
 {
-    std::vector<const Expr*> operands;
-    QString operators;
-    const Expr* spine = &expr;
-    while (spine->kind == ExprKind::Binary_ && isArithmetic(spine->text)) {
-        operators.prepend(spine->text.at(0));
-        operands.push_back(spine->args.at(1).get());
-        spine = spine->args.at(0).get();
+    return call(postfix(expr));
+}
+
+SqlBuilder::Postfix SqlBuilder::postfix(const Expr& expr)
+{
+    if (expr.kind == ExprKind::Unary && expr.text == u"-"_s) {
+        Postfix operand = postfix(*expr.args.at(0));
+        operand.program += u'n';
+        return operand;
     }
-    operands.push_back(spine);
-    std::reverse(operands.begin(), operands.end());
-    QString sql = expression(*operands.front());
-    for (qsizetype done = 1; done < qsizetype(operands.size());) {
-        const qsizetype count = std::min(maxArithmeticOperands - 1, qsizetype(operands.size()) - done);
-        QStringList arguments{u"'%1'"_s.arg(operators.mid(done - 1, count)), sql};
-        for (qsizetype i = done; i < done + count; ++i)
-            arguments.append(expression(*operands.at(i)));
-        sql = u"velka_arith(%1)"_s.arg(arguments.join(u", "_s));
-        done += count;
+    if (expr.kind != ExprKind::Binary_ || !isArithmetic(expr.text))
+        return Postfix{u"v"_s, {expression(expr)}};
+    Postfix left = postfix(*expr.args.at(0));
+    Postfix right = postfix(*expr.args.at(1));
+    while (left.operands.size() + right.operands.size() > maxArithmeticOperands - 1) {
+        Postfix& larger = left.operands.size() >= right.operands.size() ? left : right;
+        larger = Postfix{u"v"_s, {call(larger)}};
     }
-    return sql;
+    left.program += right.program + expr.text.at(0);
+    left.operands += right.operands;
+    return left;
+}
+
+QString SqlBuilder::call(const Postfix& postfix)
+{
+    if (postfix.program == u"v"_s)
+        return postfix.operands.front();
+    return u"velka_arith('%1', %2)"_s.arg(postfix.program, postfix.operands.join(u", "_s));
 }
 
 QString SqlBuilder::function(const Expr& expr)

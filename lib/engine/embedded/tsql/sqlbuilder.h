@@ -43,6 +43,14 @@ private:
     QString readColumn(const Source& source, const QString& column);
     QString function(const Expr& expr);
     QString arithmetic(const Expr& expr);
+    // Arithmetic for velka_arith: v takes the next operand, + - * / % the two last values, n negates.
+    struct Postfix
+    {
+        QString program;
+        QStringList operands;
+    };
+    Postfix postfix(const Expr& expr);
+    static QString call(const Postfix& postfix);
 
     embedded::ServerContext& m_context;
     const Analysis& m_analysis;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -327,24 +328,42 @@ QVariant arithmetic(Operator op, QVariant a, QVariant b)
     return {};
 }
 
-// velka_arith('OPS', a, b, c, ...): ((a OPS[0] b) OPS[1] c) ..., one operator character per operand after the
-// first.
+// velka_arith('PROGRAM', a, b, ...): PROGRAM in postfix order, v taking the next operand, + - * / % the two
+// last values, n negating the last.
 void arithmeticFunction(sqlite3_context* context, int count, sqlite3_value** values)
 {
     guarded(context, [&] {
-        const QString operators = argument(values[0]).toString();
-        if (count < 2 || operators.size() != count - 2)
-            throw EngineError(u"velka_arith: operators do not match the operands."_s);
-        QVariant result = argument(values[1]);
-        for (int i = 2; i < count; ++i) {
-            const Operator op = operators.at(i - 2) == u'+'   ? Operator::Add
-                                : operators.at(i - 2) == u'-' ? Operator::Subtract
-                                : operators.at(i - 2) == u'*' ? Operator::Multiply
-                                : operators.at(i - 2) == u'/' ? Operator::Divide
-                                                              : Operator::Modulo;
-            result = arithmetic(op, result, argument(values[i]));
+        const QString program = argument(values[0]).toString();
+        std::vector<QVariant> stack;
+        int next = 1;
+        auto pop = [&] {
+            if (stack.empty())
+                throw EngineError(u"velka_arith: the program does not match the operands."_s);
+            QVariant value = std::move(stack.back());
+            stack.pop_back();
+            return value;
+        };
+        for (const QChar step : program) {
+            if (step == u'v') {
+                if (next >= count)
+                    throw EngineError(u"velka_arith: the program does not match the operands."_s);
+                stack.push_back(argument(values[next++]));
+            } else if (step == u'n') {
+                stack.push_back(arithmetic(Operator::Subtract, QVariant(qlonglong(0)), pop()));
+            } else {
+                const QVariant right = pop();
+                const QVariant left = pop();
+                const Operator op = step == u'+'   ? Operator::Add
+                                    : step == u'-' ? Operator::Subtract
+                                    : step == u'*' ? Operator::Multiply
+                                    : step == u'/' ? Operator::Divide
+                                                   : Operator::Modulo;
+                stack.push_back(arithmetic(op, left, right));
+            }
         }
-        return result;
+        if (stack.size() != 1 || next != count)
+            throw EngineError(u"velka_arith: the program does not match the operands."_s);
+        return stack.front();
     });
 }
 

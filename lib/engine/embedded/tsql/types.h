@@ -57,8 +57,8 @@ QVariant toInteger(const QVariant& value, const QString& type);
 QVariant storedValue(const TypeSpec& type, const QVariant& value);
 
 // Makes the conversions and the server's arithmetic known to SQLite on db:
-// velka_datetime(x), velka_int(x), velka_arith('OPS', a, b, ...) folding + - * / % left to right,
-// velka_substring(x, start, length), velka_abs(x).
+// velka_datetime(x), velka_int(x), velka_arith('PROGRAM', a, b, ...) of + - * / % and negation in postfix
+// order, velka_substring(x, start, length), velka_abs(x).
 void registerFunctions(embedded::SqliteDb& db);
 
 } // namespace engine::tsql
