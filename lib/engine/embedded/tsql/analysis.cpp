@@ -257,7 +257,7 @@ DataType Analysis::visit(const Expr& expr, const Scope& scope, Place place)
         const CatalogueColumn* declared = source->table ? source->table->column(column) : nullptr;
         m_columns[&expr] = ColumnBinding{source, column, declared};
         if (declared)
-            type = dataType(declared->type);
+            type = declared->type.type;
         break;
     }
     case ExprKind::Function:

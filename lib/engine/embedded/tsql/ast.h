@@ -117,8 +117,7 @@ enum class DataType
 
 struct TypeSpec
 {
-    QString
-        name; // lower case: varchar, char, text, image, bit, tinyint, smallint, int, float, datetime, numeric
+    DataType type = DataType::Unknown;
     int length = -1;
     int precision = -1;
     int scale = -1;

@@ -28,15 +28,15 @@ QString nowText()
 // CHECK constraints carry what failed in their names: velka_check:<kind>:<type>.
 QString check(const QString& kind, const TypeSpec& type, const QString& condition)
 {
-    return u" CONSTRAINT %1 CHECK (%2)"_s.arg(quoteIdentifier(u"velka_check:%1:%2"_s.arg(kind, type.name)),
-                                              condition);
+    return u" CONSTRAINT %1 CHECK (%2)"_s.arg(
+        quoteIdentifier(u"velka_check:%1:%2"_s.arg(kind, typeName(type.type))), condition);
 }
 
 QString columnSql(const CatalogueColumn& column)
 {
     const QString name = quoteIdentifier(column.name);
     QString sql = name + u' ' + typeText(column.type);
-    if (isTextType(column.type.name))
+    if (isTextType(column.type.type))
         sql += u" COLLATE NOCASE"_s; // the server's default collation ignores case
     // An identity column is filled by its trigger right after the insert.
     if (column.notNull && !column.identity)
@@ -46,17 +46,17 @@ QString columnSql(const CatalogueColumn& column)
     const TypeSpec& type = column.type;
     if (type.length > 0)
         sql += check(u"truncate"_s, type, u"length(%1) <= %2"_s.arg(name).arg(type.length));
-    if (const IntegerRange* range = integerRange(type.name)) {
+    if (const IntegerRange* range = integerRange(type.type)) {
         sql += check(u"convert"_s, type, u"typeof(%1) IN ('integer', 'null')"_s.arg(name));
         sql +=
             check(u"overflow"_s, type, u"%1 BETWEEN %2 AND %3"_s.arg(name).arg(range->low).arg(range->high));
-    } else if (type.name == u"bit"_s || type.name == u"float"_s || type.name == u"numeric"_s) {
+    } else if (type.type == DataType::Bit || type.type == DataType::Float || type.type == DataType::Numeric) {
         sql += check(u"convert"_s, type, u"typeof(%1) IN ('integer', 'real', 'null')"_s.arg(name));
-        if (type.name == u"numeric"_s)
+        if (type.type == DataType::Numeric)
             sql += check(
                 u"overflow"_s, type,
                 u"abs(%1) < %2"_s.arg(name).arg(std::pow(10.0, type.precision - type.scale), 0, 'g', 17));
-    } else if (type.name == u"datetime"_s) {
+    } else if (type.type == DataType::DateTime) {
         sql += check(u"convert"_s, type, u"%1 IS NULL OR julianday(%1) IS NOT NULL"_s.arg(name));
     }
     return sql;
@@ -84,7 +84,7 @@ QStringList keyParts(const CatalogueTable& table, const CatalogueKey& key)
         }
         parts.append(quoted + u" IS NULL"_s);
         parts.append(u"ifnull(%1, '')"_s.arg(quoted) +
-                     (isTextType(column->type.name) ? u" COLLATE NOCASE"_s : QString()));
+                     (isTextType(column->type.type) ? u" COLLATE NOCASE"_s : QString()));
     }
     return parts;
 }
@@ -134,12 +134,12 @@ void CatalogueCache::clear()
 
 QString readExpression(const CatalogueColumn& column, const QString& quotedName)
 {
-    if (column.type.name == u"char"_s && column.type.length > 0)
+    if (column.type.type == DataType::Char && column.type.length > 0)
         return u"substr(%1 || '%2', 1, %3)"_s.arg(quotedName, QString(column.type.length, u' '))
             .arg(column.type.length);
-    if (column.type.name == u"bit"_s)
+    if (column.type.type == DataType::Bit)
         return u"CASE WHEN %1 IS NULL THEN NULL WHEN %1 <> 0 THEN 1 ELSE 0 END"_s.arg(quotedName);
-    if (column.type.name == u"numeric"_s)
+    if (column.type.type == DataType::Numeric)
         return u"round(%1, %2)"_s.arg(quotedName).arg(column.type.scale);
     return quotedName;
 }
@@ -203,7 +203,7 @@ void Catalogue::ensure(SqliteDb& db)
                 column.bind(1, id);
                 column.bind(2, info.column(0).toInt() + 1);
                 column.bind(3, info.column(1));
-                column.bind(4, type.name);
+                column.bind(4, typeName(type.type));
                 column.bind(5, type.length);
                 column.bind(6, type.precision);
                 column.bind(7, type.scale);
@@ -243,7 +243,7 @@ std::optional<CatalogueTable> Catalogue::table(const QString& name) const
         CatalogueColumn column;
         column.colid = columns.column(0).toInt();
         column.name = columns.column(1).toString();
-        column.type.name = columns.column(2).toString();
+        column.type.type = typeNamed(columns.column(2).toString()).value_or(DataType::Unknown);
         column.type.length = columns.column(3).isNull() ? -1 : columns.column(3).toInt();
         column.type.precision = columns.column(4).isNull() ? -1 : columns.column(4).toInt();
         column.type.scale = columns.column(5).isNull() ? -1 : columns.column(5).toInt();
@@ -317,7 +317,7 @@ void Catalogue::createTable(const CreateTableStmt& statement, const QStringList&
         column.notNull =
             definition.notNull || definition.identity || (definition.key && definition.key->primary);
         if (definition.identity) {
-            if (!integerRange(definition.type.name) && definition.type.name != u"numeric"_s)
+            if (!integerRange(definition.type.type) && definition.type.type != DataType::Numeric)
                 raise(Error::IdentityType, {definition.name});
             if (++identities > 1)
                 raise(Error::MultipleIdentity, {name});
@@ -357,7 +357,7 @@ void Catalogue::createTable(const CreateTableStmt& statement, const QStringList&
         insert.bind(1, table.id);
         insert.bind(2, column.colid);
         insert.bind(3, column.name);
-        insert.bind(4, column.type.name);
+        insert.bind(4, typeName(column.type.type));
         insert.bind(5, column.type.length < 0 ? QVariant() : QVariant(column.type.length));
         insert.bind(6, column.type.precision < 0 ? QVariant() : QVariant(column.type.precision));
         insert.bind(7, column.type.scale < 0 ? QVariant() : QVariant(column.type.scale));
@@ -384,7 +384,7 @@ void Catalogue::addKey(const QString& tableName, const KeyDefinition& key)
             raise(Error::ColumnNotInTarget, {columnName});
         if (key.primary && !column->notNull)
             raise(Error::NullablePrimaryKey, {table->name});
-        if (column->type.name == u"text"_s || column->type.name == u"image"_s)
+        if (column->type.type == DataType::Text || column->type.type == DataType::Image)
             raise(Error::InvalidKeyType, {column->name, table->name});
     }
     for (const CatalogueKey& existing : table->keys) {
@@ -457,7 +457,7 @@ void Catalogue::addIndex(const CreateIndexStmt& statement)
         const CatalogueColumn* column = table->column(columnName);
         if (!column)
             raise(Error::ColumnNotInTarget, {columnName});
-        if (column->type.name == u"text"_s || column->type.name == u"image"_s)
+        if (column->type.type == DataType::Text || column->type.type == DataType::Image)
             raise(Error::InvalidKeyType, {column->name, table->name});
     }
     CatalogueKey entry{0, statement.name, statement.unique ? u"UX"_s : u"IX"_s, statement.columns};

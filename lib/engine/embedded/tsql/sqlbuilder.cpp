@@ -211,10 +211,10 @@ QString SqlBuilder::expression(const Expr& expr)
 
 QString SqlBuilder::stored(const TypeSpec& type, const QString& sql)
 {
-    if (type.name == u"datetime"_s)
+    if (type.type == DataType::DateTime)
         return asDateTime(sql);
-    if (integerRange(type.name))
-        return u"velka_int(%1, '%2')"_s.arg(sql, type.name);
+    if (integerRange(type.type))
+        return u"velka_int(%1, '%2')"_s.arg(sql, typeName(type.type));
     return sql;
 }
 
@@ -361,7 +361,7 @@ QString SqlBuilder::function(const Expr& expr)
 
 QString defaultSql(const Expr& expr, const TypeSpec* type)
 {
-    if (type && type->name == u"datetime"_s &&
+    if (type && type->type == DataType::DateTime &&
         (expr.kind == ExprKind::String || expr.kind == ExprKind::Number))
         return quotedText(toDateTime(expr.kind == ExprKind::String ? expr.value
                                      : expr.text.contains(u'.')    ? QVariant(expr.text.toDouble())

@@ -429,93 +429,100 @@ void absFunction(sqlite3_context* context, int, sqlite3_value** values)
 
 } // namespace
 
-DataType dataType(const TypeSpec& type)
-{
-    static const std::pair<const char*, DataType> types[] = {
-        {"varchar", DataType::VarChar},   {"char", DataType::Char},       {"text", DataType::Text},
-        {"image", DataType::Image},       {"bit", DataType::Bit},         {"tinyint", DataType::TinyInt},
-        {"smallint", DataType::SmallInt}, {"int", DataType::Int},         {"float", DataType::Float},
-        {"datetime", DataType::DateTime}, {"numeric", DataType::Numeric},
-    };
-    for (const auto& [name, value] : types) {
-        if (type.name == QLatin1StringView(name))
-            return value;
-    }
-    return DataType::Unknown;
-}
+namespace {
 
-std::optional<QString> typeName(const QString& declared)
+const std::pair<const char*, DataType> typeNames[] = {
+    {"varchar", DataType::VarChar},   {"char", DataType::Char},       {"text", DataType::Text},
+    {"image", DataType::Image},       {"bit", DataType::Bit},         {"tinyint", DataType::TinyInt},
+    {"smallint", DataType::SmallInt}, {"int", DataType::Int},         {"float", DataType::Float},
+    {"datetime", DataType::DateTime}, {"numeric", DataType::Numeric}, {"varbinary", DataType::VarBinary},
+};
+
+} // namespace
+
+std::optional<DataType> typeNamed(const QString& declared)
 {
     const QString name = asciiLower(declared);
     if (name == u"integer"_s)
-        return u"int"_s;
+        return DataType::Int;
     if (name == u"decimal"_s)
-        return u"numeric"_s;
-    static const QStringList known{u"varchar"_s, u"char"_s,     u"text"_s,     u"image"_s,
-                                   u"bit"_s,     u"tinyint"_s,  u"smallint"_s, u"int"_s,
-                                   u"float"_s,   u"datetime"_s, u"numeric"_s};
-    if (known.contains(name))
-        return name;
+        return DataType::Numeric;
+    for (const auto& [spelling, type] : typeNames) {
+        if (name == QLatin1StringView(spelling) && type != DataType::VarBinary)
+            return type;
+    }
     return std::nullopt;
+}
+
+QString typeName(DataType type)
+{
+    for (const auto& [spelling, known] : typeNames) {
+        if (known == type)
+            return QString::fromLatin1(spelling);
+    }
+    return QString();
 }
 
 std::optional<TypeSpec> declaredType(const QString& declared, int first, int second)
 {
-    const std::optional<QString> known = typeName(declared);
+    const std::optional<DataType> known = typeNamed(declared);
     if (!known)
         raise(Error::TypeNotFound, {1, declared});
     TypeSpec type;
-    type.name = *known;
-    const bool text = type.name == u"varchar"_s || type.name == u"char"_s;
+    type.type = *known;
+    const bool text = type.type == DataType::VarChar || type.type == DataType::Char;
     if (first >= 0) {
         if (text) {
             if (first < 1 || first > 8000 || second >= 0)
-                raise(Error::SizeTooLarge, {first, type.name});
+                raise(Error::SizeTooLarge, {first, typeName(type.type)});
             type.length = first;
-        } else if (type.name == u"numeric"_s) {
+        } else if (type.type == DataType::Numeric) {
             if (first < 1 || first > 38 || second > first)
                 raise(Error::ScaleOverPrecision);
             type.precision = first;
             type.scale = second < 0 ? 0 : second;
-        } else if (type.name != u"float"_s) { // float(n) is taken and kept as float
+        } else if (type.type != DataType::Float) { // float(n) is taken and kept as float
             return std::nullopt;
         }
     }
     if (text && type.length < 0)
         type.length = 1;
-    if (type.name == u"numeric"_s && type.precision < 0) {
+    if (type.type == DataType::Numeric && type.precision < 0) {
         type.precision = 18;
         type.scale = 0;
     }
     return type;
 }
 
-bool isTextType(const QString& name)
+bool isTextType(DataType type)
 {
-    return name == u"varchar"_s || name == u"char"_s || name == u"text"_s;
+    return type == DataType::VarChar || type == DataType::Char || type == DataType::Text;
 }
 
-const IntegerRange* integerRange(const QString& name)
+const IntegerRange* integerRange(DataType type)
 {
-    static const IntegerRange ranges[] = {
-        {"tinyint", 0, 255},
-        {"smallint", -32768, 32767},
-        {"int", intLow, intHigh},
-    };
-    for (const IntegerRange& range : ranges) {
-        if (name == QLatin1StringView(range.type))
-            return &range;
+    static const IntegerRange tinyint{"tinyint", 0, 255};
+    static const IntegerRange smallint{"smallint", -32768, 32767};
+    static const IntegerRange integer{"int", intLow, intHigh};
+    switch (type) {
+    case DataType::TinyInt:
+        return &tinyint;
+    case DataType::SmallInt:
+        return &smallint;
+    case DataType::Int:
+        return &integer;
+    default:
+        return nullptr;
     }
-    return nullptr;
 }
 
 QString typeText(const TypeSpec& type)
 {
     if (type.length > 0)
-        return u"%1(%2)"_s.arg(type.name).arg(type.length);
-    if (type.name == u"numeric"_s)
+        return typeName(type.type) + u'(' + QString::number(type.length) + u')';
+    if (type.type == DataType::Numeric)
         return u"numeric(%1,%2)"_s.arg(type.precision).arg(type.scale);
-    return type.name;
+    return typeName(type.type);
 }
 
 TypeSpec parseDeclaredType(const QString& declared)
@@ -533,7 +540,18 @@ TypeSpec parseDeclaredType(const QString& declared)
             type.length = numbers.value(0).trimmed().toInt();
         }
     }
-    type.name = typeName(text).value_or(text);
+    if (const std::optional<DataType> known = typeNamed(text)) {
+        type.type = *known;
+    } else {
+        const QString upper = text.toUpper();
+        type.type = upper.contains(u"INT"_s) ? DataType::Int
+                    : upper.contains(u"CHAR"_s) || upper.contains(u"CLOB"_s) || upper.contains(u"TEXT"_s)
+                        ? DataType::Text
+                    : upper.isEmpty() || upper.contains(u"BLOB"_s) ? DataType::Image
+                    : upper.contains(u"REAL"_s) || upper.contains(u"FLOA"_s) || upper.contains(u"DOUB"_s)
+                        ? DataType::Float
+                        : DataType::Numeric;
+    }
     return type;
 }
 
@@ -604,7 +622,7 @@ QVariant toInteger(const QVariant& value, const QString& type)
 
 QVariant storedValue(const TypeSpec& type, const QVariant& value)
 {
-    if (type.name == u"datetime"_s)
+    if (type.type == DataType::DateTime)
         return toDateTime(value);
     return value;
 }
