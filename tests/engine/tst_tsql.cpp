@@ -184,6 +184,13 @@ private slots:
     void errorTexts();
     void answersAsTheServerGivesThem_data();
     void answersAsTheServerGivesThem();
+    void serverTextsNeverSqlites_data();
+    void serverTextsNeverSqlites();
+    void limitsAsTheServerHasThem_data();
+    void limitsAsTheServerHasThem();
+    void smallAnswersAsTheServerGivesThem_data();
+    void smallAnswersAsTheServerGivesThem();
+    void defaultGetdateLandsOnTheServersTicks();
     void permissions_data();
     void permissions();
     void internalTablesReachNoLogin_data();
@@ -645,6 +652,235 @@ void tst_Tsql::answersAsTheServerGivesThem()
     QCOMPARE(got, answer);
 }
 
+namespace {
+
+// The first value of the last result of sql on FIRMADB, or the error's text.
+QString answerOf(const QString& sql)
+{
+    try {
+        return engine::admin::execute(server, u"FIRMADB"_s, sql).rows.value(0).value(0).toString();
+    } catch (const EngineError& e) {
+        return e.message();
+    }
+}
+
+const QString twoColumns = u"create table U (A int, S varchar(5)) insert into U values (1, 'x') "_s;
+
+} // namespace
+
+void tst_Tsql::serverTextsNeverSqlites_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("answer");
+    const QString oneColumn =
+        u"Only one expression can be specified in the select list when the subquery is not "
+        "introduced with EXISTS."_s;
+    QTest::newRow("an IN subquery of two columns")
+        << twoColumns + u"select 1 where 1 in (select A, S from U)"_s << oneColumn;
+    QTest::newRow("a value subquery of two columns") << u"select (select 1, 2)"_s << oneColumn;
+    QTest::newRow("a value subquery of * over two columns")
+        << twoColumns + u"select (select * from U)"_s << oneColumn;
+    QTest::newRow("EXISTS takes any width")
+        << twoColumns + u"select 1 where exists (select * from U)"_s << u"1"_s;
+    QTest::newRow("fewer values than the columns named")
+        << twoColumns + u"insert into U (A, S) values (1)"_s
+        << u"There are more columns in the INSERT statement than values specified in the VALUES clause. The "
+           "number of values in the VALUES clause must match the number of columns specified in the INSERT "
+           "statement."_s;
+    QTest::newRow("more values than the columns named")
+        << twoColumns + u"insert into U (A) values (1, 'y')"_s
+        << u"There are fewer columns in the INSERT statement than values specified in the VALUES clause. The "
+           "number of values in the VALUES clause must match the number of columns specified in the INSERT "
+           "statement."_s;
+    QTest::newRow("an INSERT's SELECT wider than the columns named")
+        << twoColumns + u"insert into U (A) select 1, 2"_s
+        << u"The select list for the INSERT statement contains more items than the insert list. The number "
+           u"of "
+           "SELECT values must match the number of INSERT columns."_s;
+    QTest::newRow("an INSERT's SELECT narrower than the columns named")
+        << twoColumns + u"insert into U (A, S) select 1"_s
+        << u"The select list for the INSERT statement contains fewer items than the insert list. The number "
+           u"of "
+           "SELECT values must match the number of INSERT columns."_s;
+    QTest::newRow("an INSERT's SELECT of the wrong width without columns named")
+        << twoColumns + u"insert into U select 1"_s
+        << u"Insert Error: Column name or number of supplied values does not match table definition."_s;
+    QTest::newRow("a unique index over rows holding a key twice")
+        << twoColumns + u"insert into U values (2, 'x') create unique index UX on U (S)"_s
+        << u"The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the object "
+           "name 'dbo.U' and the index name 'UX'. The duplicate key value is (x)."_s;
+    QTest::newRow("a unique constraint over rows holding NULL twice")
+        << twoColumns + u"insert into U values (2, null) insert into U values (3, null) "
+                        "alter table U add constraint UQ_S unique (S)"_s
+        << u"The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the object "
+           "name 'dbo.U' and the index name 'UQ_S'. The duplicate key value is (<NULL>)."_s;
+    QTest::newRow("HAVING over a column outside GROUP BY")
+        << twoColumns + u"select count(*) from U having A > 0"_s
+        << u"Column 'U.A' is invalid in the HAVING clause because it is not contained in either an aggregate "
+           "function or the GROUP BY clause."_s;
+    QTest::newRow("a column outside GROUP BY in the select list")
+        << twoColumns + u"select A, S from U group by A"_s
+        << u"Column 'U.S' is invalid in the select list because it is not contained in either an aggregate "
+           "function or the GROUP BY clause."_s;
+    QTest::newRow("a column beside an aggregate without GROUP BY")
+        << twoColumns + u"select A, count(*) from U"_s
+        << u"Column 'U.A' is invalid in the select list because it is not contained in either an aggregate "
+           "function or the GROUP BY clause."_s;
+    QTest::newRow("an expression of GROUP BY columns is one value a group")
+        << twoColumns + u"select A + 1, count(*) from U group by A"_s << u"2"_s;
+    QTest::newRow("an aggregate of an aggregate")
+        << twoColumns + u"select count(count(*)) from U"_s
+        << u"Cannot perform an aggregate function on an expression containing an aggregate or a subquery."_s;
+    QTest::newRow("an aggregate in WHERE")
+        << twoColumns + u"select A from U where count(*) > 0"_s
+        << u"An aggregate may not appear in the WHERE clause unless it is in a subquery contained in a "
+           u"HAVING "
+           "clause or a select list, and the column being aggregated is an outer reference."_s;
+    QTest::newRow("an aggregate in a subquery of WHERE")
+        << twoColumns + u"select A from U where A = (select max(A) from U)"_s << u"1"_s;
+    QTest::newRow("ORDER BY a position past the select list")
+        << twoColumns + u"select A from U order by 9"_s
+        << u"The ORDER BY position number 9 is out of range of the number of items in the select list."_s;
+    QTest::newRow("ORDER BY a position within the select list")
+        << twoColumns + u"select S, A from U order by 2"_s << u"x"_s;
+    QTest::newRow("a UNION of one and two columns")
+        << u"select 1 union select 1, 2"_s
+        << u"All queries combined using a UNION, INTERSECT or EXCEPT operator must have an equal number of "
+           "expressions in their target lists."_s;
+    QTest::newRow("a text holding %1 is quoted as it was")
+        << u"select 'abc %1 x"_s
+        << u"Unclosed quotation mark after the character string 'abc %1 x' (line 1, character 8)."_s;
+    QTest::newRow("a name holding %2 is quoted as it was")
+        << u"select [a%2b] from MODUL1"_s << u"Invalid column name 'a%2b'."_s;
+}
+
+void tst_Tsql::serverTextsNeverSqlites()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, answer);
+    QCOMPARE(answerOf(sql), answer);
+}
+
+void tst_Tsql::limitsAsTheServerHasThem_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("answer");
+    const QString overflow = u"Arithmetic overflow error converting expression to data type int."_s;
+    QTest::newRow("128 levels of parentheses run")
+        << u"select "_s + QString(128, u'(') + u"2"_s + QString(128, u')') << u"2"_s;
+    QTest::newRow("129 levels of parentheses are too deep")
+        << u"select "_s + QString(129, u'(') + u"2"_s + QString(129, u')')
+        << u"Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into "
+           "smaller queries."_s;
+    const QString longest(128, u'n');
+    QTest::newRow("a name of 128 characters is taken")
+        << u"create table [%1] (A int) select count(*) from [%1]"_s.arg(longest) << u"0"_s;
+    QTest::newRow("a name of 129 characters is refused")
+        << u"create table [%1x] (A int)"_s.arg(longest)
+        << u"The identifier that starts with '%1' is too long. Maximum length is 128."_s.arg(longest);
+    QTest::newRow("a variable of 129 characters is refused")
+        << u"select @%1"_s.arg(longest)
+        << u"The identifier that starts with '@%1' is too long. Maximum length is 128."_s.arg(
+               longest.left(127));
+    QTest::newRow("negating the smallest int overflows") << u"select -(-2147483647 - 1)"_s << overflow;
+    QTest::newRow("abs of the smallest int overflows") << u"select abs(-2147483647 - 1)"_s << overflow;
+    QTest::newRow("negating within the range") << u"select -(-2147483647)"_s << u"2147483647"_s;
+    QTest::newRow("abs within the range") << u"select abs(-7)"_s << u"7"_s;
+    QTest::newRow("the smallest int as a literal") << u"select -2147483648"_s << u"-2147483648"_s;
+    QTest::newRow("a negative TOP is refused")
+        << u"select top (-1) 1"_s << u"A TOP N value may not be negative."_s;
+    QTest::newRow("TOP 0 gives no row") << u"select top 0 1"_s << QString();
+    QTest::newRow("substring of a negative length is refused")
+        << u"select substring('abc', 0, -1)"_s
+        << u"Invalid length parameter passed to the LEFT or SUBSTRING function."_s;
+    QTest::newRow("substring from 0 counts the place before the first character")
+        << u"select substring('abc', 0, 2)"_s << u"a"_s;
+    QTest::newRow("substring from before the start takes what reaches into the text")
+        << u"select substring('abc', -1, 3)"_s << u"a"_s;
+    QTest::newRow("substring past the end is empty")
+        << u"select isnull(substring('abc', 5, 2), 'null')"_s << QString();
+    QTest::newRow("substring reaching past the end stops at it")
+        << u"select substring('abc', 2, 100)"_s << u"bc"_s;
+}
+
+void tst_Tsql::limitsAsTheServerHasThem()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, answer);
+    QCOMPARE(answerOf(sql), answer);
+}
+
+void tst_Tsql::smallAnswersAsTheServerGivesThem_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("answer");
+    const QString dates = u"create table R (D datetime) "_s;
+    QTest::newRow("a datetime takes three digits of fraction")
+        << dates + u"insert into R values ('2010-06-03 10:00:00.123') select D from R"_s
+        << u"2010-06-03T10:00:00.123"_s;
+    QTest::newRow("a datetime refuses four digits of fraction")
+        << dates + u"insert into R values ('2010-06-03 10:00:00.1234')"_s
+        << u"Conversion failed when converting date and/or time from character string."_s;
+    const QString chars = u"create table R (C char(5)) insert into R values ('ab') "_s;
+    QTest::newRow("char(n) is padded in an expression") << chars + u"select C + 'x' from R"_s << u"ab   x"_s;
+    QTest::newRow("datalength of char(n) counts its padding")
+        << chars + u"select datalength(C) from R"_s << u"5"_s;
+    QTest::newRow("len of char(n) leaves the padding out") << chars + u"select len(C) from R"_s << u"2"_s;
+    QTest::newRow("char(n) compares without its padding")
+        << chars + u"select count(*) from R where C = 'ab' and C like 'ab' and C in ('ab')"_s << u"1"_s;
+    const QString nulls = u"create table R (A int, B varchar(3)) create unique index UX on R (A, B) "_s;
+    QTest::newRow("a unique index takes NULLs for equal")
+        << nulls + u"insert into R values (null, null) insert into R values (null, null)"_s
+        << u"Cannot insert duplicate key row in object 'dbo.R' with unique index 'UX'."_s;
+    QTest::newRow("a unique index tells NULL from a value")
+        << nulls + u"insert into R values (null, null) insert into R values (null, '') "
+                   "insert into R values (0, null) select count(*) from R"_s
+        << u"3"_s;
+    QTest::newRow("a unique constraint takes NULLs for equal")
+        << u"create table R (A int, constraint UQ_A unique (A)) insert into R values (null) "
+           "insert into R values (null)"_s
+        << u"Violation of UNIQUE KEY constraint 'UQ_A'. Cannot insert duplicate key in object 'dbo.R'."_s;
+    QTest::newRow("a unique index on nullable text ignores case")
+        << nulls + u"insert into R values (1, 'a') insert into R values (1, 'A')"_s
+        << u"Cannot insert duplicate key row in object 'dbo.R' with unique index 'UX'."_s;
+    QTest::newRow("a default rebuilds a table with its NULL-equal index")
+        << nulls + u"alter table R add constraint DF_A default (5) for A insert into R (B) values (null) "
+                   "insert into R (A) values (null) insert into R (A, B) values (null, null)"_s
+        << u"Cannot insert duplicate key row in object 'dbo.R' with unique index 'UX'."_s;
+    QTest::newRow("a signed default is taken")
+        << u"create table R (A int default -1, B int) insert into R (B) values (1) select A from R"_s
+        << u"-1"_s;
+    QTest::newRow("a signed default added later is taken")
+        << u"create table R (A int, B int) alter table R add constraint DF_A default -2 for A "
+           "insert into R (B) values (1) select A from R"_s
+        << u"-2"_s;
+}
+
+void tst_Tsql::smallAnswersAsTheServerGivesThem()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, answer);
+    QCOMPARE(answerOf(sql), answer);
+}
+
+void tst_Tsql::defaultGetdateLandsOnTheServersTicks()
+{
+    // The milliseconds of one default are 0, 3 or 7 by chance three times in ten: ten rows leave a fault
+    // unseen once in 170 000 runs.
+    QString sql = u"create table G (A int, D datetime default getdate())"_s;
+    for (int i = 0; i < 10; ++i)
+        sql += u" insert into G (A) values (%1)"_s.arg(i);
+    rows(u"FIRMADB"_s, sql);
+    const QList<QVariantList> stored = rows(u"FIRMADB"_s, u"select D from G"_s);
+    QCOMPARE(stored.size(), 10);
+    for (const QVariantList& row : stored) {
+        const QString text = row.value(0).toString();
+        QVERIFY2(QStringList({u"0"_s, u"3"_s, u"7"_s}).contains(text.right(1)), qPrintable(text));
+        // The value read back finds its row.
+        QVERIFY(scalar(u"FIRMADB"_s, u"select count(*) from G where D = '%1'"_s.arg(text)).toInt() >= 1);
+    }
+}
+
 void tst_Tsql::permissions_data()
 {
     QTest::addColumn<QString>("login"); // each has the password "pw"
@@ -994,6 +1230,12 @@ void tst_Tsql::nestingEndsCleanlyUnderASmallStack_data()
         << u"select "_s + repeated(u"("_s, 40) + u'1' + repeated(u")"_s, 40) << QString();
     QTest::newRow("parentheses nested too deeply")
         << u"select "_s + repeated(u"("_s, 100000) + u'1' + repeated(u")"_s, 100000) << tooDeep;
+    QTest::newRow("arithmetic in 128 levels of parentheses runs")
+        << u"select "_s + repeated(u"(1+"_s, 127) + u'1' + repeated(u")"_s, 127) << QString();
+    QTest::newRow("10 levels of IN subqueries run")
+        << repeated(u"select 1 where 1 in ("_s, 10) + u"select 1"_s + repeated(u")"_s, 10) << QString();
+    QTest::newRow("11 levels of IN subqueries are past what SQLite takes")
+        << repeated(u"select 1 where 1 in ("_s, 11) + u"select 1"_s + repeated(u")"_s, 11) << tooDeep;
     QTest::newRow("subqueries within the bound run")
         << repeated(u"select ("_s, 10) + u"select 1"_s + repeated(u")"_s, 10) << QString();
     QTest::newRow("subqueries nested too deeply")

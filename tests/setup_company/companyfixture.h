@@ -11,6 +11,7 @@
 #include "engine/database.h"
 #include "engine/embedded/embeddedserver.h"
 #include "engine/embedded/tsql/catalogue.h"
+#include "engine/embedded/tsql/types.h"
 #include "engine/engineerror.h"
 #include "engine/session.h"
 #include "platform/registry.h"
@@ -89,7 +90,7 @@ public:
         QStringList list;
         if (const auto found = table(database, name)) {
             for (const engine::tsql::CatalogueColumn& column : found->columns) {
-                QString text = column.name + QLatin1Char(' ') + column.type.name;
+                QString text = column.name + QLatin1Char(' ') + engine::tsql::typeName(column.type.type);
                 if (column.type.precision >= 0)
                     text += QStringLiteral("(%1,%2)").arg(column.type.precision).arg(column.type.scale);
                 else if (column.type.length >= 0)

@@ -95,10 +95,29 @@ struct SelectStatement
     bool unionAll = false;
 };
 
+// The server's data types this engine knows; Unknown where no type is known before the statement runs (a
+// system view's column, a parameter), Null for the NULL literal.
+enum class DataType
+{
+    Unknown,
+    Null,
+    VarChar,
+    Char,
+    Text,
+    Image,
+    Bit,
+    TinyInt,
+    SmallInt,
+    Int,
+    Float,
+    DateTime,
+    Numeric,
+    VarBinary,
+};
+
 struct TypeSpec
 {
-    QString
-        name; // lower case: varchar, char, text, image, bit, tinyint, smallint, int, float, datetime, numeric
+    DataType type = DataType::Unknown;
     int length = -1;
     int precision = -1;
     int scale = -1;

@@ -1,6 +1,7 @@
 #include "engine/embedded/tsql/catalogue.h"
 
 #include "engine/embedded/rights.h"
+#include "engine/embedded/tsql/errors.h"
 #include "engine/embedded/tsql/types.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
@@ -27,15 +28,15 @@ QString nowText()
 // CHECK constraints carry what failed in their names: velka_check:<kind>:<type>.
 QString check(const QString& kind, const TypeSpec& type, const QString& condition)
 {
-    return u" CONSTRAINT %1 CHECK (%2)"_s.arg(quoteIdentifier(u"velka_check:%1:%2"_s.arg(kind, type.name)),
-                                              condition);
+    return u" CONSTRAINT %1 CHECK (%2)"_s.arg(
+        quoteIdentifier(u"velka_check:%1:%2"_s.arg(kind, typeName(type.type))), condition);
 }
 
 QString columnSql(const CatalogueColumn& column)
 {
     const QString name = quoteIdentifier(column.name);
     QString sql = name + u' ' + typeText(column.type);
-    if (isTextType(column.type.name))
+    if (isTextType(column.type.type))
         sql += u" COLLATE NOCASE"_s; // the server's default collation ignores case
     // An identity column is filled by its trigger right after the insert.
     if (column.notNull && !column.identity)
@@ -45,17 +46,17 @@ QString columnSql(const CatalogueColumn& column)
     const TypeSpec& type = column.type;
     if (type.length > 0)
         sql += check(u"truncate"_s, type, u"length(%1) <= %2"_s.arg(name).arg(type.length));
-    if (const IntegerRange* range = integerRange(type.name)) {
+    if (const IntegerRange* range = integerRange(type.type)) {
         sql += check(u"convert"_s, type, u"typeof(%1) IN ('integer', 'null')"_s.arg(name));
         sql +=
             check(u"overflow"_s, type, u"%1 BETWEEN %2 AND %3"_s.arg(name).arg(range->low).arg(range->high));
-    } else if (type.name == u"bit"_s || type.name == u"float"_s || type.name == u"numeric"_s) {
+    } else if (type.type == DataType::Bit || type.type == DataType::Float || type.type == DataType::Numeric) {
         sql += check(u"convert"_s, type, u"typeof(%1) IN ('integer', 'real', 'null')"_s.arg(name));
-        if (type.name == u"numeric"_s)
+        if (type.type == DataType::Numeric)
             sql += check(
                 u"overflow"_s, type,
                 u"abs(%1) < %2"_s.arg(name).arg(std::pow(10.0, type.precision - type.scale), 0, 'g', 17));
-    } else if (type.name == u"datetime"_s) {
+    } else if (type.type == DataType::DateTime) {
         sql += check(u"convert"_s, type, u"%1 IS NULL OR julianday(%1) IS NOT NULL"_s.arg(name));
     }
     return sql;
@@ -66,6 +67,26 @@ QString keyIndexName(const CatalogueTable& table, const CatalogueKey& key)
     if (key.id)
         return u"velka_key_%1"_s.arg(key.id);
     return u"velka_ix_%1_%2"_s.arg(table.id).arg(key.name);
+}
+
+// What a key's index is made of. The server takes NULLs for equal in a unique key, SQLite for distinct: a
+// nullable column of a unique key is indexed as whether it is null beside its value, so that a second NULL
+// is a duplicate as on the server.
+QStringList keyParts(const CatalogueTable& table, const CatalogueKey& key)
+{
+    QStringList parts;
+    for (const QString& name : key.columns) {
+        const CatalogueColumn* column = table.column(name);
+        const QString quoted = quoteIdentifier(column ? column->name : name);
+        if (key.kind == u"IX"_s || !column || column->notNull) {
+            parts.append(quoted);
+            continue;
+        }
+        parts.append(quoted + u" IS NULL"_s);
+        parts.append(u"ifnull(%1, '')"_s.arg(quoted) +
+                     (isTextType(column->type.type) ? u" COLLATE NOCASE"_s : QString()));
+    }
+    return parts;
 }
 
 } // namespace
@@ -113,12 +134,12 @@ void CatalogueCache::clear()
 
 QString readExpression(const CatalogueColumn& column, const QString& quotedName)
 {
-    if (column.type.name == u"char"_s && column.type.length > 0)
+    if (column.type.type == DataType::Char && column.type.length > 0)
         return u"substr(%1 || '%2', 1, %3)"_s.arg(quotedName, QString(column.type.length, u' '))
             .arg(column.type.length);
-    if (column.type.name == u"bit"_s)
+    if (column.type.type == DataType::Bit)
         return u"CASE WHEN %1 IS NULL THEN NULL WHEN %1 <> 0 THEN 1 ELSE 0 END"_s.arg(quotedName);
-    if (column.type.name == u"numeric"_s)
+    if (column.type.type == DataType::Numeric)
         return u"round(%1, %2)"_s.arg(quotedName).arg(column.type.scale);
     return quotedName;
 }
@@ -182,7 +203,7 @@ void Catalogue::ensure(SqliteDb& db)
                 column.bind(1, id);
                 column.bind(2, info.column(0).toInt() + 1);
                 column.bind(3, info.column(1));
-                column.bind(4, type.name);
+                column.bind(4, typeName(type.type));
                 column.bind(5, type.length);
                 column.bind(6, type.precision);
                 column.bind(7, type.scale);
@@ -222,7 +243,7 @@ std::optional<CatalogueTable> Catalogue::table(const QString& name) const
         CatalogueColumn column;
         column.colid = columns.column(0).toInt();
         column.name = columns.column(1).toString();
-        column.type.name = columns.column(2).toString();
+        column.type.type = typeNamed(columns.column(2).toString()).value_or(DataType::Unknown);
         column.type.length = columns.column(3).isNull() ? -1 : columns.column(3).toInt();
         column.type.precision = columns.column(4).isNull() ? -1 : columns.column(4).toInt();
         column.type.scale = columns.column(5).isNull() ? -1 : columns.column(5).toInt();
@@ -257,7 +278,7 @@ bool Catalogue::objectExists(const QString& name) const
 qint64 Catalogue::addObject(const QString& name, const QString& xtype, qint64 parent)
 {
     if (objectExists(name))
-        throw EngineError(u"There is already an object named '%1' in the database."_s.arg(name));
+        raise(Error::ObjectExists, {name});
     Statement insert = Statement::prepare(
         m_db, u"INSERT INTO %1 (name, xtype, parent_obj, crdate) VALUES (?, ?, ?, ?)"_s.arg(
                   table("velka_objects")));
@@ -277,10 +298,10 @@ void Catalogue::createTable(const CreateTableStmt& statement, const QStringList&
         Statement native = Statement::prepare(m_db, u"SELECT 1 FROM sqlite_master WHERE name = ?"_s);
         native.bind(1, name);
         if (native.step() || objectExists(name))
-            throw EngineError(u"There is already an object named '%1' in the database."_s.arg(name));
+            raise(Error::ObjectExists, {name});
     }
     if (embedded::isInternalTableName(name))
-        throw EngineError(u"The name '%1' is reserved for the engine's own tables."_s.arg(name));
+        raise(Error::ReservedName, {name});
     CatalogueTable table;
     table.name = name;
     table.id = addObject(name, u"U"_s, 0);
@@ -289,30 +310,23 @@ void Catalogue::createTable(const CreateTableStmt& statement, const QStringList&
     for (size_t i = 0; i < statement.columns.size(); ++i) {
         const ColumnDefinition& definition = statement.columns[i];
         if (table.column(definition.name))
-            throw EngineError(
-                u"Column names in each table must be unique. Column name '%1' in table '%2' is specified more than once."_s
-                    .arg(definition.name, name));
+            raise(Error::DuplicateColumn, {definition.name, name});
         CatalogueColumn column;
         static_cast<Column&>(column) = definition;
         column.colid = ++colid;
         column.notNull =
             definition.notNull || definition.identity || (definition.key && definition.key->primary);
         if (definition.identity) {
-            if (!integerRange(definition.type.name) && definition.type.name != u"numeric"_s)
-                throw EngineError(
-                    u"Identity column '%1' must be of data type int, bigint, smallint, tinyint, or "
-                    "decimal or numeric with a scale of 0, and constrained to be nonnullable."_s.arg(
-                        definition.name));
+            if (!integerRange(definition.type.type) && definition.type.type != DataType::Numeric)
+                raise(Error::IdentityType, {definition.name});
             if (++identities > 1)
-                throw EngineError(
-                    u"Multiple identity columns specified for table '%1'. Only one identity column per table is allowed."_s
-                        .arg(name));
+                raise(Error::MultipleIdentity, {name});
         }
         column.defaultSql = defaultSql.value(qsizetype(i));
         table.columns.push_back(column);
     }
     if (table.columns.empty())
-        throw EngineError(u"Incorrect syntax near ')'."_s);
+        raise(Error::SyntaxNear, {u")"_s});
     // Keys and defaults written in the statement become objects of their own, as the server names them.
     for (size_t i = 0; i < statement.columns.size(); ++i) {
         const ColumnDefinition& definition = statement.columns[i];
@@ -332,7 +346,7 @@ void Catalogue::createTable(const CreateTableStmt& statement, const QStringList&
     int primaries = 0;
     for (const KeyDefinition& key : keys) {
         if (key.primary && ++primaries > 1)
-            throw EngineError(u"Cannot add multiple PRIMARY KEY constraints to table '%1'."_s.arg(name));
+            raise(Error::MultiplePrimaryKeys, {name});
     }
     for (const CatalogueColumn& column : table.columns) {
         Statement insert = Statement::prepare(
@@ -343,7 +357,7 @@ void Catalogue::createTable(const CreateTableStmt& statement, const QStringList&
         insert.bind(1, table.id);
         insert.bind(2, column.colid);
         insert.bind(3, column.name);
-        insert.bind(4, column.type.name);
+        insert.bind(4, typeName(column.type.type));
         insert.bind(5, column.type.length < 0 ? QVariant() : QVariant(column.type.length));
         insert.bind(6, column.type.precision < 0 ? QVariant() : QVariant(column.type.precision));
         insert.bind(7, column.type.scale < 0 ? QVariant() : QVariant(column.type.scale));
@@ -363,23 +377,19 @@ void Catalogue::addKey(const QString& tableName, const KeyDefinition& key)
 {
     std::optional<CatalogueTable> table = this->table(tableName);
     if (!table)
-        throw EngineError(u"Invalid object name '%1'."_s.arg(tableName));
+        raise(Error::InvalidObjectName, {tableName});
     for (const QString& columnName : key.columns) {
         const CatalogueColumn* column = table->column(columnName);
         if (!column)
-            throw EngineError(
-                u"Column name '%1' does not exist in the target table or view."_s.arg(columnName));
+            raise(Error::ColumnNotInTarget, {columnName});
         if (key.primary && !column->notNull)
-            throw EngineError(
-                u"Cannot define PRIMARY KEY constraint on nullable column in table '%1'."_s.arg(table->name));
-        if (column->type.name == u"text"_s || column->type.name == u"image"_s)
-            throw EngineError(
-                u"Column '%1' in table '%2' is of a type that is invalid for use as a key column in an "
-                "index."_s.arg(column->name, table->name));
+            raise(Error::NullablePrimaryKey, {table->name});
+        if (column->type.type == DataType::Text || column->type.type == DataType::Image)
+            raise(Error::InvalidKeyType, {column->name, table->name});
     }
     for (const CatalogueKey& existing : table->keys) {
         if (key.primary && existing.kind == u"PK"_s)
-            throw EngineError(u"Table '%1' already has a primary key defined on it."_s.arg(table->name));
+            raise(Error::PrimaryKeyExists, {table->name});
     }
     const QString kind = key.primary ? u"PK"_s : u"UQ"_s;
     QString name = key.name;
@@ -402,37 +412,53 @@ void Catalogue::addKey(const QString& tableName, const KeyDefinition& key)
     insert.bind(4, entry.kind);
     insert.bind(5, entry.columns.join(u'\t'));
     insert.step();
-    QStringList quoted;
-    for (const QString& column : key.columns)
-        quoted.append(quoteIdentifier(table->column(column)->name));
-    m_db->exec(u"CREATE UNIQUE INDEX %1.%2 ON %3 (%4)"_s.arg(
-        quoteIdentifier(m_schema), quoteIdentifier(keyIndexName(*table, entry)), quoteIdentifier(table->name),
-        quoted.join(u", "_s)));
+    createIndex(*table, entry);
+}
+
+void Catalogue::createIndex(const CatalogueTable& table, const CatalogueKey& key)
+{
+    const QStringList parts = keyParts(table, key);
+    try {
+        m_db->exec(u"CREATE %1INDEX %2.%3 ON %4 (%5)"_s.arg(
+            key.kind == u"IX"_s ? QString() : u"UNIQUE "_s, quoteIdentifier(m_schema),
+            quoteIdentifier(keyIndexName(table, key)), quoteIdentifier(table.name), parts.join(u", "_s)));
+    } catch (const EngineError& e) {
+        if (!e.message().startsWith(u"UNIQUE constraint failed"_s))
+            throw;
+        // The rows already there hold a key twice: the server names the first such key.
+        QStringList columns;
+        for (const QString& column : key.columns)
+            columns.append(quoteIdentifier(column));
+        Statement duplicate =
+            Statement::prepare(m_db, u"SELECT %1 FROM %2.%3 GROUP BY %4 HAVING count(*) > 1 LIMIT 1"_s.arg(
+                                         columns.join(u", "_s), quoteIdentifier(m_schema),
+                                         quoteIdentifier(table.name), parts.join(u", "_s)));
+        QStringList values;
+        if (duplicate.step()) {
+            for (int i = 0; i < columns.size(); ++i) {
+                const QVariant value = duplicate.column(i);
+                values.append(value.isNull() ? u"<NULL>"_s : value.toString());
+            }
+        }
+        raise(Error::DuplicateOnCreateIndex, {u"dbo."_s + table.name, key.name, values.join(u", "_s)});
+    }
 }
 
 void Catalogue::addIndex(const CreateIndexStmt& statement)
 {
     std::optional<CatalogueTable> table = this->table(statement.table.name);
     if (!table)
-        throw EngineError(
-            u"Cannot find the object '%1', because it does not exist or you do not have permission."_s.arg(
-                statement.table.name));
+        raise(Error::CannotFindObject, {statement.table.name});
     for (const CatalogueKey& key : table->keys) {
         if (sameName(key.name, statement.name))
-            throw EngineError(
-                u"There is already an index on table '%1' named '%2'."_s.arg(table->name, statement.name));
+            raise(Error::IndexExists, {table->name, statement.name});
     }
-    QStringList quoted;
     for (const QString& columnName : statement.columns) {
         const CatalogueColumn* column = table->column(columnName);
         if (!column)
-            throw EngineError(
-                u"Column name '%1' does not exist in the target table or view."_s.arg(columnName));
-        if (column->type.name == u"text"_s || column->type.name == u"image"_s)
-            throw EngineError(
-                u"Column '%1' in table '%2' is of a type that is invalid for use as a key column in an "
-                "index."_s.arg(column->name, table->name));
-        quoted.append(quoteIdentifier(column->name));
+            raise(Error::ColumnNotInTarget, {columnName});
+        if (column->type.type == DataType::Text || column->type.type == DataType::Image)
+            raise(Error::InvalidKeyType, {column->name, table->name});
     }
     CatalogueKey entry{0, statement.name, statement.unique ? u"UX"_s : u"IX"_s, statement.columns};
     Statement insert = Statement::prepare(
@@ -443,9 +469,7 @@ void Catalogue::addIndex(const CreateIndexStmt& statement)
     insert.bind(3, entry.kind);
     insert.bind(4, entry.columns.join(u'\t'));
     insert.step();
-    m_db->exec(u"CREATE %1INDEX %2.%3 ON %4 (%5)"_s.arg(
-        statement.unique ? u"UNIQUE "_s : QString(), quoteIdentifier(m_schema),
-        quoteIdentifier(keyIndexName(*table, entry)), quoteIdentifier(table->name), quoted.join(u", "_s)));
+    createIndex(*table, entry);
 }
 
 void Catalogue::addDefault(const QString& tableName, const QString& name, const QString& columnName,
@@ -453,20 +477,18 @@ void Catalogue::addDefault(const QString& tableName, const QString& name, const 
 {
     std::optional<CatalogueTable> table = this->table(tableName);
     if (!table)
-        throw EngineError(u"Invalid object name '%1'."_s.arg(tableName));
+        raise(Error::InvalidObjectName, {tableName});
     CatalogueColumn* column = nullptr;
     for (CatalogueColumn& c : table->columns) {
         if (sameName(c.name, columnName))
             column = &c;
     }
     if (!column)
-        throw EngineError(u"Invalid column name '%1'."_s.arg(columnName));
+        raise(Error::InvalidColumnName, {columnName});
     if (column->defaultId)
-        throw EngineError(u"Column already has a DEFAULT bound to it."_s);
+        raise(Error::DefaultBound);
     if (column->identity)
-        throw EngineError(
-            u"Defaults cannot be created on columns with an IDENTITY attribute. Table '%1', column '%2'."_s
-                .arg(table->name, column->name));
+        raise(Error::DefaultOnIdentity, {table->name, column->name});
     column->defaultId = addObject(name, u"D"_s, table->id);
     column->defaultSql = defaultSql;
     Statement update = Statement::prepare(
@@ -485,8 +507,7 @@ void Catalogue::dropTable(const QString& tableName)
 {
     std::optional<CatalogueTable> table = this->table(tableName);
     if (!table)
-        throw EngineError(
-            u"Cannot drop the table '%1', because it does not exist in the system catalog."_s.arg(tableName));
+        raise(Error::CannotDropTable, {tableName});
     m_db->exec(u"DROP TABLE %1.%2"_s.arg(quoteIdentifier(m_schema), quoteIdentifier(table->name)));
     for (const char* catalogueTable : {"velka_columns", "velka_keys"}) {
         Statement remove = Statement::prepare(
@@ -521,14 +542,8 @@ void Catalogue::materialise(const CatalogueTable& table, bool rebuild)
         m_db->exec(u"INSERT INTO %1.%2 (rowid, %4) SELECT rowid, %4 FROM %1.%3"_s.arg(
             schema, quotedTable, old, names.join(u", "_s)));
         m_db->exec(u"DROP TABLE %1.%2"_s.arg(schema, old));
-        for (const CatalogueKey& key : table.keys) {
-            QStringList quoted;
-            for (const QString& column : key.columns)
-                quoted.append(quoteIdentifier(column));
-            m_db->exec(u"CREATE %1INDEX %2.%3 ON %4 (%5)"_s.arg(
-                key.kind == u"IX"_s ? QString() : u"UNIQUE "_s, schema,
-                quoteIdentifier(keyIndexName(table, key)), quotedTable, quoted.join(u", "_s)));
-        }
+        for (const CatalogueKey& key : table.keys)
+            createIndex(table, key);
     }
     for (const CatalogueColumn& column : table.columns) {
         if (!column.identity)
@@ -544,6 +559,16 @@ void Catalogue::materialise(const CatalogueTable& table, bool rebuild)
     }
 }
 
+QString Catalogue::duplicateKey(const CatalogueTable& table, const CatalogueKey& key)
+{
+    const QString object = u"dbo."_s + table.name;
+    if (key.kind == u"PK"_s)
+        return errorText(Error::DuplicatePrimaryKey, {key.name, object});
+    if (key.kind == u"UQ"_s)
+        return errorText(Error::DuplicateUniqueKey, {key.name, object});
+    return errorText(Error::DuplicateIndexRow, {object, key.name});
+}
+
 QString Catalogue::serverMessage(const QString& sqliteMessage, const QString& databaseName,
                                  const QString& operation) const
 {
@@ -553,9 +578,8 @@ QString Catalogue::serverMessage(const QString& sqliteMessage, const QString& da
     if (sqliteMessage.startsWith(notNull)) {
         const QString what = sqliteMessage.mid(notNull.size());
         const qsizetype dot = what.lastIndexOf(u'.');
-        return u"Cannot insert the value NULL into column '%1', table '%2.dbo.%3'; column does not allow "
-               u"nulls. %4 "
-               "fails."_s.arg(what.mid(dot + 1), databaseName, what.left(dot), operation);
+        return errorText(Error::CannotInsertNull,
+                         {what.mid(dot + 1), databaseName + u".dbo."_s + what.left(dot), operation});
     }
     if (sqliteMessage.startsWith(checkFailed)) {
         const QStringList parts = sqliteMessage.mid(checkFailed.size()).split(u':');
@@ -563,14 +587,31 @@ QString Catalogue::serverMessage(const QString& sqliteMessage, const QString& da
             const QString kind = parts.value(1);
             const QString type = parts.value(2);
             if (kind == u"truncate"_s)
-                return u"String or binary data would be truncated."_s;
+                return errorText(Error::Truncated);
             if (kind == u"overflow"_s)
-                return type == u"numeric"_s
-                           ? u"Arithmetic overflow error converting numeric to data type numeric."_s
-                           : u"Arithmetic overflow error converting expression to data type %1."_s.arg(type);
+                return type == u"numeric"_s ? errorText(Error::NumericOverflow)
+                                            : errorText(Error::ArithmeticOverflow, {type});
             if (type == u"datetime"_s)
-                return u"Conversion failed when converting date and/or time from character string."_s;
-            return u"Error converting data type varchar to %1."_s.arg(type);
+                return errorText(Error::DateFromText);
+            return errorText(Error::ConvertType, {type});
+        }
+    }
+    if (sqliteMessage.startsWith(unique + u"index '"_s)) {
+        // An index of expressions is named: velka_key_ID or velka_ix_TABLEID_NAME.
+        const QString index = sqliteMessage.mid(unique.size() + 7).chopped(1);
+        Statement owner = Statement::prepare(
+            m_db,
+            u"SELECT o.name FROM %1 o JOIN %2 k ON k.table_id = o.id WHERE ('velka_key_' || k.object_id) = ?1"
+            " OR ('velka_ix_' || k.table_id || '_' || k.name) = ?1"_s.arg(table("velka_objects"),
+                                                                          table("velka_keys")));
+        owner.bind(1, index);
+        if (owner.step()) {
+            if (std::optional<CatalogueTable> found = this->table(owner.column(0).toString())) {
+                for (const CatalogueKey& key : found->keys) {
+                    if (keyIndexName(*found, key) == index)
+                        return duplicateKey(*found, key);
+                }
+            }
         }
     }
     if (sqliteMessage.startsWith(unique)) {
@@ -587,19 +628,10 @@ QString Catalogue::serverMessage(const QString& sqliteMessage, const QString& da
                 QStringList keyColumns;
                 for (const QString& column : key.columns)
                     keyColumns.append(asciiLower(column));
-                if (keyColumns != columns)
-                    continue;
-                if (key.kind == u"PK"_s)
-                    return u"Violation of PRIMARY KEY constraint '%1'. Cannot insert duplicate key in object 'dbo.%2'."_s
-                        .arg(key.name, table->name);
-                if (key.kind == u"UQ"_s)
-                    return u"Violation of UNIQUE KEY constraint '%1'. Cannot insert duplicate key in object 'dbo.%2'."_s
-                        .arg(key.name, table->name);
-                return u"Cannot insert duplicate key row in object 'dbo.%1' with unique index '%2'."_s.arg(
-                    table->name, key.name);
+                if (keyColumns == columns)
+                    return duplicateKey(*table, key);
             }
-            return u"Violation of PRIMARY KEY constraint 'PK_%1'. Cannot insert duplicate key in object 'dbo.%1'."_s
-                .arg(table->name);
+            return errorText(Error::DuplicatePrimaryKey, {u"PK_"_s + table->name, u"dbo."_s + table->name});
         }
     }
     return sqliteMessage;

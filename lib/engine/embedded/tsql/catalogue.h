@@ -68,6 +68,9 @@ public:
 
 private:
     qint64 addObject(const QString& name, const QString& xtype, qint64 parent);
+    // The index that keeps a key or is an index; the server's text when the rows hold a key twice.
+    void createIndex(const CatalogueTable& table, const CatalogueKey& key);
+    static QString duplicateKey(const CatalogueTable& table, const CatalogueKey& key);
     void materialise(const CatalogueTable& table, bool rebuild);
     QString table(const char* name) const;
 

@@ -2,12 +2,16 @@
 
 #include "engine/embedded/rights.h"
 #include "engine/embedded/statementcursor.h"
+#include "engine/embedded/tsql/analysis.h"
 #include "engine/embedded/tsql/catalogue.h"
+#include "engine/embedded/tsql/errors.h"
 #include "engine/embedded/tsql/parser.h"
 #include "engine/embedded/tsql/procedures.h"
 #include "engine/embedded/tsql/sqlbuilder.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -17,15 +21,30 @@ using embedded::quoteIdentifier;
 using embedded::SqliteDb;
 using embedded::Statement;
 
-namespace {
-
-void runToEnd(Statement& statement)
+EngineError Interpreter::serverError(const EngineError& error) const
 {
-    while (statement.step()) {
+    const SqliteDb& db = *m_context.db();
+    const bool sqliteOwn = error.message() == QString::fromUtf8(sqlite3_errmsg(db.handle()));
+    return EngineError(fromSqlite(error.message(), m_context.databaseName(), sqliteOwn));
+}
+
+Statement Interpreter::prepare(const QString& sql) const
+{
+    try {
+        return Statement::prepare(m_context.db(), sql);
+    } catch (const EngineError& e) {
+        throw serverError(e);
     }
 }
 
-} // namespace
+bool Interpreter::step(Statement& statement) const
+{
+    try {
+        return statement.step();
+    } catch (const EngineError& e) {
+        throw serverError(e);
+    }
+}
 
 std::unique_ptr<Cursor> Interpreter::run(const QString& batch, const QVariantHash& params)
 {
@@ -42,12 +61,9 @@ std::unique_ptr<Cursor> Interpreter::run(const QString& batch, const QVariantHas
 void Interpreter::requireDatabaseOwner(const QString& action, const ObjectName& table)
 {
     if (!table.database.isEmpty() && !sameName(table.database, m_context.databaseName()))
-        throw EngineError(u"'%1' cannot be changed from database '%2': use that database first."_s.arg(
-            table.displayName(), m_context.databaseName()));
+        raise(Error::OtherDatabasePrefix, {table.displayName(), m_context.databaseName()});
     if (!table.owner.isEmpty() && !sameName(table.owner, u"dbo"_s))
-        throw EngineError(
-            u"The specified schema name \"%1\" either does not exist or you do not have permission to "
-            "use it."_s.arg(table.owner));
+        raise(Error::SchemaNotFound, {table.owner});
     embedded::requireDatabaseOwner(m_context, action);
 }
 
@@ -99,21 +115,24 @@ void Interpreter::execute(const StatementNode& statement, bool last, std::unique
 
 void Interpreter::runChanging(const SqlBuilder& builder, const QString& sql, const QString& operation)
 {
+    Statement prepared = prepare(sql);
+    builder.bindTo(prepared);
     try {
-        Statement prepared = Statement::prepare(m_context.db(), sql);
-        builder.bindTo(prepared);
-        runToEnd(prepared);
+        while (prepared.step()) {
+        }
     } catch (const EngineError& e) {
-        throw EngineError(
-            Catalogue(m_context.db()).serverMessage(e.message(), m_context.databaseName(), operation));
+        const QString message =
+            Catalogue(m_context.db()).serverMessage(e.message(), m_context.databaseName(), operation);
+        throw message == e.message() ? serverError(e) : EngineError(message);
     }
 }
 
 void Interpreter::select(const SelectStmt& stmt, bool last, std::unique_ptr<Cursor>& result)
 {
-    SqlBuilder builder(m_context, *m_params);
-    const QString sql = builder.select(stmt.select, nullptr);
-    Statement prepared = Statement::prepare(m_context.db(), sql);
+    Analysis analysis(m_context, *m_params);
+    analysis.select(stmt.select);
+    SqlBuilder builder(m_context, analysis);
+    Statement prepared = prepare(builder.select(stmt.select));
     builder.bindTo(prepared);
     if (last) {
         QList<ColumnInfo> columns;
@@ -121,7 +140,8 @@ void Interpreter::select(const SelectStmt& stmt, bool last, std::unique_ptr<Curs
             columns.append(ColumnInfo{prepared.columnName(i), false});
         result = std::make_unique<embedded::StatementCursor>(std::move(prepared), columns, false);
     } else {
-        runToEnd(prepared);
+        while (step(prepared)) {
+        }
     }
 }
 
@@ -132,12 +152,13 @@ void Interpreter::use(const UseStmt& stmt)
 
 void Interpreter::ifElse(const IfStmt& stmt, bool last, std::unique_ptr<Cursor>& result)
 {
-    SqlBuilder builder(m_context, *m_params);
-    Scope scope;
-    Statement test = Statement::prepare(m_context.db(), u"SELECT CASE WHEN %1 THEN 1 ELSE 0 END"_s.arg(
-                                                            builder.expression(*stmt.condition, scope)));
+    Analysis analysis(m_context, *m_params);
+    analysis.expression(*stmt.condition, analysis.noTable());
+    SqlBuilder builder(m_context, analysis);
+    Statement test =
+        prepare(u"SELECT CASE WHEN %1 THEN 1 ELSE 0 END"_s.arg(builder.expression(*stmt.condition)));
     builder.bindTo(test);
-    const bool holds = test.step() && test.column(0).toInt() == 1;
+    const bool holds = step(test) && test.column(0).toInt() == 1;
     test = Statement();
     if (holds)
         execute(*stmt.then, last, result);
@@ -209,8 +230,8 @@ void Interpreter::dropTable(const DropTableStmt& stmt)
 
 void Interpreter::insert(const InsertStmt& stmt)
 {
-    SqlBuilder builder(m_context, *m_params);
-    const Source target = builder.table(stmt.table);
+    Analysis analysis(m_context, *m_params);
+    const Source& target = analysis.target(stmt.table).sources.front();
     QStringList columns;
     if (stmt.columns.isEmpty()) {
         for (const CatalogueColumn& column : target.table->columns) {
@@ -221,13 +242,29 @@ void Interpreter::insert(const InsertStmt& stmt)
         for (const QString& name : stmt.columns) {
             const CatalogueColumn* column = target.table->column(name);
             if (!column)
-                throw EngineError(u"Invalid column name '%1'."_s.arg(name));
+                raise(Error::InvalidColumnName, {name});
             if (column->identity)
-                throw EngineError(u"Cannot insert explicit value for identity column in table '%1' when "
-                                  "IDENTITY_INSERT is set to OFF."_s.arg(target.table->name));
+                raise(Error::ExplicitIdentity, {target.table->name});
             columns.append(column->name);
         }
     }
+    if (stmt.select) {
+        analysis.select(*stmt.select);
+        const int width = analysis.width(*stmt.select);
+        if (width != columns.size())
+            raise(stmt.columns.isEmpty()   ? Error::InsertColumnCount
+                  : width < columns.size() ? Error::SelectFewerThanInsert
+                                           : Error::SelectMoreThanInsert);
+    }
+    for (const std::vector<ExprPtr>& row : stmt.rows) {
+        if (row.size() != size_t(columns.size()))
+            raise(stmt.columns.isEmpty()                ? Error::InsertColumnCount
+                  : row.size() < size_t(columns.size()) ? Error::MoreColumnsThanValues
+                                                        : Error::FewerColumnsThanValues);
+        for (const ExprPtr& value : row)
+            analysis.expression(*value, analysis.noTable());
+    }
+    SqlBuilder builder(m_context, analysis);
     QStringList quoted;
     for (const QString& column : columns)
         quoted.append(quoteIdentifier(column));
@@ -238,23 +275,14 @@ void Interpreter::insert(const InsertStmt& stmt)
         QList<TypeSpec> types;
         for (const QString& column : columns)
             types.append(target.table->column(column)->type);
-        sql += u" (%1) "_s.arg(quoted.join(u", "_s)) + builder.select(*stmt.select, nullptr, &types);
+        sql += u" (%1) "_s.arg(quoted.join(u", "_s)) + builder.select(*stmt.select, &types);
     } else {
         QStringList rows;
-        Scope none;
         for (const std::vector<ExprPtr>& row : stmt.rows) {
-            if (row.size() != size_t(columns.size()))
-                throw EngineError(
-                    stmt.columns.isEmpty()
-                        ? u"Insert Error: Column name or number of supplied values does not match "
-                          "table definition."_s
-                        : u"There are fewer columns in the INSERT statement than values specified in "
-                          "the VALUES clause. The number of values in the VALUES clause must match "
-                          "the number of columns specified in the INSERT statement."_s);
             QStringList values;
             for (size_t i = 0; i < row.size(); ++i)
                 values.append(SqlBuilder::stored(target.table->column(columns.at(qsizetype(i)))->type,
-                                                 builder.expression(*row[i], none)));
+                                                 builder.expression(*row[i])));
             rows.append(u'(' + values.join(u", "_s) + u')');
         }
         sql += u" (%1) VALUES %2"_s.arg(quoted.join(u", "_s), rows.join(u", "_s));
@@ -264,50 +292,55 @@ void Interpreter::insert(const InsertStmt& stmt)
 
 void Interpreter::update(const UpdateStmt& stmt)
 {
-    SqlBuilder builder(m_context, *m_params);
-    Scope scope;
-    scope.sources.push_back(builder.table(stmt.table));
+    Analysis analysis(m_context, *m_params);
+    const Scope& scope = analysis.target(stmt.table);
     const Source& target = scope.sources.front();
-    QStringList sets;
+    std::vector<const CatalogueColumn*> columns;
     for (const Assignment& assignment : stmt.assignments) {
         const CatalogueColumn* column = target.table->column(assignment.column);
         if (!column)
-            throw EngineError(u"Invalid column name '%1'."_s.arg(assignment.column));
+            raise(Error::InvalidColumnName, {assignment.column});
         if (column->identity)
-            throw EngineError(u"Cannot update identity column '%1'."_s.arg(column->name));
-        sets.append(quoteIdentifier(column->name) + u" = "_s +
-                    SqlBuilder::stored(column->type, builder.expression(*assignment.value, scope)));
+            raise(Error::UpdateIdentity, {column->name});
+        analysis.expression(*assignment.value, scope);
+        columns.push_back(column);
     }
+    if (stmt.where)
+        analysis.expression(*stmt.where, scope);
+    SqlBuilder builder(m_context, analysis);
+    QStringList sets;
+    for (size_t i = 0; i < columns.size(); ++i)
+        sets.append(quoteIdentifier(columns[i]->name) + u" = "_s +
+                    SqlBuilder::stored(columns[i]->type, builder.expression(*stmt.assignments[i].value)));
     QString sql = u"UPDATE %1 SET %2"_s.arg(target.sql, sets.join(u", "_s));
     if (stmt.where)
-        sql += u" WHERE "_s + builder.expression(*stmt.where, scope);
+        sql += u" WHERE "_s + builder.expression(*stmt.where);
     runChanging(builder, sql, u"UPDATE"_s);
 }
 
 void Interpreter::remove(const DeleteStmt& stmt)
 {
-    SqlBuilder builder(m_context, *m_params);
-    Scope scope;
-    scope.sources.push_back(builder.table(stmt.table));
+    Analysis analysis(m_context, *m_params);
+    const Scope& scope = analysis.target(stmt.table);
+    if (stmt.where)
+        analysis.expression(*stmt.where, scope);
+    SqlBuilder builder(m_context, analysis);
     QString sql = u"DELETE FROM %1"_s.arg(scope.sources.front().sql);
     if (stmt.where)
-        sql += u" WHERE "_s + builder.expression(*stmt.where, scope);
+        sql += u" WHERE "_s + builder.expression(*stmt.where);
     runChanging(builder, sql, u"DELETE"_s);
 }
 
 void Interpreter::exec(const ExecStmt& stmt)
 {
-    SqlBuilder builder(m_context, *m_params);
+    const Analysis analysis(m_context, *m_params);
     QVariantHash named;
     QList<QVariant> positional;
     for (const ExecArgument& argument : stmt.arguments) {
-        const QVariant value = builder.constant(*argument.value);
+        const QVariant value = analysis.constant(*argument.value);
         if (argument.name.isEmpty()) {
             if (!named.isEmpty())
-                throw EngineError(
-                    u"Must pass parameter number %1 and subsequent parameters as '@name = value'. "
-                    "After the form '@name = value' has been used, all subsequent parameters must be "
-                    "passed in the form '@name = value'."_s.arg(positional.size() + named.size() + 1));
+                raise(Error::NamedThenPositional, {int(positional.size() + named.size() + 1)});
             positional.append(value);
         } else {
             named.insert(asciiLower(argument.name.mid(1)), value);
@@ -322,7 +355,7 @@ void Interpreter::callProcedure(const QString& name, const QVariantHash& params)
     try {
         object = parseObjectName(name.trimmed());
     } catch (const EngineError&) {
-        throw EngineError(u"Could not find stored procedure '%1'."_s.arg(name));
+        raise(Error::ProcedureNotFound, {name});
     }
     callSystemProcedure(m_context, object, name, params, {});
 }

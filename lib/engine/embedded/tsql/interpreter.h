@@ -3,6 +3,7 @@
 #include "engine/backend.h"
 #include "engine/embedded/servercontext.h"
 #include "engine/embedded/tsql/ast.h"
+#include "engine/engineerror.h"
 
 #include <QVariantHash>
 
@@ -44,6 +45,10 @@ private:
     void remove(const DeleteStmt& stmt);
     void exec(const ExecStmt& stmt);
 
+    // SQLite's wording of a failure of a statement written here becomes the server's.
+    EngineError serverError(const EngineError& error) const;
+    embedded::Statement prepare(const QString& sql) const;
+    bool step(embedded::Statement& statement) const;
     // Runs a statement that changes rows; SQLite's wording of a broken constraint becomes the server's.
     void runChanging(const SqlBuilder& builder, const QString& sql, const QString& operation);
     void requireDatabaseOwner(const QString& action, const ObjectName& table);

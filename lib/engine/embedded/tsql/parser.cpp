@@ -1,5 +1,6 @@
 #include "engine/embedded/tsql/parser.h"
 
+#include "engine/embedded/tsql/errors.h"
 #include "engine/embedded/tsql/tokenizer.h"
 #include "engine/embedded/tsql/types.h"
 #include "engine/engineerror.h"
@@ -44,7 +45,10 @@ public:
                 ++m_pos;
             if (at(TokenKind::End))
                 return statements;
-            statements.push_back(statement());
+            // A statement of the batch itself is no level of nesting: those inside IF and BEGIN are.
+            const qsizetype position = peek().begin;
+            statements.push_back(statementBody());
+            statements.back()->position = position;
         }
     }
 
@@ -111,31 +115,23 @@ private:
         const QStringView text = tokenText(m_sql, token);
         const qsizetype lineStart = m_sql.left(token.begin).lastIndexOf(u'\n') + 1;
         const qsizetype line = m_sql.left(token.begin).count(u'\n') + 1;
+        const qint64 character = token.begin - lineStart + 1;
         if (text.startsWith(u'\'') || text.startsWith(u"N'"))
-            throw EngineError(
-                u"Unclosed quotation mark after the character string '%1' (line %2, character %3)."_s
-                    .arg(text.mid(text.indexOf(u'\'') + 1).toString())
-                    .arg(line)
-                    .arg(token.begin - lineStart + 1));
+            raise(Error::UnclosedQuotation, {text.mid(text.indexOf(u'\'') + 1), qint64(line), character});
         if (text.startsWith(u"/*"))
-            throw EngineError(u"Missing end comment mark '*/'."_s);
-        throw EngineError(
-            u"Incorrect syntax near '%1' (line %2, character %3)."_s.arg(text.left(20).toString())
-                .arg(line)
-                .arg(token.begin - lineStart + 1));
+            raise(Error::MissingEndComment);
+        raise(Error::SyntaxNearAt, {text.left(20), qint64(line), character});
     }
 
     // Past these bounds a batch fails instead of exhausting the stack, here or in the interpreter's walk.
+    // maxNesting counts parentheses, subqueries, BEGIN, IF and NOT.
     static constexpr int maxNesting = 128;
+    static constexpr qsizetype maxNameLength = 128;
     static constexpr int maxOperatorDepth = 512;
     // SQLite refuses a compound SELECT of more terms.
     static constexpr int maxUnionTerms = 500;
 
-    [[noreturn]] static void tooDeep()
-    {
-        throw EngineError(u"Some part of your SQL statement is nested too deeply. Rewrite the query or break "
-                          "it up into smaller queries."_s);
-    }
+    [[noreturn]] static void tooDeep() { raise(Error::NestedTooDeeply); }
 
     [[noreturn]] void syntaxError() const
     {
@@ -143,23 +139,25 @@ private:
         if (token.kind == TokenKind::End) {
             // At the end SQL Server names the last token it read.
             if (m_tokens.size() < 2)
-                throw EngineError(u"Incorrect syntax near ''."_s);
+                raise(Error::SyntaxNear, {QString()});
             const Token& last = m_tokens[m_tokens.size() - 2];
-            if (isReserved(last))
-                throw EngineError(u"Incorrect syntax near the keyword '%1'."_s.arg(tokenText(m_sql, last)));
-            throw EngineError(u"Incorrect syntax near '%1'."_s.arg(tokenText(m_sql, last)));
+            raise(isReserved(last) ? Error::SyntaxNearKeyword : Error::SyntaxNear, {tokenText(m_sql, last)});
         }
-        const QString text = tokenText(m_sql, token).toString();
-        if (isReserved(token))
-            throw EngineError(u"Incorrect syntax near the keyword '%1'."_s.arg(text));
-        throw EngineError(u"Incorrect syntax near '%1'."_s.arg(text));
+        raise(isReserved(token) ? Error::SyntaxNearKeyword : Error::SyntaxNear, {tokenText(m_sql, token)});
     }
 
     QString name()
     {
         if (!atName())
             syntaxError();
-        return identifierName(m_sql, m_tokens[m_pos++]);
+        return checkedLength(identifierName(m_sql, m_tokens[m_pos++]));
+    }
+
+    static QString checkedLength(const QString& name)
+    {
+        if (name.size() > maxNameLength)
+            raise(Error::IdentifierTooLong, {name.left(maxNameLength)});
+        return name;
     }
 
     // [server.][database.][owner.]name, parts left empty as in master..sysdatabases.
@@ -422,7 +420,7 @@ private:
                 }
             } else if (acceptKeyword(Keyword::Default)) {
                 column.defaultName = constraintName;
-                column.defaultValue = primary();
+                column.defaultValue = unary(); // a signed constant too: DEFAULT -1
             } else if (std::optional<KeyDefinition> key = keyKind(constraintName)) {
                 key->columns = QStringList{column.name};
                 column.key = key;
@@ -465,7 +463,7 @@ private:
             auto stmt = std::make_unique<AddDefaultStmt>();
             stmt->table = table;
             stmt->name = constraintName;
-            stmt->value = primary();
+            stmt->value = unary();
             expectKeyword(Keyword::For);
             stmt->column = name();
             return stmt;
@@ -650,10 +648,19 @@ private:
     // A search condition; IF takes one without parentheses around EXISTS.
     ExprPtr condition() { return expression(); }
 
-    ExprPtr expression()
+    ExprPtr expression() { return orExpression(); }
+
+    // An expression inside parentheses: one level of nesting.
+    ExprPtr nestedExpression()
     {
         const Nesting nesting(m_depth);
         return orExpression();
+    }
+
+    SelectStatement nestedSelect()
+    {
+        const Nesting nesting(m_depth);
+        return selectStatement();
     }
 
     ExprPtr binary(const QString& op, ExprPtr left, ExprPtr right, qsizetype position)
@@ -695,8 +702,8 @@ private:
 
     ExprPtr notExpression()
     {
-        const Nesting nesting(m_depth);
         if (atKeyword(Keyword::Not)) {
+            const Nesting nesting(m_depth);
             auto expr = std::make_unique<Expr>();
             expr->kind = ExprKind::Unary;
             expr->text = u"NOT"_s;
@@ -765,11 +772,11 @@ private:
             expect(TokenKind::LeftParen);
             if (atKeyword(Keyword::Select)) {
                 expr->kind = ExprKind::InSubquery;
-                expr->subquery = std::make_shared<SelectStatement>(selectStatement());
+                expr->subquery = std::make_shared<SelectStatement>(nestedSelect());
             } else {
                 expr->kind = ExprKind::InList;
                 do {
-                    expr->args.push_back(expression());
+                    expr->args.push_back(nestedExpression());
                 } while (accept(TokenKind::Comma));
             }
             expect(TokenKind::RightParen);
@@ -805,8 +812,8 @@ private:
 
     ExprPtr unary()
     {
-        const Nesting nesting(m_depth);
         if (atOperator(u"-") || atOperator(u"+") || atOperator(u"~")) {
+            const Nesting nesting(m_depth);
             auto expr = std::make_unique<Expr>();
             expr->kind = ExprKind::Unary;
             expr->position = peek().begin;
@@ -847,18 +854,18 @@ private:
             return expr;
         case TokenKind::Variable:
             expr->kind = ExprKind::Variable;
-            expr->text = tokenText(m_sql, token).toString();
+            expr->text = checkedLength(tokenText(m_sql, token).toString());
             ++m_pos;
             return expr;
         case TokenKind::LeftParen: {
             ++m_pos;
             if (atKeyword(Keyword::Select)) {
                 expr->kind = ExprKind::Subquery;
-                expr->subquery = std::make_shared<SelectStatement>(selectStatement());
+                expr->subquery = std::make_shared<SelectStatement>(nestedSelect());
                 expect(TokenKind::RightParen);
                 return expr;
             }
-            ExprPtr inner = expression();
+            ExprPtr inner = nestedExpression();
             expect(TokenKind::RightParen);
             return inner;
         }
@@ -874,7 +881,7 @@ private:
             expect(TokenKind::LeftParen);
             if (!atKeyword(Keyword::Select))
                 syntaxError();
-            expr->subquery = std::make_shared<SelectStatement>(selectStatement());
+            expr->subquery = std::make_shared<SelectStatement>(nestedSelect());
             expect(TokenKind::RightParen);
             return expr;
         }
@@ -893,7 +900,7 @@ private:
             } else if (!at(TokenKind::RightParen)) {
                 expr->distinct = acceptKeyword(Keyword::Distinct);
                 do {
-                    expr->args.push_back(expression());
+                    expr->args.push_back(nestedExpression());
                 } while (accept(TokenKind::Comma));
             }
             expect(TokenKind::RightParen);

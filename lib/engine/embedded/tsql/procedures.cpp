@@ -2,6 +2,7 @@
 
 #include "engine/embedded/embeddedserver.h"
 #include "engine/embedded/rights.h"
+#include "engine/embedded/tsql/errors.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
 
@@ -35,21 +36,20 @@ void callSystemProcedure(ServerContext& context, const ObjectName& name, const Q
             procedure = &candidate;
     }
     if (!procedure)
-        throw EngineError(u"Could not find stored procedure '%1'."_s.arg(displayName));
+        raise(Error::ProcedureNotFound, {displayName});
     const QString procName = QString::fromLatin1(procedure->name);
     if (positional.size() > procedure->parameters.size())
-        throw EngineError(u"Procedure or function %1 has too many arguments specified."_s.arg(procName));
+        raise(Error::TooManyArguments, {procName});
     for (int i = 0; i < positional.size(); ++i)
         arguments.insert(procedure->parameters.at(i), positional.at(i));
     for (auto it = arguments.constBegin(); it != arguments.constEnd(); ++it) {
         if (!procedure->parameters.contains(it.key()))
-            throw EngineError(u"@%1 is not a parameter for procedure %2."_s.arg(it.key(), procName));
+            raise(Error::NotAParameter, {it.key(), procName});
     }
     for (int i = 0; i < procedure->required; ++i) {
         const QString& parameter = procedure->parameters.at(i);
         if (!arguments.contains(parameter))
-            throw EngineError(u"Procedure '%1' expects parameter '@%2', which was not supplied."_s.arg(
-                procName, parameter));
+            raise(Error::ParameterNotSupplied, {procName, parameter});
     }
     auto text = [&](const QString& parameter, const QString& fallback) {
         const QVariant value = arguments.value(parameter);
@@ -69,7 +69,7 @@ void callSystemProcedure(ServerContext& context, const ObjectName& name, const Q
         const QString roleName = text(u"rolename"_s, QString());
         const quint32 role = embedded::serverRoleByName(roleName);
         if (!role)
-            throw EngineError(u"'%1' is not a known fixed role."_s.arg(roleName));
+            raise(Error::UnknownRole, {roleName});
         embedded::requireServerRole(context, role, denied);
         server.addRoleMember(login, role);
     }

@@ -1,6 +1,7 @@
 #include "engine/embedded/tsql/resolver.h"
 
 #include "engine/embedded/rights.h"
+#include "engine/embedded/tsql/errors.h"
 #include "engine/embedded/tsql/systemviews.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
@@ -15,7 +16,7 @@ namespace {
 
 [[noreturn]] void invalidObject(const ObjectName& name)
 {
-    throw EngineError(u"Invalid object name '%1'."_s.arg(name.displayName()));
+    raise(Error::InvalidObjectName, {name.displayName()});
 }
 
 } // namespace
@@ -25,8 +26,7 @@ Source NameResolver::table(const ObjectName& name)
     if (!name.owner.isEmpty() && !sameName(name.owner, u"dbo"_s))
         invalidObject(name);
     if (systemView(name.name))
-        throw EngineError(u"Ad hoc updates to system catalogs are not enabled. The system administrator must "
-                          "reconfigure SQL Server to allow this."_s);
+        raise(Error::AdHocUpdates);
     const QString schema = m_context.schemaFor(name.database);
     std::optional<CatalogueTable> table =
         embedded::isInternalTableName(name.name)
@@ -53,7 +53,7 @@ Source NameResolver::source(const TableSource& from)
         const QString schema = view->master ? m_context.masterSchema() : m_context.schemaFor(name.database);
         source.alias = from.alias.isEmpty() ? QString::fromLatin1(view->name) : from.alias;
         const QString viewSql = QString(view->sql).replace(u"{schema}"_s, quoteIdentifier(schema));
-        source.sql = u"(%1) AS %2"_s.arg(viewSql, quoteIdentifier(source.alias));
+        source.sql = u'(' + viewSql + u") AS "_s + quoteIdentifier(source.alias);
         source.columns = view->columns;
         return source;
     }
@@ -86,11 +86,9 @@ std::pair<const Source*, QString> NameResolver::column(const Expr& expr, const S
                 known = known || sameName(qualifier, source.alias);
         }
         if (!known)
-            throw EngineError(
-                u"The column prefix '%1' does not match with a table name or alias name used in the "
-                "query."_s.arg(qualifier));
+            raise(Error::ColumnPrefixUnknown, {qualifier});
     }
-    throw EngineError(u"Invalid column name '%1'."_s.arg(column));
+    raise(Error::InvalidColumnName, {column});
 }
 
 } // namespace engine::tsql

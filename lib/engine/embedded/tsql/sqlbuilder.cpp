@@ -1,7 +1,7 @@
 #include "engine/embedded/tsql/sqlbuilder.h"
 
 #include "engine/embedded/tsql/catalogue.h"
-#include "engine/embedded/tsql/parser.h"
+#include "engine/embedded/tsql/errors.h"
 #include "engine/embedded/tsql/types.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
@@ -62,64 +62,47 @@ QString SqlBuilder::bind(const QVariant& value)
     return u"?%1"_s.arg(m_values.size());
 }
 
-QString SqlBuilder::select(const SelectStatement& select, const Scope* outer, const QList<TypeSpec>* into)
+QString SqlBuilder::select(const SelectStatement& select, const QList<TypeSpec>* into)
 {
-    Scope scope;
-    scope.outer = outer;
-    if (select.from)
-        scope.sources.push_back(m_names.source(*select.from));
+    const Scope& scope = m_analysis.scope(select);
     QStringList items;
     for (const SelectItem& item : select.items) {
         if (!item.expr) {
-            const Source* source = nullptr;
-            for (const Source& candidate : scope.sources) {
-                if (item.starQualifier.isEmpty() || sameName(candidate.alias, item.starQualifier))
-                    source = &candidate;
+            for (const Source& source : scope.sources) {
+                if (!item.starQualifier.isEmpty() && !sameName(source.alias, item.starQualifier))
+                    continue;
+                for (const QString& column : source.columns)
+                    items.append(converted(readColumn(source, column), items.size(), into) + u" AS "_s +
+                                 quoteIdentifier(column));
             }
-            if (!source)
-                throw EngineError(
-                    item.starQualifier.isEmpty()
-                        ? u"Must specify table to select from."_s
-                        : u"The column prefix '%1' does not match with a table name or alias name "
-                          "used in the query."_s.arg(item.starQualifier));
-            for (const QString& column : source->columns)
-                items.append(converted(readColumn(*source, column), items.size(), into) + u" AS "_s +
-                             quoteIdentifier(column));
             continue;
         }
-        QString text;
         QString name = item.alias;
-        if (item.expr->kind == ExprKind::Column) {
-            const auto [source, column] = m_names.column(*item.expr, scope);
-            text = readColumn(*source, column);
-            if (name.isEmpty())
-                name = column;
-        } else {
-            text = expression(*item.expr, scope);
-        }
+        if (item.expr->kind == ExprKind::Column && name.isEmpty())
+            name = m_analysis.column(*item.expr).column;
         // An expression without an alias has no name, as on the server.
-        items.append(converted(text, items.size(), into) + u" AS "_s + quoteIdentifier(name));
+        items.append(converted(expression(*item.expr), items.size(), into) + u" AS "_s +
+                     quoteIdentifier(name));
     }
     QString sql = u"SELECT "_s + (select.distinct ? u"DISTINCT "_s : QString()) + items.join(u", "_s);
     if (!scope.sources.empty())
         sql += u" FROM "_s + scope.sources.front().sql;
     if (select.where)
-        sql += u" WHERE "_s + expression(*select.where, scope);
+        sql += u" WHERE "_s + expression(*select.where);
     if (!select.groupBy.empty()) {
         QStringList groups;
         for (const ExprPtr& expr : select.groupBy)
-            groups.append(expression(*expr, scope));
+            groups.append(operand(*expr));
         sql += u" GROUP BY "_s + groups.join(u", "_s);
     }
     if (select.having)
-        sql += u" HAVING "_s + expression(*select.having, scope);
+        sql += u" HAVING "_s + expression(*select.having);
     if (select.unionWith)
-        sql += (select.unionAll ? u" UNION ALL "_s : u" UNION "_s) +
-               this->select(*select.unionWith, outer, into);
+        sql += (select.unionAll ? u" UNION ALL "_s : u" UNION "_s) + this->select(*select.unionWith, into);
     if (!select.orderBy.empty()) {
         QStringList order;
         for (const OrderItem& item : select.orderBy)
-            order.append(expression(*item.expr, scope) + (item.descending ? u" DESC"_s : QString()));
+            order.append(operand(*item.expr) + (item.descending ? u" DESC"_s : QString()));
         sql += u" ORDER BY "_s + order.join(u", "_s);
     }
     if (select.top)
@@ -127,7 +110,15 @@ QString SqlBuilder::select(const SelectStatement& select, const Scope* outer, co
     return sql;
 }
 
-QString SqlBuilder::expression(const Expr& expr, const Scope& scope)
+QString SqlBuilder::operand(const Expr& expr)
+{
+    if (expr.kind != ExprKind::Column)
+        return expression(expr);
+    const ColumnBinding& binding = m_analysis.column(expr);
+    return quoteIdentifier(binding.source->alias) + u'.' + quoteIdentifier(binding.column);
+}
+
+QString SqlBuilder::expression(const Expr& expr)
 {
     switch (expr.kind) {
     case ExprKind::Null:
@@ -138,31 +129,37 @@ QString SqlBuilder::expression(const Expr& expr, const Scope& scope)
     case ExprKind::Binary:
         return bind(expr.value);
     case ExprKind::Parameter:
-        return bind(parameter(expr.text));
+        return bind(m_analysis.parameter(expr.text));
     case ExprKind::Variable:
-        throw EngineError(u"Must declare the variable '%1'."_s.arg(expr.text));
+        raise(Error::MustDeclareVariable, {expr.text});
     case ExprKind::Column: {
-        const auto [source, column] = m_names.column(expr, scope);
-        return quoteIdentifier(source->alias) + u'.' + quoteIdentifier(column);
+        const ColumnBinding& binding = m_analysis.column(expr);
+        return readColumn(*binding.source, binding.column);
     }
     case ExprKind::Star:
         return u"*"_s;
     case ExprKind::Function:
-        return function(expr, scope);
+        return function(expr);
     case ExprKind::Unary: {
-        const QString operand = expression(*expr.args.at(0), scope);
-        return expr.text == u"NOT"_s ? u"(NOT %1)"_s.arg(operand) : u"(%1%2)"_s.arg(expr.text, operand);
+        const QString value = expression(*expr.args.at(0));
+        if (expr.text == u"NOT"_s)
+            return u"(NOT %1)"_s.arg(value);
+        // Negation is checked as subtraction is: -(-2147483648) overflows int.
+        if (expr.text == u"-"_s)
+            return arithmetic(expr);
+        return u"(%1%2)"_s.arg(expr.text, value);
     }
     case ExprKind::Binary_: {
         QString op = expr.text;
         if (isArithmetic(op))
-            return arithmetic(expr, scope);
-        QString left = expression(*expr.args.at(0), scope);
-        QString right = expression(*expr.args.at(1), scope);
+            return arithmetic(expr);
+        const bool comparison = isComparison(op) || op == u"LIKE"_s;
+        QString left = comparison ? operand(*expr.args.at(0)) : expression(*expr.args.at(0));
+        QString right = comparison ? operand(*expr.args.at(1)) : expression(*expr.args.at(1));
         if (isComparison(op)) {
             // A datetime compared with text compares as a date: the text is converted first.
-            const bool leftDate = isDateTime(*expr.args.at(0), scope);
-            const bool rightDate = isDateTime(*expr.args.at(1), scope);
+            const bool leftDate = isDateTime(*expr.args.at(0));
+            const bool rightDate = isDateTime(*expr.args.at(1));
             if (leftDate && !rightDate)
                 right = asDateTime(right);
             else if (rightDate && !leftDate)
@@ -177,35 +174,33 @@ QString SqlBuilder::expression(const Expr& expr, const Scope& scope)
         return u"(%1 %2 %3)"_s.arg(left, op, right);
     }
     case ExprKind::IsNull:
-        return u"(%1 IS %2NULL)"_s.arg(expression(*expr.args.at(0), scope),
-                                       expr.negated ? u"NOT "_s : QString());
+        return u"(%1 IS %2NULL)"_s.arg(operand(*expr.args.at(0)), expr.negated ? u"NOT "_s : QString());
     case ExprKind::InList: {
-        const QString left = expression(*expr.args.at(0), scope);
-        const bool dates = isDateTime(*expr.args.at(0), scope);
+        const QString left = operand(*expr.args.at(0));
+        const bool dates = isDateTime(*expr.args.at(0));
         QStringList list;
         for (size_t i = 1; i < expr.args.size(); ++i) {
-            const QString item = expression(*expr.args[i], scope);
-            list.append(dates && !isDateTime(*expr.args[i], scope) ? asDateTime(item) : item);
+            const QString item = operand(*expr.args[i]);
+            list.append(dates && !isDateTime(*expr.args[i]) ? asDateTime(item) : item);
         }
         return u"(%1 %2IN (%3))"_s.arg(left, expr.negated ? u"NOT "_s : QString(), list.join(u", "_s));
     }
     case ExprKind::InSubquery: {
-        const QString left = expression(*expr.args.at(0), scope);
-        return u"(%1 %2IN (%3))"_s.arg(left, expr.negated ? u"NOT "_s : QString(),
-                                       select(*expr.subquery, &scope));
+        const QString left = operand(*expr.args.at(0));
+        return u"(%1 %2IN (%3))"_s.arg(left, expr.negated ? u"NOT "_s : QString(), select(*expr.subquery));
     }
     case ExprKind::Exists:
-        return u"(EXISTS (%1))"_s.arg(select(*expr.subquery, &scope));
+        return u"(EXISTS (%1))"_s.arg(select(*expr.subquery));
     case ExprKind::Subquery:
-        return u"(%1)"_s.arg(select(*expr.subquery, &scope));
+        return u"(%1)"_s.arg(select(*expr.subquery));
     case ExprKind::Between: {
-        const QString value = expression(*expr.args.at(0), scope);
-        QString low = expression(*expr.args.at(1), scope);
-        QString high = expression(*expr.args.at(2), scope);
-        if (isDateTime(*expr.args.at(0), scope)) {
-            if (!isDateTime(*expr.args.at(1), scope))
+        const QString value = operand(*expr.args.at(0));
+        QString low = operand(*expr.args.at(1));
+        QString high = operand(*expr.args.at(2));
+        if (isDateTime(*expr.args.at(0))) {
+            if (!isDateTime(*expr.args.at(1)))
                 low = asDateTime(low);
-            if (!isDateTime(*expr.args.at(2), scope))
+            if (!isDateTime(*expr.args.at(2)))
                 high = asDateTime(high);
         }
         return u"(%1 %2BETWEEN %3 AND %4)"_s.arg(value, expr.negated ? u"NOT "_s : QString(), low, high);
@@ -214,61 +209,12 @@ QString SqlBuilder::expression(const Expr& expr, const Scope& scope)
     return u"NULL"_s;
 }
 
-QVariant SqlBuilder::constant(const Expr& expr)
-{
-    switch (expr.kind) {
-    case ExprKind::String:
-    case ExprKind::Binary:
-        return expr.value;
-    case ExprKind::Parameter:
-        return parameter(expr.text);
-    case ExprKind::Null:
-        return {};
-    case ExprKind::Number:
-        return expr.text.contains(u'.') || expr.text.contains(u'e', Qt::CaseInsensitive)
-                   ? QVariant(expr.text.toDouble())
-                   : QVariant(expr.text.toLongLong());
-    default:
-        throw EngineError(u"Incorrect syntax near '%1'."_s.arg(expr.text.isEmpty() ? u"("_s : expr.text));
-    }
-}
-
-QVariant SqlBuilder::parameter(const QString& name) const
-{
-    const auto it = m_params.constFind(asciiLower(name));
-    if (it == m_params.constEnd())
-        throw EngineError(u"No value for parameter '%1'."_s.arg(name));
-    return it.value();
-}
-
-bool SqlBuilder::isDateTime(const Expr& expr, const Scope& scope)
-{
-    switch (expr.kind) {
-    case ExprKind::Column: {
-        const auto [source, column] = m_names.column(expr, scope);
-        if (!source->table)
-            return false;
-        const CatalogueColumn* info = source->table->column(column);
-        return info && info->type.name == u"datetime"_s;
-    }
-    case ExprKind::Function:
-        if (expr.text == u"getdate"_s)
-            return true;
-        if (expr.text == u"max"_s || expr.text == u"min"_s || expr.text == u"isnull"_s ||
-            expr.text == u"coalesce"_s)
-            return !expr.args.empty() && isDateTime(*expr.args.front(), scope);
-        return false;
-    default:
-        return false;
-    }
-}
-
 QString SqlBuilder::stored(const TypeSpec& type, const QString& sql)
 {
-    if (type.name == u"datetime"_s)
+    if (type.type == DataType::DateTime)
         return asDateTime(sql);
-    if (integerRange(type.name))
-        return u"velka_int(%1, '%2')"_s.arg(sql, type.name);
+    if (integerRange(type.type))
+        return u"velka_int(%1, '%2')"_s.arg(sql, typeName(type.type));
     return sql;
 }
 
@@ -283,68 +229,67 @@ QString SqlBuilder::readColumn(const Source& source, const QString& column)
 }
 
 // The server's rules depend on the operands' types: + joins two strings, converts a string meeting a number,
-// int results are checked for overflow and division by zero fails; velka_arith applies them. A chain such as
-// 1+1+...+1 is one call folding its operands left to right (the tree's left spine in order), because nested
-// calls would soon exhaust SQLite's parser stack (about fifty levels).
-QString SqlBuilder::arithmetic(const Expr& expr, const Scope& scope)
+// int results are checked for overflow and division by zero fails; velka_arith applies them. A tree of
+// arithmetic is one call with its operands flat beside a program in postfix order, because nested calls
+// would soon exhaust SQLite's parser stack (about fifteen levels): only past SQLite's limit on a function's
+// arguments does a part become a call of its own.
+QString SqlBuilder::arithmetic(const Expr& expr)
 {
-    std::vector<const Expr*> operands;
-    QString operators;
-    const Expr* spine = &expr;
-    while (spine->kind == ExprKind::Binary_ && isArithmetic(spine->text)) {
-        operators.prepend(spine->text.at(0));
-        operands.push_back(spine->args.at(1).get());
-        spine = spine->args.at(0).get();
-    }
-    operands.push_back(spine);
-    std::reverse(operands.begin(), operands.end());
-    for (const Expr* operand : operands) {
-        if (isDateTime(*operand, scope))
-            throw EngineError(u"Arithmetic on datetime values is not supported."_s);
-    }
-    QString sql = expression(*operands.front(), scope);
-    for (qsizetype done = 1; done < qsizetype(operands.size());) {
-        const qsizetype count = std::min(maxArithmeticOperands - 1, qsizetype(operands.size()) - done);
-        QStringList arguments{u"'%1'"_s.arg(operators.mid(done - 1, count)), sql};
-        for (qsizetype i = done; i < done + count; ++i)
-            arguments.append(expression(*operands.at(i), scope));
-        sql = u"velka_arith(%1)"_s.arg(arguments.join(u", "_s));
-        done += count;
-    }
-    return sql;
+    return call(postfix(expr));
 }
 
-QString SqlBuilder::function(const Expr& expr, const Scope& scope)
+SqlBuilder::Postfix SqlBuilder::postfix(const Expr& expr)
+{
+    if (expr.kind == ExprKind::Unary && expr.text == u"-"_s) {
+        Postfix operand = postfix(*expr.args.at(0));
+        operand.program += u'n';
+        return operand;
+    }
+    if (expr.kind != ExprKind::Binary_ || !isArithmetic(expr.text))
+        return Postfix{u"v"_s, {expression(expr)}};
+    Postfix left = postfix(*expr.args.at(0));
+    Postfix right = postfix(*expr.args.at(1));
+    while (left.operands.size() + right.operands.size() > maxArithmeticOperands - 1) {
+        Postfix& larger = left.operands.size() >= right.operands.size() ? left : right;
+        larger = Postfix{u"v"_s, {call(larger)}};
+    }
+    left.program += right.program + expr.text.at(0);
+    left.operands += right.operands;
+    return left;
+}
+
+QString SqlBuilder::call(const Postfix& postfix)
+{
+    if (postfix.program == u"v"_s)
+        return postfix.operands.front();
+    return u"velka_arith('%1', %2)"_s.arg(postfix.program, postfix.operands.join(u", "_s));
+}
+
+QString SqlBuilder::function(const Expr& expr)
 {
     const QString& name = expr.text;
     auto args = [&] {
         QStringList list;
         for (const ExprPtr& arg : expr.args)
-            list.append(expression(*arg, scope));
+            list.append(expression(*arg));
         return list;
     };
     auto needArgs = [&](int count) {
         if (int(expr.args.size()) != count)
-            throw EngineError(u"The %1 function requires %2 argument(s)."_s.arg(name).arg(count));
+            raise(Error::FunctionArguments, {name, count});
     };
     if (name == u"object_id"_s) {
         needArgs(1);
-        const ObjectName object = parseObjectName(constant(*expr.args.at(0)).toString());
-        QString schema;
-        try {
-            schema = m_context.schemaFor(object.database);
-        } catch (const EngineError&) {
-            return u"NULL"_s; // no such database: no such object
-        }
-        if (!object.owner.isEmpty() && !sameName(object.owner, u"dbo"_s))
+        const std::optional<ObjectRef> object = m_analysis.object(expr);
+        if (!object)
             return u"NULL"_s;
-        return u"(SELECT id FROM %1.velka_objects WHERE name = %2)"_s.arg(quoteIdentifier(schema),
-                                                                          bind(object.name));
+        return u"(SELECT id FROM %1.velka_objects WHERE name = %2)"_s.arg(quoteIdentifier(object->schema),
+                                                                          bind(object->name));
     }
     if (name == u"objectproperty"_s) {
         needArgs(2);
-        const QString id = expression(*expr.args.at(0), scope);
-        const QString property = asciiLower(constant(*expr.args.at(1)).toString());
+        const QString id = expression(*expr.args.at(0));
+        const QString property = asciiLower(m_analysis.constant(*expr.args.at(1)).toString());
         static const QList<std::pair<QString, QString>> kinds{
             {u"isusertable"_s, u"U"_s},   {u"istable"_s, u"U"_s},       {u"isprimarykey"_s, u"PK"_s},
             {u"isuniquecnst"_s, u"UQ"_s}, {u"isdefaultcnst"_s, u"D"_s}, {u"isview"_s, u"V"_s},
@@ -383,40 +328,40 @@ QString SqlBuilder::function(const Expr& expr, const Scope& scope)
         {"rtrim", "rtrim", 1, 1},
         {"isnull", "ifnull", 2, 2},
         {"coalesce", "coalesce", 2, 64},
-        {"abs", "abs", 1, 1},
+        {"abs", "velka_abs", 1, 1},
         {"round", "round", 2, 2},
         {"replace", "replace", 3, 3},
-        {"substring", "substr", 3, 3},
+        {"substring", "velka_substring", 3, 3},
         {"datalength", "length", 1, 1},
     };
     for (const Mapping& mapping : mappings) {
         if (name != QLatin1StringView(mapping.tsql))
             continue;
         if (int(expr.args.size()) < mapping.minArgs || int(expr.args.size()) > mapping.maxArgs)
-            throw EngineError(u"The %1 function requires %2 argument(s)."_s.arg(name).arg(mapping.minArgs));
+            raise(Error::FunctionArguments, {name, mapping.minArgs});
         if (expr.args.at(0)->kind == ExprKind::Star && name != u"count"_s)
-            throw EngineError(u"Incorrect syntax near '*'."_s);
+            raise(Error::SyntaxNear, {u"*"_s});
         QString distinct;
         if (expr.distinct) {
             static const QStringList aggregates{u"count"_s, u"max"_s, u"min"_s, u"sum"_s, u"avg"_s};
             if (!aggregates.contains(name))
-                throw EngineError(u"Incorrect syntax near the keyword 'DISTINCT'."_s);
+                raise(Error::SyntaxNearKeyword, {u"DISTINCT"_s});
             distinct = u"DISTINCT "_s;
         }
         return u"%1(%2%3)"_s.arg(QLatin1StringView(mapping.sqlite), distinct, args().join(u", "_s));
     }
     if (expr.distinct)
-        throw EngineError(u"Incorrect syntax near the keyword 'DISTINCT'."_s);
+        raise(Error::SyntaxNearKeyword, {u"DISTINCT"_s});
     if (name == u"len"_s) {
         needArgs(1);
         return u"length(rtrim(%1))"_s.arg(args().join(QString()));
     }
-    throw EngineError(u"'%1' is not a recognized function name."_s.arg(name));
+    raise(Error::NotAFunction, {name});
 }
 
 QString defaultSql(const Expr& expr, const TypeSpec* type)
 {
-    if (type && type->name == u"datetime"_s &&
+    if (type && type->type == DataType::DateTime &&
         (expr.kind == ExprKind::String || expr.kind == ExprKind::Number))
         return quotedText(toDateTime(expr.kind == ExprKind::String ? expr.value
                                      : expr.text.contains(u'.')    ? QVariant(expr.text.toDouble())
@@ -434,13 +379,14 @@ QString defaultSql(const Expr& expr, const TypeSpec* type)
             return expr.text + defaultSql(*expr.args.at(0));
         break;
     case ExprKind::Function:
+        // On the server's clock of three hundredths of a second, as getdate() in a statement.
         if (expr.text == u"getdate"_s && expr.args.empty())
-            return u"strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')"_s;
+            return asDateTime(u"strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')"_s);
         break;
     default:
         break;
     }
-    throw EngineError(u"The default of a column must be a constant or getdate()."_s);
+    raise(Error::DefaultNotConstant);
 }
 
 } // namespace engine::tsql

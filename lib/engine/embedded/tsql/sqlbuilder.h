@@ -2,8 +2,8 @@
 
 #include "engine/embedded/servercontext.h"
 #include "engine/embedded/sqlite.h"
+#include "engine/embedded/tsql/analysis.h"
 #include "engine/embedded/tsql/ast.h"
-#include "engine/embedded/tsql/resolver.h"
 
 #include <QList>
 #include <QString>
@@ -13,12 +13,12 @@
 namespace engine::tsql {
 
 // Writes the SQLite text of a statement's parts, with the values it binds kept beside it. What the names
-// denote it asks the resolver.
+// denote and what type each expression has it reads from the statement's analysis, made before.
 class SqlBuilder
 {
 public:
-    SqlBuilder(embedded::ServerContext& context, const QVariantHash& params)
-        : m_context(context), m_params(params), m_names(context)
+    SqlBuilder(embedded::ServerContext& context, const Analysis& analysis)
+        : m_context(context), m_analysis(analysis)
     {}
 
     const QList<QVariant>& values() const { return m_values; }
@@ -26,28 +26,34 @@ public:
     // A placeholder for value.
     QString bind(const QVariant& value);
 
-    Source table(const ObjectName& name) { return m_names.table(name); }
     // into: the types of the columns an INSERT fills from it, to convert each item to.
-    QString select(const SelectStatement& select, const Scope* outer, const QList<TypeSpec>* into = nullptr);
-    QString expression(const Expr& expr, const Scope& scope);
-    // A value known before the statement runs: a literal or a parameter.
-    QVariant constant(const Expr& expr);
-    QVariant parameter(const QString& name) const;
-    // Whether expr is of type datetime: a datetime column, getdate(), or a function passing one on. A
-    // parameter is not: compared with a datetime it is converted like text, so a QDateTime lands on the
-    // server's ticks.
-    bool isDateTime(const Expr& expr, const Scope& scope);
+    QString select(const SelectStatement& select, const QList<TypeSpec>* into = nullptr);
+    // An expression as a value: char(n) columns padded, bit as 0 or 1.
+    QString expression(const Expr& expr);
     // What a value stored into a column of that type is converted with, as the server converts it.
     static QString stored(const TypeSpec& type, const QString& sql);
 
 private:
+    // An operand of a comparison: a column as it is stored, so that its index serves and trailing blanks of
+    // char(n) do not count, as on the server.
+    QString operand(const Expr& expr);
+    // Whether expr is of type datetime. A parameter is not: compared with a datetime it is converted like
+    // text, so a QDateTime lands on the server's ticks.
+    bool isDateTime(const Expr& expr) const { return m_analysis.type(expr) == DataType::DateTime; }
     QString readColumn(const Source& source, const QString& column);
-    QString function(const Expr& expr, const Scope& scope);
-    QString arithmetic(const Expr& expr, const Scope& scope);
+    QString function(const Expr& expr);
+    QString arithmetic(const Expr& expr);
+    // Arithmetic for velka_arith: v takes the next operand, + - * / % the two last values, n negates.
+    struct Postfix
+    {
+        QString program;
+        QStringList operands;
+    };
+    Postfix postfix(const Expr& expr);
+    static QString call(const Postfix& postfix);
 
     embedded::ServerContext& m_context;
-    const QVariantHash& m_params;
-    NameResolver m_names;
+    const Analysis& m_analysis;
     QList<QVariant> m_values;
 };
 

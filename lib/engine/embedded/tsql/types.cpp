@@ -1,6 +1,7 @@
 #include "engine/embedded/tsql/types.h"
 
 #include "engine/embedded/sqlite.h"
+#include "engine/embedded/tsql/errors.h"
 #include "engine/engineerror.h"
 #include "engine/names.h"
 
@@ -8,8 +9,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -30,13 +33,12 @@ const QDate& dayZero()
 
 [[noreturn]] void outOfRange()
 {
-    throw EngineError(u"The conversion of a varchar data type to a datetime data type resulted in an "
-                      "out-of-range value."_s);
+    raise(Error::DateOutOfRange);
 }
 
 [[noreturn]] void notADate()
 {
-    throw EngineError(u"Conversion failed when converting date and/or time from character string."_s);
+    raise(Error::DateFromText);
 }
 
 // A day and a count of ticks since its midnight, in the canonical text.
@@ -51,7 +53,7 @@ QString dateTimeText(const QDate& date, qint64 ticks)
     }
     const QDate day = date.addDays(days);
     if (!day.isValid() || day.year() < 1753 || day.year() > 9999)
-        throw EngineError(u"Arithmetic overflow error converting expression to data type datetime."_s);
+        raise(Error::ArithmeticOverflow, {u"datetime"_s});
     const qint64 seconds = ticks / ticksPerSecond;
     const qint64 milliseconds = ((ticks % ticksPerSecond) * 10 + 1) / 3;
     return u"%1T%2:%3:%4.%5"_s.arg(day.toString(u"yyyy-MM-dd"_s))
@@ -87,7 +89,7 @@ QString dateTimeFromText(const QString& input)
     const QString text = input.trimmed();
     if (text.isEmpty())
         return dateTimeText(dayZero(), 0);
-    static const QString time = u"(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:[.:](\\d{1,9}))?)?\\s*(?:(AM|PM))?"_s;
+    static const QString time = u"(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:[.:](\\d{1,3}))?)?\\s*(?:(AM|PM))?"_s;
     static const QRegularExpression separated(
         u"^(\\d{4})([-/.])(\\d{1,2})\\2(\\d{1,2})(?:(?:\\s+|T)%1)?$"_s.arg(time),
         QRegularExpression::CaseInsensitiveOption);
@@ -238,15 +240,14 @@ QVariant asNumberLike(const QVariant& text, const QVariant& other)
     if (other.typeId() == QMetaType::LongLong) {
         qint64 number = 0;
         if (!wholeNumber(value, &number) || number < intLow || number > intHigh)
-            throw EngineError(
-                u"Conversion failed when converting the varchar value '%1' to data type int."_s.arg(value));
+            raise(Error::ConvertVarchar, {value, u"int"_s});
         return QVariant(qlonglong(number));
     }
     bool ok = false;
     const QString trimmed = value.trimmed();
     const double number = trimmed.isEmpty() ? 0.0 : trimmed.toDouble(&ok);
     if (!ok && !trimmed.isEmpty())
-        throw EngineError(u"Error converting data type varchar to float."_s);
+        raise(Error::ConvertType, {u"float"_s});
     return QVariant(number);
 }
 
@@ -269,7 +270,7 @@ QVariant integerArithmetic(Operator op, qint64 a, qint64 b)
     case Operator::Divide:
     case Operator::Modulo:
         if (b == 0)
-            throw EngineError(u"Divide by zero error encountered."_s);
+            raise(Error::DivideByZero);
         if (b == -1 && a == std::numeric_limits<qint64>::min())
             overflow = true;
         else
@@ -277,8 +278,7 @@ QVariant integerArithmetic(Operator op, qint64 a, qint64 b)
         break;
     }
     if (overflow || (asInt && (value < intLow || value > intHigh)))
-        throw EngineError(u"Arithmetic overflow error converting expression to data type %1."_s.arg(
-            asInt ? u"int"_s : u"numeric"_s));
+        raise(Error::ArithmeticOverflow, {asInt ? u"int"_s : u"numeric"_s});
     return QVariant(qlonglong(value));
 }
 
@@ -301,8 +301,7 @@ QVariant arithmetic(Operator op, QVariant a, QVariant b)
                    : v.typeId() == QMetaType::LongLong   ? u"int"_s
                                                          : u"float"_s;
         };
-        throw EngineError(u"The data types %1 and %2 are incompatible in the %3 operator."_s.arg(
-            typeOf(a), typeOf(b), QLatin1StringView(operatorWord(op))));
+        raise(Error::IncompatibleOperands, {typeOf(a), typeOf(b), operatorWord(op)});
     }
     if (aText)
         a = asNumberLike(a, b);
@@ -323,30 +322,48 @@ QVariant arithmetic(Operator op, QVariant a, QVariant b)
     case Operator::Divide:
     case Operator::Modulo:
         if (y == 0.0)
-            throw EngineError(u"Divide by zero error encountered."_s);
+            raise(Error::DivideByZero);
         return QVariant(op == Operator::Divide ? x / y : std::fmod(x, y));
     }
     return {};
 }
 
-// velka_arith('OPS', a, b, c, ...): ((a OPS[0] b) OPS[1] c) ..., one operator character per operand after the
-// first.
+// velka_arith('PROGRAM', a, b, ...): PROGRAM in postfix order, v taking the next operand, + - * / % the two
+// last values, n negating the last.
 void arithmeticFunction(sqlite3_context* context, int count, sqlite3_value** values)
 {
     guarded(context, [&] {
-        const QString operators = argument(values[0]).toString();
-        if (count < 2 || operators.size() != count - 2)
-            throw EngineError(u"velka_arith: operators do not match the operands."_s);
-        QVariant result = argument(values[1]);
-        for (int i = 2; i < count; ++i) {
-            const Operator op = operators.at(i - 2) == u'+'   ? Operator::Add
-                                : operators.at(i - 2) == u'-' ? Operator::Subtract
-                                : operators.at(i - 2) == u'*' ? Operator::Multiply
-                                : operators.at(i - 2) == u'/' ? Operator::Divide
-                                                              : Operator::Modulo;
-            result = arithmetic(op, result, argument(values[i]));
+        const QString program = argument(values[0]).toString();
+        std::vector<QVariant> stack;
+        int next = 1;
+        auto pop = [&] {
+            if (stack.empty())
+                throw EngineError(u"velka_arith: the program does not match the operands."_s);
+            QVariant value = std::move(stack.back());
+            stack.pop_back();
+            return value;
+        };
+        for (const QChar step : program) {
+            if (step == u'v') {
+                if (next >= count)
+                    throw EngineError(u"velka_arith: the program does not match the operands."_s);
+                stack.push_back(argument(values[next++]));
+            } else if (step == u'n') {
+                stack.push_back(arithmetic(Operator::Subtract, QVariant(qlonglong(0)), pop()));
+            } else {
+                const QVariant right = pop();
+                const QVariant left = pop();
+                const Operator op = step == u'+'   ? Operator::Add
+                                    : step == u'-' ? Operator::Subtract
+                                    : step == u'*' ? Operator::Multiply
+                                    : step == u'/' ? Operator::Divide
+                                                   : Operator::Modulo;
+                stack.push_back(arithmetic(op, left, right));
+            }
         }
-        return result;
+        if (stack.size() != 1 || next != count)
+            throw EngineError(u"velka_arith: the program does not match the operands."_s);
+        return stack.front();
     });
 }
 
@@ -363,82 +380,149 @@ void integerFunction(sqlite3_context* context, int, sqlite3_value** values)
     });
 }
 
+// velka_substring(x, start, length) as the server counts: characters start to start + length - 1 of x, those
+// before the first left out (start 0 or below gives fewer); a negative length is refused.
+void substringFunction(sqlite3_context* context, int, sqlite3_value** values)
+{
+    guarded(context, [&]() -> QVariant {
+        const QVariant value = argument(values[0]);
+        const QVariant startValue = argument(values[1]);
+        const QVariant lengthValue = argument(values[2]);
+        if (value.isNull() || startValue.isNull() || lengthValue.isNull())
+            return {};
+        const qint64 length = lengthValue.toLongLong();
+        if (length < 0)
+            raise(Error::SubstringLength);
+        const qint64 start = startValue.toLongLong();
+        const qint64 size =
+            value.typeId() == QMetaType::QByteArray ? value.toByteArray().size() : value.toString().size();
+        const qint64 from = std::clamp<qint64>(start, 1, size + 1);
+        const qint64 to = std::clamp<qint64>(start > std::numeric_limits<qint64>::max() - length
+                                                 ? std::numeric_limits<qint64>::max()
+                                                 : start + length,
+                                             1, size + 1);
+        if (value.typeId() == QMetaType::QByteArray)
+            return QVariant(value.toByteArray().mid(from - 1, std::max<qint64>(0, to - from)));
+        return QVariant(value.toString().mid(from - 1, std::max<qint64>(0, to - from)));
+    });
+}
+
+// velka_abs(x): abs(-2147483648) overflows int, as on the server.
+void absFunction(sqlite3_context* context, int, sqlite3_value** values)
+{
+    guarded(context, [&]() -> QVariant {
+        const QVariant value = argument(values[0]);
+        if (value.typeId() == QMetaType::LongLong) {
+            const qint64 number = value.toLongLong();
+            const bool asInt = number >= intLow && number <= intHigh;
+            if (number == std::numeric_limits<qint64>::min() || (asInt && -number > intHigh))
+                raise(Error::ArithmeticOverflow, {asInt ? u"int"_s : u"numeric"_s});
+            return QVariant(qlonglong(number < 0 ? -number : number));
+        }
+        if (value.typeId() == QMetaType::Double)
+            return QVariant(std::abs(value.toDouble()));
+        if (value.typeId() == QMetaType::QString)
+            return QVariant(std::abs(asNumberLike(value, QVariant(0.0)).toDouble()));
+        return value;
+    });
+}
+
 } // namespace
 
-std::optional<QString> typeName(const QString& declared)
+namespace {
+
+const std::pair<const char*, DataType> typeNames[] = {
+    {"varchar", DataType::VarChar},   {"char", DataType::Char},       {"text", DataType::Text},
+    {"image", DataType::Image},       {"bit", DataType::Bit},         {"tinyint", DataType::TinyInt},
+    {"smallint", DataType::SmallInt}, {"int", DataType::Int},         {"float", DataType::Float},
+    {"datetime", DataType::DateTime}, {"numeric", DataType::Numeric}, {"varbinary", DataType::VarBinary},
+};
+
+} // namespace
+
+std::optional<DataType> typeNamed(const QString& declared)
 {
     const QString name = asciiLower(declared);
     if (name == u"integer"_s)
-        return u"int"_s;
+        return DataType::Int;
     if (name == u"decimal"_s)
-        return u"numeric"_s;
-    static const QStringList known{u"varchar"_s, u"char"_s,     u"text"_s,     u"image"_s,
-                                   u"bit"_s,     u"tinyint"_s,  u"smallint"_s, u"int"_s,
-                                   u"float"_s,   u"datetime"_s, u"numeric"_s};
-    if (known.contains(name))
-        return name;
+        return DataType::Numeric;
+    for (const auto& [spelling, type] : typeNames) {
+        if (name == QLatin1StringView(spelling) && type != DataType::VarBinary)
+            return type;
+    }
     return std::nullopt;
+}
+
+QString typeName(DataType type)
+{
+    for (const auto& [spelling, known] : typeNames) {
+        if (known == type)
+            return QString::fromLatin1(spelling);
+    }
+    return QString();
 }
 
 std::optional<TypeSpec> declaredType(const QString& declared, int first, int second)
 {
-    const std::optional<QString> known = typeName(declared);
+    const std::optional<DataType> known = typeNamed(declared);
     if (!known)
-        throw EngineError(u"Column, parameter, or variable #1: Cannot find data type %1."_s.arg(declared));
+        raise(Error::TypeNotFound, {1, declared});
     TypeSpec type;
-    type.name = *known;
-    const bool text = type.name == u"varchar"_s || type.name == u"char"_s;
+    type.type = *known;
+    const bool text = type.type == DataType::VarChar || type.type == DataType::Char;
     if (first >= 0) {
         if (text) {
             if (first < 1 || first > 8000 || second >= 0)
-                throw EngineError(
-                    u"The size (%1) given to the type '%2' exceeds the maximum allowed (8000)."_s.arg(first)
-                        .arg(type.name));
+                raise(Error::SizeTooLarge, {first, typeName(type.type)});
             type.length = first;
-        } else if (type.name == u"numeric"_s) {
+        } else if (type.type == DataType::Numeric) {
             if (first < 1 || first > 38 || second > first)
-                throw EngineError(u"The scale must be less than or equal to the precision."_s);
+                raise(Error::ScaleOverPrecision);
             type.precision = first;
             type.scale = second < 0 ? 0 : second;
-        } else if (type.name != u"float"_s) { // float(n) is taken and kept as float
+        } else if (type.type != DataType::Float) { // float(n) is taken and kept as float
             return std::nullopt;
         }
     }
     if (text && type.length < 0)
         type.length = 1;
-    if (type.name == u"numeric"_s && type.precision < 0) {
+    if (type.type == DataType::Numeric && type.precision < 0) {
         type.precision = 18;
         type.scale = 0;
     }
     return type;
 }
 
-bool isTextType(const QString& name)
+bool isTextType(DataType type)
 {
-    return name == u"varchar"_s || name == u"char"_s || name == u"text"_s;
+    return type == DataType::VarChar || type == DataType::Char || type == DataType::Text;
 }
 
-const IntegerRange* integerRange(const QString& name)
+const IntegerRange* integerRange(DataType type)
 {
-    static const IntegerRange ranges[] = {
-        {"tinyint", 0, 255},
-        {"smallint", -32768, 32767},
-        {"int", intLow, intHigh},
-    };
-    for (const IntegerRange& range : ranges) {
-        if (name == QLatin1StringView(range.type))
-            return &range;
+    static const IntegerRange tinyint{"tinyint", 0, 255};
+    static const IntegerRange smallint{"smallint", -32768, 32767};
+    static const IntegerRange integer{"int", intLow, intHigh};
+    switch (type) {
+    case DataType::TinyInt:
+        return &tinyint;
+    case DataType::SmallInt:
+        return &smallint;
+    case DataType::Int:
+        return &integer;
+    default:
+        return nullptr;
     }
-    return nullptr;
 }
 
 QString typeText(const TypeSpec& type)
 {
     if (type.length > 0)
-        return u"%1(%2)"_s.arg(type.name).arg(type.length);
-    if (type.name == u"numeric"_s)
+        return typeName(type.type) + u'(' + QString::number(type.length) + u')';
+    if (type.type == DataType::Numeric)
         return u"numeric(%1,%2)"_s.arg(type.precision).arg(type.scale);
-    return type.name;
+    return typeName(type.type);
 }
 
 TypeSpec parseDeclaredType(const QString& declared)
@@ -456,7 +540,18 @@ TypeSpec parseDeclaredType(const QString& declared)
             type.length = numbers.value(0).trimmed().toInt();
         }
     }
-    type.name = typeName(text).value_or(text);
+    if (const std::optional<DataType> known = typeNamed(text)) {
+        type.type = *known;
+    } else {
+        const QString upper = text.toUpper();
+        type.type = upper.contains(u"INT"_s) ? DataType::Int
+                    : upper.contains(u"CHAR"_s) || upper.contains(u"CLOB"_s) || upper.contains(u"TEXT"_s)
+                        ? DataType::Text
+                    : upper.isEmpty() || upper.contains(u"BLOB"_s) ? DataType::Image
+                    : upper.contains(u"REAL"_s) || upper.contains(u"FLOA"_s) || upper.contains(u"DOUB"_s)
+                        ? DataType::Float
+                        : DataType::Numeric;
+    }
     return type;
 }
 
@@ -491,11 +586,11 @@ QVariant toDateTime(const QVariant& value)
     case QMetaType::Float: {
         const double days = value.toDouble();
         if (!std::isfinite(days) || std::abs(days) > 1e7)
-            throw EngineError(u"Arithmetic overflow error converting expression to data type datetime."_s);
+            raise(Error::ArithmeticOverflow, {u"datetime"_s});
         return dateTimeText(dayZero(), std::llround(days * double(ticksPerDay)));
     }
     case QMetaType::QByteArray:
-        throw EngineError(u"Implicit conversion from data type varbinary to datetime is not allowed."_s);
+        raise(Error::ImplicitConversion, {u"varbinary"_s, u"datetime"_s});
     default:
         return dateTimeFromText(value.toString());
     }
@@ -517,9 +612,7 @@ QVariant toInteger(const QVariant& value, const QString& type)
     case QMetaType::QString: {
         qint64 number = 0;
         if (!wholeNumber(value.toString(), &number))
-            throw EngineError(
-                u"Conversion failed when converting the varchar value '%1' to data type %2."_s.arg(
-                    value.toString(), type));
+            raise(Error::ConvertVarchar, {value.toString(), type});
         return QVariant(qlonglong(number));
     }
     default:
@@ -529,7 +622,7 @@ QVariant toInteger(const QVariant& value, const QString& type)
 
 QVariant storedValue(const TypeSpec& type, const QVariant& value)
 {
-    if (type.name == u"datetime"_s)
+    if (type.type == DataType::DateTime)
         return toDateTime(value);
     return value;
 }
@@ -544,9 +637,9 @@ void registerFunctions(embedded::SqliteDb& db)
         void (*call)(sqlite3_context*, int, sqlite3_value**);
     };
     static const Function functions[] = {
-        {"velka_datetime", 1, dateTimeFunction},
-        {"velka_int", 2, integerFunction},
-        {"velka_arith", -1, arithmeticFunction},
+        {"velka_datetime", 1, dateTimeFunction}, {"velka_int", 2, integerFunction},
+        {"velka_arith", -1, arithmeticFunction}, {"velka_substring", 3, substringFunction},
+        {"velka_abs", 1, absFunction},
     };
     for (const Function& function : functions) {
         if (sqlite3_create_function_v2(db.handle(), function.name, function.arguments, flags, nullptr,

@@ -19,8 +19,10 @@ namespace engine::tsql {
 
 // The type a name declares, aliases resolved (integer is int, decimal is numeric); nullopt for an unknown
 // one.
-std::optional<QString> typeName(const QString& declared);
-bool isTextType(const QString& name);
+std::optional<DataType> typeNamed(const QString& declared);
+// The server's name of a type, in lower case: "varchar", "datetime"; empty for Unknown and Null.
+QString typeName(DataType type);
+bool isTextType(DataType type);
 // A column's type as declared, with its length or precision and scale (first, second; -1 where not
 // written), lengths and precisions checked and defaulted as the server does. nullopt when the type takes no
 // such numbers (a syntax error); throws the server's text for an unknown type or a number out of range.
@@ -33,11 +35,12 @@ struct IntegerRange
     qint64 high;
 };
 // tinyint, smallint, int; nullptr for any other type.
-const IntegerRange* integerRange(const QString& name);
+const IntegerRange* integerRange(DataType type);
 
 // As SQLite declares the column: "varchar(10)", "numeric(5,1)", "int".
 QString typeText(const TypeSpec& type);
-// The reverse of typeText, for tables made before the catalogue existed.
+// The reverse of typeText, also for tables made before the catalogue existed: a type SQLite's own would be is
+// taken by SQLite's rules of affinity (INTEGER is int, REAL float, BLOB image, TEXT text).
 TypeSpec parseDeclaredType(const QString& declared);
 
 // datetime is kept as text in one form, "yyyy-MM-ddTHH:mm:ss.zzz", so that text order is time order. Its
@@ -56,7 +59,8 @@ QVariant toInteger(const QVariant& value, const QString& type);
 QVariant storedValue(const TypeSpec& type, const QVariant& value);
 
 // Makes the conversions and the server's arithmetic known to SQLite on db:
-// velka_datetime(x), velka_int(x), velka_arith('OPS', a, b, ...) folding + - * / % left to right.
+// velka_datetime(x), velka_int(x), velka_arith('PROGRAM', a, b, ...) of + - * / % and negation in postfix
+// order, velka_substring(x, start, length), velka_abs(x).
 void registerFunctions(embedded::SqliteDb& db);
 
 } // namespace engine::tsql
