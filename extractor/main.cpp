@@ -70,6 +70,12 @@ void fail(Run& run, const std::string& message)
     std::exit(run.errors == 0 ? 0 : 1);
 }
 
+// A file or folder of the staging folder that cannot be written, as against an archive that cannot be read.
+struct WriteFailure
+{
+    int error;
+};
+
 void writeAll(int fd, std::string_view data)
 {
     while (!data.empty()) {
@@ -77,7 +83,7 @@ void writeAll(int fd, std::string_view data)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw std::system_error(errno, std::generic_category());
+            throw WriteFailure{errno};
         data.remove_prefix(static_cast<std::size_t>(n));
     }
 }
@@ -99,12 +105,22 @@ public:
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) != 0 && errno != EINTR)
-            throw std::system_error(errno, std::generic_category());
+            throw WriteFailure{errno};
     }
 
 private:
     int m_fd;
 };
+
+// Runs a step of the staging folder, its failure a write failure.
+template <typename Step> void staged(const Step& step)
+{
+    try {
+        step();
+    } catch (const std::system_error& e) {
+        throw WriteFailure{e.code().value()};
+    }
+}
 
 struct Checked
 {
@@ -128,37 +144,58 @@ Checked checkFiles(const Listing& listing, const Plan& plan, Decoder& decoder, S
         try {
             if (entry.kind == Kind::Folder) {
                 if (staging && !checked.writeFailed)
-                    staging->makeFolder(path);
+                    staged([&] { staging->makeFolder(path); });
             } else if (entry.cut) {
                 verdict = text::entryCut; // the last entry read: the listing stops inside its data
             } else {
-                const bool writing = staging && !checked.writeFailed;
+                // A file that cannot be written is still read to its end: the decoder's next file starts
+                // there.
+                int writeError = 0;
                 std::optional<FileCloser> out;
                 int fd = -1;
-                if (writing) {
-                    fd = staging->createFile(path);
-                    out.emplace(fd);
+                if (staging && !checked.writeFailed) {
+                    try {
+                        fd = staging->createFile(path);
+                        out.emplace(fd);
+                    } catch (const std::system_error& e) {
+                        writeError = e.code().value();
+                    }
                 }
                 std::uint32_t crc = 0;
                 const std::uint64_t size = decoder.read(entry, [&](std::string_view piece) {
                     crc = unrar::crc32(piece, crc);
-                    if (fd >= 0)
+                    if (fd < 0)
+                        return;
+                    try {
                         writeAll(fd, piece);
+                    } catch (const WriteFailure& e) {
+                        writeError = e.error;
+                        fd = -1;
+                    }
                 });
                 if (fd >= 0 && entry.modified) {
                     const timespec times[2] = {{*entry.modified, 0}, {*entry.modified, 0}};
                     ::futimens(fd, times); // a time the file system cannot hold leaves the time of writing
                 }
-                if (out)
-                    out->close();
+                if (out) {
+                    try {
+                        out->close();
+                    } catch (const WriteFailure& e) {
+                        writeError = writeError ? writeError : e.error;
+                    }
+                }
+                if (writeError)
+                    throw WriteFailure{writeError};
                 if (size != entry.size)
                     verdict = text::sizeMismatch(entry.size, size);
                 else if (crc != entry.crc)
                     verdict = text::crcMismatch;
             }
+        } catch (const WriteFailure& e) {
+            verdict = text::notWritten + platform::systemMessage(e.error);
+            checked.writeFailed = true;
         } catch (const std::system_error& e) {
-            verdict = text::notWritten + platform::systemMessage(e.code().value());
-            checked.writeFailed = checked.writeFailed || staging != nullptr;
+            verdict = text::entryUnreadable + platform::systemMessage(e.code().value());
         }
         if (verdict.empty()) {
             say(name + "  " + text::success);

@@ -52,6 +52,7 @@ inline std::string sizeMismatch(unsigned long long declared, unsigned long long 
 }
 inline const std::string entryCut = "okunamadı (arşivin sonu kesik)";
 inline const std::string notWritten = "yazılamadı: ";
+inline const std::string entryUnreadable = "okunamadı: ";
 
 // The target folder.
 inline const std::string targetFolder = "hedef klasör oluşturulamadı: ";
