@@ -292,7 +292,7 @@ void process(Run& run, int archive, const Listing& listing, bool extracting)
             folders.insert(path.substr(0, slash));
     }
     try {
-        staging->sync();
+        staging->sync(files);
     } catch (const std::system_error& e) {
         fail(run, text::notSynced + platform::systemMessage(e.code().value()));
         say(text::writeFailed + run.archive);

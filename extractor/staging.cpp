@@ -80,9 +80,28 @@ int Staging::createFile(const std::string& path)
     return fd;
 }
 
-void Staging::sync() const
+namespace {
+
+// An fsync costs a journal commit (about 3 ms on the development machine: 64 s for 20 000 tiny files), the
+// file system's one sync about 1 s whatever it holds, other programs' unwritten data included: each file on
+// its own up to this many files, the file system's sync beyond.
+constexpr std::size_t fewFiles = 256;
+
+void syncPath(const std::string& path, int flags)
 {
-    const int fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | flags);
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category());
+    const int result = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (result != 0)
+        throw std::system_error(error, std::generic_category());
+}
+
+void syncFileSystem(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         throw std::system_error(errno, std::generic_category());
     const int result = ::syncfs(fd);
@@ -90,6 +109,33 @@ void Staging::sync() const
     ::close(fd);
     if (result != 0)
         throw std::system_error(error, std::generic_category());
+}
+
+} // namespace
+
+void Staging::sync(const std::vector<std::string>& files) const
+{
+    if (files.size() > fewFiles) {
+        syncFileSystem(m_path);
+        return;
+    }
+    for (const std::string& file : files)
+        syncPath(m_path + "/" + file, 0);
+}
+
+void Staging::syncPlaced(const std::vector<std::string>& files, const std::vector<std::string>& made) const
+{
+    if (files.size() > fewFiles) {
+        syncFileSystem(m_folder);
+        return;
+    }
+    std::set<std::string> folders;
+    for (const std::string& file : files)
+        folders.insert(parentOf(m_folder + "/" + file));
+    for (const std::string& folder : made)
+        folders.insert(parentOf(folder));
+    for (const std::string& folder : folders)
+        syncPath(folder, O_DIRECTORY);
 }
 
 std::string Staging::place(const std::vector<std::string>& files, const std::vector<std::string>& folders)
@@ -140,7 +186,7 @@ std::string Staging::place(const std::vector<std::string>& files, const std::vec
     }
     if (failure.empty()) {
         try {
-            sync();
+            syncPlaced(files, made);
             return {};
         } catch (const std::system_error& e) {
             failure = text::notSynced + platform::systemMessage(e.code().value());
@@ -156,7 +202,7 @@ std::string Staging::place(const std::vector<std::string>& files, const std::vec
     for (auto it = made.rbegin(); it != made.rend(); ++it)
         ::rmdir(it->c_str());
     try {
-        sync();
+        syncPlaced(files, made);
     } catch (const std::system_error&) {
         // Nothing more can be done: the message below already says the files were not placed.
     }

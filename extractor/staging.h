@@ -26,9 +26,8 @@ public:
     int createFile(const std::string& path);
     // Makes the folder `path` below the staging folder and its parents, each once. Throws std::system_error.
     void makeFolder(const std::string& path);
-    // Puts everything written so far on disk: the file system's one sync instead of one per file and folder.
-    // Throws std::system_error.
-    void sync() const;
+    // Puts the staged files on disk before any of them replaces an installed one. Throws std::system_error.
+    void sync(const std::vector<std::string>& files) const;
 
     // Moves every staged file over its place below the target folder, making the folders it needs. Either
     // all of them are in place, or (when one cannot be) every one placed before it is put back and every
@@ -36,6 +35,9 @@ public:
     std::string place(const std::vector<std::string>& files, const std::vector<std::string>& folders);
 
 private:
+    // After the renames: the folders whose entries changed, each once, or the whole file system.
+    void syncPlaced(const std::vector<std::string>& files, const std::vector<std::string>& made) const;
+
     std::string m_folder;
     std::string m_path;
     std::set<std::string> m_made;
