@@ -74,30 +74,14 @@ Decoder::~Decoder()
 
 std::uint64_t Decoder::read(const Entry& entry, const std::function<void(std::string_view)>& sink)
 {
+    const bool fromArchive = m_child <= 0;
+    std::uint64_t at = entry.offset;
+    std::uint64_t left = fromArchive ? entry.packedSize : entry.size;
     std::uint64_t total = 0;
-    if (m_child <= 0) {
-        std::uint64_t at = entry.offset;
-        std::uint64_t left = entry.packedSize;
-        while (left > 0) {
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, m_buffer.size()));
-            const ssize_t n = ::pread(m_archive, m_buffer.data(), want, static_cast<off_t>(at));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw std::system_error(errno, std::generic_category());
-            if (n == 0)
-                break;
-            sink(std::string_view(m_buffer.data(), static_cast<std::size_t>(n)));
-            at += static_cast<std::uint64_t>(n);
-            left -= static_cast<std::uint64_t>(n);
-            total += static_cast<std::uint64_t>(n);
-        }
-        return total;
-    }
-    std::uint64_t left = entry.size;
     while (left > 0) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, m_buffer.size()));
-        const ssize_t n = ::read(m_pipe, m_buffer.data(), want);
+        const ssize_t n = fromArchive ? ::pread(m_archive, m_buffer.data(), want, static_cast<off_t>(at))
+                                      : ::read(m_pipe, m_buffer.data(), want);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -105,6 +89,7 @@ std::uint64_t Decoder::read(const Entry& entry, const std::function<void(std::st
         if (n == 0)
             break;
         sink(std::string_view(m_buffer.data(), static_cast<std::size_t>(n)));
+        at += static_cast<std::uint64_t>(n);
         left -= static_cast<std::uint64_t>(n);
         total += static_cast<std::uint64_t>(n);
     }
