@@ -150,10 +150,16 @@ struct Outcome
     QString shown() const { return lines.join(u'\n'); }
 };
 
-Outcome runProgram(const QString& program, const QStringList& arguments, const QString& folder)
+Outcome runProgram(const QString& program, const QStringList& arguments, const QString& folder,
+                   const QString& searchPath = QString())
 {
     QProcess process;
     process.setWorkingDirectory(folder);
+    if (!searchPath.isNull()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"PATH"_s, searchPath);
+        process.setProcessEnvironment(environment);
+    }
     process.start(program, arguments);
     Outcome outcome;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
@@ -195,9 +201,12 @@ private slots:
     void namesAreNormalisedOnBothRoads();
     void aBlockedFileLeavesTheFolderAsItWas_data();
     void aBlockedFileLeavesTheFolderAsItWas();
+    void onlyCompressedFilesNeedTheDecoder_data();
+    void onlyCompressedFilesNeedTheDecoder();
 
 private:
-    Outcome extract(const QString& command, const QByteArray& archive, const QString& folder);
+    Outcome extract(const QString& command, const QByteArray& archive, const QString& folder,
+                    const QString& searchPath = QString());
     Files unarFiles(const QByteArray& archive);
 
     std::optional<QTemporaryDir> m_dir;
@@ -210,13 +219,13 @@ void TestExtractor::init()
     QVERIFY2(!QStandardPaths::findExecutable(u"unar"_s).isEmpty(), "unar is needed (package unar)");
 }
 
-Outcome TestExtractor::extract(const QString& command, const QByteArray& archive, const QString& folder)
+Outcome TestExtractor::extract(const QString& command, const QByteArray& archive, const QString& folder,
+                               const QString& searchPath)
 {
-    const QString path = m_dir->filePath(u"TEMP/modul.tmp"_s);
     QDir().mkpath(m_dir->filePath(u"TEMP"_s));
-    writeFile(path, archive);
+    writeFile(m_dir->filePath(u"TEMP/modul.tmp"_s), archive);
     return runProgram(QStringLiteral(VELKA_EXTRACTOR), {command, u"-y"_s, u"TEMP/modul.tmp"_s, folder},
-                      m_dir->path());
+                      m_dir->path(), searchPath);
 }
 
 // What unar itself writes from the archive: the contents a good extraction must give.
@@ -429,6 +438,41 @@ void TestExtractor::aBlockedFileLeavesTheFolderAsItWas()
     QVERIFY2(outcome.lines.contains(line), qPrintable(outcome.shown()));
     QVERIFY2(outcome.lines.last().endsWith(u" hata"_s), qPrintable(outcome.shown()));
     QCOMPARE(filesBelow(target), expected);
+}
+
+void TestExtractor::onlyCompressedFilesNeedTheDecoder_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<bool>("good");
+    for (const QString& command : {u"t"_s, u"x"_s}) {
+        QTest::addRow("%s: stored files are read without unar", qPrintable(command))
+            << command << bytes(moduleEntries()) << true;
+        QTest::addRow("%s: RAR 5 stored files are read without unar", qPrintable(command))
+            << command << fixture(u"test_read_format_rar5_stored.rar"_s) << true;
+        QTest::addRow("%s: compressed files without unar fail with the reason", qPrintable(command))
+            << command << fixture(u"test_read_format_rar5_compressed.rar"_s) << false;
+    }
+}
+
+// A site without unar still installs stored modules; a compressed one fails, saying why, and places nothing.
+void TestExtractor::onlyCompressedFilesNeedTheDecoder()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, archive);
+    QFETCH(bool, good);
+    const QString empty = m_dir->filePath(u"no programs"_s);
+    QVERIFY(QDir().mkpath(empty));
+    const Outcome outcome = extract(command, archive, command == u"x"_s ? u"module"_s : QString(), empty);
+    QCOMPARE(outcome.exitCode, good ? 0 : 1);
+    if (!good) {
+        QVERIFY2(
+            outcome.lines.contains(u"HATA: arşiv çözücüsü (unar) başlatılamadı: Böyle bir dosya ya da klasör "
+                                   "yok"_s) ||
+                outcome.lines.filter(u"HATA: arşiv çözücüsü (unar) başlatılamadı: "_s).size() == 1,
+            qPrintable(outcome.shown()));
+        QVERIFY(filesBelow(m_dir->filePath(u"module"_s)).isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExtractor)
