@@ -15,6 +15,12 @@
 
 #include <optional>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -183,6 +189,44 @@ std::vector<rar::Entry> moduleEntries()
             {.name = "sub\\data.bin", .data = large},
             {.name = "z.txt", .data = "the last file"}};
 }
+
+// A folder in which nothing may be created, renamed or removed while this lives: read-only for a plain user,
+// immutable for root (whom permissions do not stop).
+class LockedFolder
+{
+public:
+    explicit LockedFolder(const QString& path) : m_path(QFile::encodeName(path))
+    {
+        m_locked = ::chmod(m_path.constData(), 0555) == 0 && (::geteuid() != 0 || setImmutable(true));
+    }
+    ~LockedFolder()
+    {
+        setImmutable(false);
+        ::chmod(m_path.constData(), 0755);
+    }
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+    bool locked() const { return m_locked; }
+
+private:
+    bool setImmutable(bool on)
+    {
+        const int fd = ::open(m_path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return done;
+    }
+
+    QByteArray m_path;
+    bool m_locked = false;
+};
 
 const Files installed{{u"readme.txt"_s, "the installed readme"}, {u"keep.txt"_s, "a file of the site"}};
 
@@ -405,20 +449,26 @@ void TestExtractor::namesAreNormalisedOnBothRoads()
 
 void TestExtractor::aBlockedFileLeavesTheFolderAsItWas_data()
 {
-    QTest::addColumn<Files>("before"); // the folder's state beside the installed files
+    QTest::addColumn<Files>("before");   // the folder's state beside the installed files
+    QTest::addColumn<QString>("locked"); // a folder no one may change, found only when its file is moved
     QTest::addColumn<QString>("line");
 
     QTest::newRow("a non-empty folder where the last file goes")
-        << Files{{u"z.txt"_s, "<dir>"}, {u"z.txt/inside"_s, "x"}}
+        << Files{{u"z.txt"_s, "<dir>"}, {u"z.txt/inside"_s, "x"}} << QString()
         << u"HATA: yerinde aynı adla bir klasör var: z.txt"_s;
-    QTest::newRow("a file where a folder goes")
-        << Files{{u"sub"_s, "a file, not a folder"}} << u"HATA: yolunda klasör olmayan bir dosya var: sub"_s;
+    // Found only when its file is moved, after the files before it were: those are put back.
+    QTest::newRow("a folder no one may write into, after a file already replaced")
+        << Files{{u"sub"_s, "<dir>"}, {u"sub/data.bin"_s, "the installed data"}} << u"sub"_s
+        << u"HATA: dosyalar yerine konamadı: module"_s;
+    QTest::newRow("a file where a folder goes") << Files{{u"sub"_s, "a file, not a folder"}} << QString()
+                                                << u"HATA: yolunda klasör olmayan bir dosya var: sub"_s;
 }
 
 // The archive is whole, so "t" passes it; "x" cannot place one of its files and places none.
 void TestExtractor::aBlockedFileLeavesTheFolderAsItWas()
 {
     QFETCH(Files, before);
+    QFETCH(QString, locked);
     QFETCH(QString, line);
     const QString target = m_dir->filePath(u"module"_s);
     Files expected = installed;
@@ -429,6 +479,13 @@ void TestExtractor::aBlockedFileLeavesTheFolderAsItWas()
         else
             QVERIFY(QDir().mkpath(QFileInfo(target + u'/' + it.key()).path()) &&
                     writeFile(target + u'/' + it.key(), it.value()));
+    }
+    std::optional<LockedFolder> lock;
+    if (!locked.isEmpty()) {
+        lock.emplace(target + u'/' + locked);
+        if (!lock->locked())
+            QSKIP("this user cannot lock a folder (a read-only folder does not stop root; the immutable flag "
+                  "needs the right to set it)");
     }
     const QByteArray archive = bytes(moduleEntries());
     const Outcome test = extract(u"t"_s, archive, QString());
