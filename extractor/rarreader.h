@@ -1,10 +1,11 @@
 #pragma once
 
-// Reads the block layout of RAR 1.5-4 archives: the marker, every header with its CRC, and where each
-// entry's data lies. Only what the extractor unpacks itself (stored entries with plain names) is described
-// in full; anything else is named in Listing::unread so that the caller can hand the archive on.
+// Reads the block layout of RAR archives, the 1.5-4 layout and the 5 layout, from their headers alone: the
+// marker, every header with its CRC, and what each entry is (its name, kind, declared size and CRC-32, where
+// its data lies, whether its data are stored as they are). Nothing is decompressed here.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,25 +19,46 @@ enum class Format
     Rar5
 };
 
+enum class Kind
+{
+    File,
+    Folder,
+    Link // a symbolic or hard link, a junction or a file copy: its target is not data of its own
+};
+
 struct Entry
 {
-    std::string name{};       // as stored, "\" or "/" separators
-    std::uint64_t offset = 0; // where its data starts in the archive
-    std::uint64_t size = 0;   // stored, so packed and unpacked alike
-    std::uint32_t crc = 0;    // CRC-32 of the data
-    std::uint32_t dosTime = 0;
-    bool folder = false;
-    bool link = false;
-    bool cut = false; // the archive ends inside its data
+    std::string name{};       // UTF-8 (when nameReadable), "\" or "/" separators as stored
+    bool nameReadable = true; // false: the stored name is in no encoding this reader can tell
+    Kind kind = Kind::File;
+    bool stored = true; // the data are the file's bytes as they are (no compression)
+    bool encrypted = false;
+    bool split = false;       // its data continue from or into another volume
+    bool crcKnown = true;     // the header carries the CRC-32 of the unpacked data
+    bool sizeKnown = true;    // the header declares the unpacked size
+    std::uint64_t offset = 0; // where its data start in the archive
+    std::uint64_t packedSize = 0;
+    std::uint64_t size = 0;                 // the unpacked size the header declares
+    std::uint32_t crc = 0;                  // CRC-32 of the unpacked data
+    std::optional<std::int64_t> modified{}; // seconds since 1970
+    bool cut = false;                       // the archive ends inside its data
+};
+
+enum class Damage
+{
+    None,
+    BrokenHeader, // a header failed its CRC or cannot be a header: nothing after it is read
+    CutShort,     // the archive ends inside a header or an entry's data
+    NoEndBlock    // every block is whole but the end block is missing: the archive was cut after a block
 };
 
 struct Listing
 {
     Format format = Format::NotRar;
     std::vector<Entry> entries{}; // in the archive's order, up to the first broken or missing header
-    bool brokenHeader = false;    // a header failed its CRC or cannot be a header: nothing after it is read
-    bool cutShort = false;        // the archive ends inside a header or an entry's data
-    std::string unread{};         // why this reader does not read the archive itself; empty when it does
+    Damage damage = Damage::None;
+    bool volume = false;           // one volume of several
+    bool encryptedHeaders = false; // the headers themselves are encrypted: nothing can be listed
 };
 
 // CRC-32 as in zip and RAR; pass the previous result to continue over several pieces.

@@ -481,7 +481,7 @@ void TestCarriedLaunchers::extractorChecksTheWholeArchiveFirst_data()
     QTest::addColumn<QString>("line");   // a line the output must have, if any
 
     const QByteArray good = bytes(moduleEntries());
-    // A name this program leaves to the script it carries (lsar, bsdtar, unar), as it does compressed files.
+    // A name outside ASCII, stored in UTF-8.
     const std::string handedOn = "son dosya \xC3\xBC.txt";
     const QByteArray last = "son.txt";
     const QByteArray handedOnLast = fileBytes(handedOn);
@@ -506,20 +506,20 @@ void TestCarriedLaunchers::extractorChecksTheWholeArchiveFirst_data()
         {"a broken header checksum fails", bytes(moduleEntries(), {.breakHeaderCrcOf = "sub\\dir\\data.bin"}),
          last, false, true, u"HATA: arşiv başlıkları bozuk"_s},
         {"an archive cut short in a file fails", good.left(good.indexOf("hello") + 1000000), last, false,
-         true, u"HATA: arşiv okunamadı: TEMP/modul.tmp"_s},
+         true, u"HATA: arşiv okunamadı: TEMP/modul.tmp (arşivin sonu kesik)"_s},
         {"an archive cut short in a header fails", good.left(good.lastIndexOf("son.txt") - 4), last, false,
-         true, u"HATA: arşiv okunamadı: TEMP/modul.tmp"_s},
+         true, u"HATA: arşiv okunamadı: TEMP/modul.tmp (arşivin sonu kesik)"_s},
         {"a file that is no RAR archive fails", QByteArray("PK\x03\x04 not a RAR archive", 22), last, false,
          true, u"HATA: RAR arşivi değil: TEMP/modul.tmp"_s},
         {"an empty file is no RAR archive", QByteArray(), last, false, true,
          u"HATA: RAR arşivi değil: TEMP/modul.tmp"_s},
         {"an archive without files succeeds", bytes({}), last, true, false, u"Arşiv: TEMP/modul.tmp"_s},
-        {"an archive handed on succeeds", bytes(moduleEntries(handedOn)), handedOnLast, true, true,
-         QString()},
-        {"an archive handed on fails on a damaged byte",
+        {"an archive with a name outside ASCII succeeds", bytes(moduleEntries(handedOn)), handedOnLast, true,
+         true, QString()},
+        {"an archive with a name outside ASCII fails on a damaged byte",
          bytes(moduleEntries(handedOn), {.flipByteOf = "sub\\dir\\data.bin"}), handedOnLast, false, true,
          QString()},
-        {"an archive handed on fails on a broken header checksum",
+        {"an archive with a name outside ASCII fails on a broken header checksum",
          bytes(moduleEntries(handedOn), {.breakHeaderCrcOf = "readme.txt"}), handedOnLast, false, true,
          u"HATA: arşiv başlıkları bozuk"_s},
     };

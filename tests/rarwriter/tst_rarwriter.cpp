@@ -298,7 +298,11 @@ void TestRarWriter::damageIsDetected_data()
     intoData.truncateBy = 100;
     rar::Damage intoHeader;
     intoHeader.truncateBy = 7 + 4000 + 20; // the end block, the data and 20 bytes of its header
+    rar::Damage inflated;
+    inflated.inflateSizeOf = "dir\\data.bin";
     QTest::newRow("a flipped data byte fails lsar's test") << flip << u"lsar"_s << QStringList{u"-t"_s};
+    QTest::newRow("a size 1000 times the stored bytes fails lsar's test")
+        << inflated << u"lsar"_s << QStringList{u"-t"_s};
     QTest::newRow("a flipped data byte fails unar's extraction")
         << flip << u"unar"_s << QStringList{u"-f"_s, u"-D"_s, u"-o"_s, u"out"_s};
     QTest::newRow("a broken header CRC fails bsdtar's listing")

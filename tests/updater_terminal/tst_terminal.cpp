@@ -416,6 +416,15 @@ private slots:
             << u"karvexa.INI"_s
             << QStringList{u"MORDELAN modülü kurulmadı: arşivi programın kendi dosyasını değiştirecekti "
                            "(karvexa.INI)"_s};
+        // "./" and "sub/../" lead nowhere: the check sees the name the file would be placed under.
+        QTest::newRow("an archive carrying the product ini behind ./ is refused")
+            << u".\\Karvexa.INI"_s
+            << QStringList{u"MORDELAN modülü kurulmadı: arşivi programın kendi dosyasını değiştirecekti "
+                           "(Karvexa.INI)"_s};
+        QTest::newRow("an archive carrying the extractor behind sub/../ is refused")
+            << u"Raporlar\\..\\unrar.exe"_s
+            << QStringList{u"MORDELAN modülü kurulmadı: arşivi programın kendi dosyasını değiştirecekti "
+                           "(unrar.exe)"_s};
         QTest::newRow("an archive carrying the site settings is refused")
             << u"SiteSettings.ini"_s
             << QStringList{u"MORDELAN modülü kurulmadı: arşivi programın kendi dosyasını değiştirecekti "
@@ -540,6 +549,42 @@ private slots:
                      .entryList({u".kurulum-*"_s}, QDir::AllEntries | QDir::Hidden)
                      .isEmpty(),
                  "no staging folder stays behind");
+    }
+
+    // Archives the extractor refuses as a whole: the module keeps its version, nothing of it lands, and the
+    // run ends with the failure box, whatever the extractor printed for the files it did read.
+    void anArchiveTheExtractorRefusesIsNotInstalled_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        const std::vector<rar::Entry> entries{{.name = "MORDELAN.exe", .data = "new sales module"},
+                                              {.name = "Raporlar\\satis.rpt", .data = "report"}};
+        QTest::newRow("an archive cut off after its last file (no end block)")
+            << archive(entries, {.truncateBy = 7});
+        QTest::newRow("a file declaring 1000 times the bytes it stores")
+            << archive(entries, {.inflateSizeOf = "Raporlar\\satis.rpt"});
+        QTest::newRow("two entries whose control characters would make one name")
+            << archive({{.name = "MORDELAN.exe", .data = "new sales module"},
+                        {.name = "a\x01", .data = "one"},
+                        {.name = "a\x02", .data = "two"}});
+    }
+    void anArchiveTheExtractorRefusesIsNotInstalled()
+    {
+        QFETCH(QByteArray, archive);
+        putModule(u"MORDELAN"_s, u"1.2.0"_s, archive);
+        ListSeen list;
+        ResultSeen result;
+        installFromTheList(list, result);
+        TfAna& form = start();
+        form.rbBayiTerminal->setChecked(true);
+        form.bbtnileri->click();
+
+        QVERIFY(result.shown);
+        QCOMPARE(installedVersion(u"MORDELAN"_s), u"1.0.0"_s);
+        QVERIFY(!QFile::exists(m_site->programFile(u"MORDELAN.exe"_s)));
+        QVERIFY(!QFile::exists(m_site->programFile(u"Raporlar"_s)));
+        QCOMPARE(logLines(), QStringList{u"MORDELAN modülü tempden çıkartılamadı"_s});
+        QCOMPARE(m_site->dialogs().shownTexts(),
+                 QStringList{u"En Az Bir Modülün Güncelleme İşleminde Hata Oluştu!"_s});
     }
 
     // Which unpacked entries make an archive refused: another module may not bring the updater's program file

@@ -94,16 +94,17 @@ struct Prepared
     std::uint32_t crc = 0;
 };
 
-std::string fileHeader(const Prepared& p, bool breakCrc)
+std::string fileHeader(const Prepared& p, bool breakCrc, bool inflateSize)
 {
     const Entry& e = *p.entry;
     const auto size = static_cast<std::uint32_t>(p.size);
+    const auto declared = inflateSize ? static_cast<std::uint32_t>(p.size * 1000) : size;
     std::string body;
     putU8(body, fileHeaderType);
     putU16(body, e.folder ? folderFlags : fileFlags);
     putU16(body, static_cast<std::uint16_t>(fileHeaderFixedSize + e.name.size()));
     putU32(body, size); // PACK_SIZE: stored, so the same as UNP_SIZE
-    putU32(body, size);
+    putU32(body, declared);
     putU8(body, hostWin32);
     putU32(body, p.crc);
     putU32(body, e.dosTime);
@@ -215,6 +216,11 @@ void checkDamage(const std::vector<Prepared>& prepared, const Damage& damage)
         if (p->size == 0)
             throw Error("entry \"" + damage.flipByteOf + "\" has no data byte to flip");
     }
+    if (!damage.inflateSizeOf.empty()) {
+        const Prepared* p = findEntry(prepared, damage.inflateSizeOf);
+        if (!p || p->size == 0 || p->size * 1000 >= entrySizeLimit)
+            throw Error("entry \"" + damage.inflateSizeOf + "\" cannot declare 1000 times its size");
+    }
     if (!damage.breakHeaderCrcOf.empty() && !findEntry(prepared, damage.breakHeaderCrcOf))
         throw Error("no entry \"" + damage.breakHeaderCrcOf + "\" to break the header CRC of");
     const std::uint64_t size = archiveSize(prepared);
@@ -271,7 +277,8 @@ void writeBlocks(std::ostream& out, const std::vector<Prepared>& prepared, const
     for (const Prepared& p : prepared) {
         const Entry& e = *p.entry;
         const std::string header =
-            fileHeader(p, !damage.breakHeaderCrcOf.empty() && e.name == damage.breakHeaderCrcOf);
+            fileHeader(p, !damage.breakHeaderCrcOf.empty() && e.name == damage.breakHeaderCrcOf,
+                       !damage.inflateSizeOf.empty() && e.name == damage.inflateSizeOf);
         out.write(header.data(), static_cast<std::streamsize>(header.size()));
         const bool flip = !damage.flipByteOf.empty() && e.name == damage.flipByteOf;
         const std::uint64_t flipAt = flip ? p.size / 2 : noFlip;

@@ -45,6 +45,7 @@ struct Damage
 {
     std::string flipByteOf{};       // entry whose byte at size / 2 is inverted after its CRC was computed
     std::string breakHeaderCrcOf{}; // entry whose file header gets a wrong header CRC
+    std::string inflateSizeOf{};    // entry whose header declares 1000 times the bytes it stores (CRC right)
     std::uint64_t truncateBy = 0;   // bytes cut off the end; a cut within the end block goes unnoticed
 };
 
