@@ -107,7 +107,7 @@ void TfModuller::bbtnileriClick()
     // The copy lets window messages through: a second click must not start a second copy and installation.
     bbtnileri->setEnabled(false);
     const EditionRecord& r = edition();
-    const QString folder = app::programFolder() + u"/TEMP/"_s;
+    const QString folder = temporaryFolder();
     QDir().mkpath(folder);
     for (int i = 0; i < r.ModuleCount; ++i) {
         DosyaSil(folder, r.ModuleNames[i]);

@@ -5,7 +5,7 @@
 #include "HttpClient.h"
 #include "ModuleCheckList.h"
 #include "Proxy.h"
-#include "UpdateSteps.h"
+#include "UpdateRoad.h"
 #include "VersionDetails.h"
 #include "WebDownload.h"
 #include "app/ProgramFolder.h"
@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -136,7 +137,13 @@ void TfWeb::downloadStarts(int expectedBytes)
 
 void TfWeb::FormCreate()
 {
-    applyProxy(*IdHTTP1);
+    proxy::apply(*IdHTTP1);
+}
+
+void TfWeb::followRoad(UpdateRoad& road, std::function<void(RoadNext)> next)
+{
+    m_road = &road;
+    m_next = std::move(next);
 }
 
 void TfWeb::showEvent(QShowEvent* event)
@@ -179,7 +186,10 @@ void TfWeb::downloadModules()
     lblAciklama->show();
     ggGenel->setMaximum(0);
     WebDownloadView& view = *this;
-    WebDownload(view).run();
+    const RoadNext next = WebDownload(view).run();
+    // Copied first: a new download form may replace this one from within the call.
+    if (const auto follow = m_next; follow && next != RoadNext::Stop)
+        follow(next);
 }
 
 void TfWeb::moduleStarts(const QString& moduleName)
@@ -261,11 +271,11 @@ void TfWeb::bbtnDetayClick()
 
 void TfWeb::GuncellemeDetayYaz(const QString& ModuleName, const QString& Version)
 {
-    if (!fAciklama || !updateSteps())
+    if (!fAciklama || !m_road)
         return;
     try {
-        const HttpResponse answer = updateSteps()->httpClient().get(
-            versionDetailsAddress(edition().VersionDetailUrl, ModuleName, Version));
+        const HttpResponse answer =
+            m_road->httpClient().get(versionDetailsAddress(edition().VersionDetailUrl, ModuleName, Version));
         const QStringList versionTexts = versionDetailTexts(answer.body);
         QTreeWidgetItem* node = fAciklama->addModuleNode(ModuleName);
         for (const QString& text : versionTexts)

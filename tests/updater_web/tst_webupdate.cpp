@@ -547,10 +547,11 @@ private slots:
         TfAna& main = web().start();
         web().site().writeProgramFile(u"wget.ini"_s, "http_proxy = old:1\r\n");
         main.proxySetup();
-        QTEST(ProxyInUse, "inUse");
-        QCOMPARE(WgetProxySwitch, ProxyInUse ? u"-Y on"_s : u"-Y off"_s);
-        QCOMPARE(ProxyHost, server.section(u':', 0, 0));
-        QCOMPARE(ProxyPortText, server.isEmpty() ? u"0"_s : u"3128"_s);
+        const proxy::State& state = proxy::current();
+        QTEST(state.inUse, "inUse");
+        QCOMPARE(state.wgetSwitch, state.inUse ? u"-Y on"_s : u"-Y off"_s);
+        QCOMPARE(state.host, server.section(u':', 0, 0));
+        QCOMPARE(state.portText, server.isEmpty() ? u"0"_s : u"3128"_s);
         QTEST(web().site().readProgramFile(u"wget.ini"_s), "wgetIni");
         QTEST(main.IdHTTP1->proxyHost(), "clientHost");
         QTEST(main.IdHTTP1->proxyPort(), "clientPort");
@@ -559,7 +560,7 @@ private slots:
     void downloadOfAMissingDownloaderFailsQuietlyAndAnOverlongOneIsLogged()
     {
         TfAna& main = web().start();
-        WgetProxySwitch = u"-Y off"_s;
+        proxy::current().wgetSwitch = u"-Y off"_s;
         const QString target = web().site().programFile(u"TEMP/MORDELAN.tmp"_s);
         const QString longUrl = web().server().rootUrl() + u"/"_s + QString(600, u'a');
         QVERIFY(!main.GetInetFile(longUrl, target, 0));

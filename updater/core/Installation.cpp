@@ -53,7 +53,7 @@ Extraction runExtractor(const QString& ModuleName, const QString& TargetFolder, 
         const QString folder = app::programFolder();
         const QString outputFile = QString::fromStdString(platform::runTempFolder()) + u"/unrar.txt"_s;
         QFile::remove(outputFile); // a stale output must never decide this run; a failure here is harmless
-        const QString archive = u"TEMP/"_s + ModuleName + u".tmp"_s;
+        const QString archive = tempArchiveRelativePath(ModuleName);
         const QString target = TargetFolder.isEmpty() ? QString() : relativeToFolder(TargetFolder, folder);
         const QString commandLine =
             u"unrar.exe "_s + Command + u" -y \""_s + archive + u"\" \""_s + target + u"\""_s;
@@ -136,7 +136,7 @@ bool scheduleSelfReplacement(const QString& moduleName, const QString& folder, c
             throw app::Error(texts::programFileMissing().arg(moduleName + u".exe"_s));
         makeProgramFileRunnable(program);
         const QString digest = fileDigest(program);
-        const QString newProgram = folder + u"/TEMP/"_s + moduleName + u".exe"_s;
+        const QString newProgram = temporaryFolder() + moduleName + u".exe"_s;
         try {
             platform::syncFile(program.toStdString());
             platform::moveIntoPlace(program.toStdString(), newProgram.toStdString());
@@ -224,7 +224,7 @@ void Installation::run()
         selfUpdate = scheduleSelfReplacement(r.ModuleNames[0], folder, version);
         if (!selfUpdate)
             allInstalled = false;
-        deleteTempArchive(folder + u"/TEMP/"_s, r.ModuleNames[0]);
+        deleteTempArchive(temporaryFolder(), r.ModuleNames[0]);
         m_view.hideInstalling();
     }
 

@@ -2,6 +2,7 @@
 
 #include "Feedback.h"
 #include "StatusSink.h"
+#include "TempArchives.h"
 #include "Texts.h"
 #include "VersionList.h"
 #include "app/ProgramFolder.h"
@@ -175,7 +176,7 @@ void ModuleStore::VersiyonBulSQL(engine::Query& Query, const QString& ModuleName
 bool ModuleStore::TempToYerelSQL(engine::Query& Query, const QString& Version, const QDateTime& Date,
                                  const QString& ModuleName, StatusSink* status)
 {
-    const QString archive = app::programFolder() + u"/TEMP/"_s + ModuleName + u".tmp"_s;
+    const QString archive = tempArchivePath(ModuleName);
     engine::Database& database = *dbTempToYerelSQL;
     const auto discard = [this, &database] {
         tblTempToYerelSql->close(); // discards a record that was not posted
@@ -288,7 +289,7 @@ void ModuleStore::TempeYukle(engine::Table& Table, const QString& Folder, const 
         status.showStatus(ModuleName + texts::moduleLoading());
         QCoreApplication::processEvents();
         if (!Table.isEmpty())
-            Table.saveBlobToFile(u"DATA"_s, Folder + ModuleName + u".tmp"_s);
+            Table.saveBlobToFile(u"DATA"_s, tempArchiveIn(Folder, ModuleName));
         Table.close();
         status.hideStatus();
     } catch (const std::exception&) {
@@ -308,7 +309,7 @@ bool ModuleStore::copyCentralToTemp(const QString& ModuleName, const QString& Fo
     // must never be stored under the central version, and the store would first delete the local row.
     const bool copied = !tblUzakSQLToTemp->isEmpty();
     if (copied)
-        tblUzakSQLToTemp->saveBlobToFile(u"DATA"_s, Folder + ModuleName + u".tmp"_s);
+        tblUzakSQLToTemp->saveBlobToFile(u"DATA"_s, tempArchiveIn(Folder, ModuleName));
     QCoreApplication::processEvents(); // the form repaints, and "&Vazgeç" can be pressed here
     tblUzakSQLToTemp->close();
     return copied;
