@@ -1,6 +1,7 @@
 #include "HttpModule.h"
 
-#include "HttpClient.h"
+#include "HttpError.h"
+#include "Texts.h"
 
 #include "platform/error.h"
 #include "platform/module.h"
@@ -41,11 +42,11 @@ std::unique_ptr<HttpTransport> createHttpTransport()
         if (!factory)
             factory = loadFactory();
     } catch (const platform::Error& e) {
-        throw HttpError(u"Ağ modülü yüklenemedi: %1"_s.arg(QString::fromStdString(e.what())), 0);
+        throw HttpError(texts::networkModuleNotLoaded().arg(QString::fromStdString(e.what())), 0);
     }
     // The module hands over a new object across its C entry point; it is owned here from now on.
     std::unique_ptr<HttpTransport> transport(factory(httpTransportInterfaceVersion));
     if (!transport)
-        throw HttpError(u"Ağ modülü bu programa uymuyor."_s, 0);
+        throw HttpError(texts::networkModuleMismatch(), 0);
     return transport;
 }

@@ -1,6 +1,7 @@
 #include "ModuleFiles.h"
 
 #include "SelfReplacement.h"
+#include "Texts.h"
 
 #include "app/Error.h"
 #include "app/SiteSettings.h"
@@ -34,7 +35,7 @@ StagingFolder::StagingFolder(const QString& programFolder)
 {
     QByteArray pattern = QFile::encodeName(programFolder + u'/' + stagingPrefix + u"XXXXXX"_s);
     if (!::mkdtemp(pattern.data()))
-        throw app::Error(u"'%1' klasöründe geçici klasör oluşturulamıyor: %2"_s.arg(
+        throw app::Error(texts::stagingNotCreated().arg(
             programFolder, QString::fromStdString(platform::systemMessage(errno))));
     m_path = QFile::decodeName(pattern);
 }
@@ -127,7 +128,7 @@ void makeProgramFileRunnable(const QString& path)
     try {
         platform::addExecutePermission(path.toStdString());
     } catch (const platform::Error&) {
-        throw app::Error(u"'%1' dosyası çalıştırılabilir yapılamıyor."_s.arg(path));
+        throw app::Error(texts::notMadeRunnable().arg(path));
     }
 }
 
@@ -143,7 +144,7 @@ void placeStagedFiles(const QString& staging, const QString& target)
         const QFileInfo entry = it.nextFileInfo();
         const QString relative = from.relativeFilePath(entry.filePath());
         if (entry.isSymLink())
-            throw app::Error(u"'%1' bir bağlantı (link); kurulmadı."_s.arg(relative));
+            throw app::Error(texts::linkNotInstalled().arg(relative));
         if (entry.isDir())
             folders.append(relative);
         else
