@@ -1,5 +1,6 @@
 #include "ModuleFiles.h"
 
+#include "HttpModule.h"
 #include "SelfReplacement.h"
 #include "Texts.h"
 
@@ -55,11 +56,11 @@ void removeStaleStagingFolders(const QString& programFolder)
 
 QStringList siteOwnFiles(const QString& productIniFile)
 {
-    return {productIniFile,        app::SiteSettings::fileName(),
-            u"wget.exe"_s,         u"wget.ini"_s,
-            u"unrar.exe"_s,        u"Guncel.sh"_s,
-            u"Guncel.bat"_s,       u"Guncel.pending"_s,
-            u".GuncelVelka.lock"_s};
+    return {productIniFile,         app::SiteSettings::fileName(),
+            u"wget.exe"_s,          u"wget.ini"_s,
+            u"unrar.exe"_s,         u"Guncel.sh"_s,
+            u"Guncel.bat"_s,        u"Guncel.pending"_s,
+            u".GuncelVelka.lock"_s, httpModuleFileName()};
 }
 
 QStringList updaterOwnFiles(const QString& productIniFile, const QString& updaterModuleName,
