@@ -611,7 +611,8 @@ private slots:
         installWhateverTheListOffers();
         runCentralMode();
 
-        QCOMPARE(logLines(), QStringList{u"NUBDA modülü local sqle yazılamadı"_s});
+        QCOMPARE(logLines(),
+                 QStringList{u"NUBDA modülü local sqle yazılamadı: Invalid object name 'NUBDA'."_s});
         QVERIFY(holdsCentral(u"MORDELAN"_s, u"1.1.0"_s));
         QVERIFY(holdsCentral(u"BOSTRAK"_s, u"1.1.0"_s));
         QCOMPARE(m_modalsSeen, (QStringList{u"fModuller"_s, u"fSonuc"_s}));

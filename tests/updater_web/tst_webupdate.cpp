@@ -164,7 +164,8 @@ private slots:
         QCOMPARE(web().dialogs().shownTexts(),
                  QStringList{u"En Az Bir Modülün Güncelleme İşleminde Hata Oluştu!"_s});
         QCOMPARE(web().dialogs().shown().first().kind, app::DialogKind::Warning);
-        QCOMPARE(web().log().lines(), QStringList{u"TULPEMIR modülü local sqle yazılamadı"_s});
+        QCOMPARE(web().log().lines(),
+                 QStringList{u"TULPEMIR modülü local sqle yazılamadı: TULPEMIR: Field 'DATA' not found."_s});
         QCOMPARE(WebSite::rows(u"MORDELAN"_s).size(), 1);
         QVERIFY(!fileBytes(web().site().programFile(u"MORDELAN.exe"_s)).isEmpty());
         QVERIFY(!QFileInfo::exists(web().site().programFile(u"TULPEMIR.exe"_s)));
@@ -192,7 +193,8 @@ private slots:
         };
         QTest::mouseClick(fWeb->bbtnileri, Qt::LeftButton);
         QCOMPARE(web().dialogs().logAtQuestion,
-                 (QStringList{u"MORDELAN modülü local sqle yazılamadı"_s, rarLine(u"FUNDEL"_s)}));
+                 (QStringList{u"MORDELAN modülü local sqle yazılamadı: MORDELAN: Field 'DATA' not found."_s,
+                              rarLine(u"FUNDEL"_s)}));
         QVERIFY(fWeb);
         QCOMPARE(WebSite::checkMarks(*fWeb), WebSite::marksFor({u"MORDELAN"_s, u"FUNDEL"_s}));
 
@@ -464,16 +466,22 @@ private slots:
         QTest::addColumn<bool>("tableExists");
         QTest::addColumn<bool>("hadPrevious");
         QTest::addColumn<bool>("archivePresent");
-        QTest::newRow("the previous release is replaced by exactly one row") << true << true << true;
-        QTest::newRow("an empty table gets its first row") << true << false << true;
-        QTest::newRow("a missing archive keeps the previous row and its bytes") << true << true << false;
-        QTest::newRow("a missing table is logged") << false << false << true;
+        // The log line's reason from the engine, up to the system's own words (%1 the archive's path).
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the previous release is replaced by exactly one row")
+            << true << true << true << QString();
+        QTest::newRow("an empty table gets its first row") << true << false << true << QString();
+        QTest::newRow("a missing archive keeps the previous row and its bytes, the log says why")
+            << true << true << false << u"\"%1\" dosyası açılamıyor. "_s;
+        QTest::newRow("a missing table is logged with the engine's reason")
+            << false << false << true << u"Invalid object name 'MORDELAN'."_s;
     }
     void storing()
     {
         QFETCH(bool, tableExists);
         QFETCH(bool, hadPrevious);
         QFETCH(bool, archivePresent);
+        QFETCH(QString, reason);
         const QString module = u"MORDELAN"_s;
         const QByteArray previous = WebSite::archive(module, 3000);
         if (tableExists)
@@ -496,8 +504,13 @@ private slots:
 
         const bool stored = tableExists && archivePresent;
         QCOMPARE(reported, stored);
-        QCOMPARE(web().log().lines(),
-                 stored ? QStringList() : QStringList{module + u" modülü local sqle yazılamadı"_s});
+        const QStringList logged = web().log().lines();
+        QCOMPARE(logged.size(), stored ? 0 : 1);
+        if (!stored) {
+            const QString line = module + u" modülü local sqle yazılamadı: "_s +
+                                 reason.replace(u"%1"_s, web().site().programFile(u"TEMP/MORDELAN.tmp"_s));
+            QVERIFY2(logged.first().startsWith(line), qPrintable(logged.first()));
+        }
         QVERIFY(!store.dbTempToYerelSQL->inTransaction());
         if (!tableExists)
             return;

@@ -28,6 +28,13 @@ namespace {
 
 ModuleStore* running = nullptr;
 
+QString reasonOf(const std::exception& e)
+{
+    if (const auto* engineError = dynamic_cast<const engine::EngineError*>(&e))
+        return engineError->message();
+    return QString::fromUtf8(e.what());
+}
+
 } // namespace
 
 ModuleStore::ModuleStore(QObject* parent) : QObject(parent)
@@ -218,9 +225,10 @@ bool ModuleStore::TempToYerelSQL(engine::Query& Query, const QString& Version, c
         }
         tblTempToYerelSql->post();
         database.commit();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         discard();
-        WriteLog(ModuleName + texts::logStoreFailed());
+        // The engine's reason (a lock that was not granted in time, a full disk) tells the site what to mend.
+        WriteLog(ModuleName + texts::logStoreFailedBecause().arg(reasonOf(e)));
         return false;
     }
     // Packing rewrites the whole table and cannot run inside the transaction, so it follows the commit.

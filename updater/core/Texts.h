@@ -259,6 +259,11 @@ inline QString logStoreFailed()
 {
     return QStringLiteral(" modülü local sqle yazılamadı");
 }
+// The same with the engine's reason.
+inline QString logStoreFailedBecause()
+{
+    return logStoreFailed() + QStringLiteral(": %1");
+}
 inline QString moduleStoring()
 {
     return QStringLiteral(" Modülü Ana Bilgisayar'a Yükleniyor...");
