@@ -105,6 +105,9 @@ void TfAna::setupControls()
     bbtnAyarlar =
         glyphButton(this, u"bbtnAyarlar"_s, texts::settings(), QStyle::SP_FileDialogDetailedView, true);
     bbtnAyarlar->setGeometry(92, 212, 90, 30);
+    // Left to right, as they stand.
+    setTabOrder(bbtnAyarlar, bbtnYardim);
+    setTabOrder(bbtnYardim, bbtnileri);
 
     Label4 = new QLabel(texts::fixedDate(), this);
     Label4->setObjectName(u"Label4"_s);

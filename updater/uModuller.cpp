@@ -54,6 +54,7 @@ TfModuller::TfModuller(QWidget* parent) : QDialog(parent)
     bbtnileri->setGeometry(228, 222, 90, 28);
     bbtnVazgec = glyphButton(this, u"bbtnVazgec"_s, texts::cancel(), QStyle::SP_DialogCancelButton);
     bbtnVazgec->setGeometry(132, 222, 90, 28);
+    setTabOrder(bbtnVazgec, bbtnileri); // left to right, as they stand
 
     tblSQLToTemp = new engine::Table(this);
     tblSQLToTemp->setObjectName(u"tblSQLToTemp"_s);
