@@ -4,6 +4,7 @@
 
 #include "HttpClient.h"
 #include "ModuleCheckList.h"
+#include "PressGuard.h"
 #include "Proxy.h"
 #include "UpdateRoad.h"
 #include "VersionDetails.h"
@@ -16,6 +17,7 @@
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "app/Guarded.h"
+#include "app/gui/BlockingStep.h"
 #include "app/gui/Cursor.h"
 #include "app/gui/Forms.h"
 
@@ -170,7 +172,8 @@ int32_t TfWeb::DosyaBoyut(const QString& ModuleName)
 
 void TfWeb::bbtnileriClick()
 {
-    app::guarded([this] { downloadModules(); });
+    // Presses made while the download runs were aimed at what the form showed before it.
+    app::runBlockingStep([this] { app::guarded([this] { downloadModules(); }); });
 }
 
 void TfWeb::downloadModules()
@@ -182,6 +185,8 @@ void TfWeb::downloadModules()
     bbtnDetay->hide();
     bbtnileri->hide();
     bbtnVazgec->move(bbtnileri->pos());
+    // A double click's second press would land on it and ask the cancel question.
+    ignorePressesForAMoment(*bbtnVazgec);
     lblAciklama->setText(texts::webLoading());
     lblAciklama->show();
     ggGenel->setMaximum(0);

@@ -17,6 +17,7 @@
 #include "engine/database.h"
 #include "platform/registry.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -686,6 +687,42 @@ private slots:
         QCOMPARE(web().server().getCount(WebSite::archiveUrlPath(u"MORDELAN"_s)), 0);
         QVERIFY(fWeb->bbtnVazgec->isVisible());
         QVERIFY(!fWeb->bbtnileri->isVisible());
+        fAna->setTag(-1);
+    }
+
+    // "&Vazgeç" takes the place of "&İleri" when the download starts: a double click's second press lands on
+    // it and must not ask the cancel question; a press made later is the user's and asks it. The size request
+    // trickles, so the download is still under way when the later press comes, and then fails at the floor.
+    void aPressOnTheCancelButtonJustAfterItMovedDoesNothing_data()
+    {
+        QTest::addColumn<int>("pressAfterMs");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("the second press of a double click does nothing") << 0 << false;
+        QTest::newRow("a later press asks the question") << QApplication::doubleClickInterval() + 300 << true;
+    }
+    void aPressOnTheCancelButtonJustAfterItMovedDoesNothing()
+    {
+        QFETCH(int, pressAfterMs);
+        QFETCH(bool, asked);
+        HttpClient::setTransferFloor(transferFloorBytesPerSecond, std::chrono::milliseconds(2500));
+        const auto restore = qScopeGuard(
+            [] { HttpClient::setTransferFloor(transferFloorBytesPerSecond, transferFloorPeriod); });
+        WebSite::createModuleTable(u"MORDELAN"_s);
+        web().publishVersions({{u"MORDELAN"_s, u"1.0.0"_s, releaseDate}});
+        web().publish(u"MORDELAN"_s, WebSite::archive(u"MORDELAN"_s, 20000));
+        Misbehaviour trickle;
+        trickle.trickleDelayMs = 300;
+        web().server().setMisbehaviour(WebSite::archiveUrlPath(u"MORDELAN"_s), trickle);
+        web().openWebForm();
+        QVERIFY(fWeb);
+        web().dialogs().answer(app::DialogButton::No);
+        QPointer<TfWeb> form = fWeb.data();
+        QTimer::singleShot(pressAfterMs, form,
+                           [form] { QTest::mouseClick(form->bbtnVazgec, Qt::LeftButton); });
+        QTest::mouseClick(form->bbtnileri, Qt::LeftButton);
+        const QStringList shown = web().dialogs().shownTexts();
+        QCOMPARE(shown.contains(u"Güncelleme İşleminden Vazgeçmek İstediğinizden Emin misiniz?"_s), asked);
+        QCOMPARE(web().site().haltCode(), -1);
         fAna->setTag(-1);
     }
 
