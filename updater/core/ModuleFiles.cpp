@@ -1,15 +1,16 @@
 #include "ModuleFiles.h"
 
 #include "HttpModule.h"
-#include "SelfReplacement.h"
 #include "Texts.h"
 
 #include "app/Error.h"
+#include "app/ProgramFolder.h"
 #include "app/SiteSettings.h"
 #include "platform/atomicfile.h"
 #include "platform/error.h"
 #include "platform/programfolder.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -52,6 +53,11 @@ void removeStaleStagingFolders(const QString& programFolder)
     for (const QString& name :
          folder.entryList({stagingPrefix + u"??????"_s}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
         QDir(folder.filePath(name)).removeRecursively();
+}
+
+QString runningProgramFile()
+{
+    return app::programFolder() + u'/' + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
 QStringList siteOwnFiles(const QString& productIniFile)

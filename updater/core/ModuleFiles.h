@@ -29,6 +29,9 @@ private:
 // every such folder is a leftover.
 void removeStaleStagingFolders(const QString& programFolder);
 
+// The running program file as it lies in the program folder.
+QString runningProgramFile();
+
 // The files in the program folder no module archive may replace: the product ini, the site settings file,
 // the carried downloader with its configuration (read at every download, the wizard's too) and the extractor,
 // the updater's self-replacement script and record, the folder's lock, and the network module the updater
