@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "HttpClient.h"
 #include "ModuleStore.h"
+#include "TempArchives.h"
 #include "app/ProgramFolder.h"
 #include "app/gui/FormControls.h"
 #include "core/Texts.h"
@@ -49,13 +50,11 @@ TfAna::TfAna(QWidget* parent) : QDialog(parent)
     setupControls();
     setupDataAccess();
     fAna = this;
-    registerUpdateSteps(this);
     app::guarded([this] { FormCreate(); });
 }
 
 TfAna::~TfAna()
 {
-    unregisterUpdateSteps(this);
     if (fAna == this)
         fAna = nullptr;
 }
@@ -106,6 +105,9 @@ void TfAna::setupControls()
     bbtnAyarlar =
         glyphButton(this, u"bbtnAyarlar"_s, texts::settings(), QStyle::SP_FileDialogDetailedView, true);
     bbtnAyarlar->setGeometry(92, 212, 90, 30);
+    // Left to right, as they stand.
+    setTabOrder(bbtnAyarlar, bbtnYardim);
+    setTabOrder(bbtnYardim, bbtnileri);
 
     Label4 = new QLabel(texts::fixedDate(), this);
     Label4->setObjectName(u"Label4"_s);
@@ -119,20 +121,8 @@ void TfAna::setupControls()
 
 void TfAna::setupDataAccess()
 {
-    m_store = new ModuleStore(this);
-    dbYerelSQL = m_store->dbYerelSQL;
-    dbTempToYerelSQL = m_store->dbTempToYerelSQL;
-    dbUzakSQL = m_store->dbUzakSQL;
-    qryGuncel = m_store->qryGuncel;
-    qrySqlVer = m_store->qrySqlVer;
-    qrySil = m_store->qrySil;
-    tblTempToYerelSql = m_store->tblTempToYerelSql;
-    tblUzakSQLToTemp = m_store->tblUzakSQLToTemp;
-    tblPack = m_store->tblPack;
-
-    IdHTTP1 = new HttpClient(this);
-    IdHTTP1->setObjectName(u"IdHTTP1"_s);
-    IdHTTP1->setSendNoCache(true);
+    m_road = new UpdateRoad(this);
+    IdHTTP1 = &m_road->httpClient();
 }
 
 void TfAna::FormCreate()
@@ -204,7 +194,7 @@ void TfAna::modeChoiceAgain()
 
 void TfAna::dispatchMode()
 {
-    const QString temp = app::programFolder() + u"/TEMP"_s;
+    const QString temp = QDir::cleanPath(temporaryFolder());
     if (!QDir().mkpath(temp))
         throw app::Error(texts::folderNotCreated().arg(temp));
     EditionRecord& r = edition();

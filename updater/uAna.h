@@ -1,16 +1,14 @@
 #pragma once
 
 #include "RunState.h"
-#include "UpdateSteps.h"
+#include "UpdateRoad.h"
 #include "Versions.h"
-#include "WebDownload.h"
 
 #include <QDialog>
 
 #include <cstdint>
 
 class HttpClient;
-class ModuleStore;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -22,9 +20,10 @@ class Query;
 class Table;
 } // namespace engine
 
-// The main form: the choice of the update mode and its dispatch, the run state (Tag) later steps read, the
-// data-access components and the HTTP client the update modes use, and the update engine's routines.
-class TfAna : public QDialog, public UpdateSteps
+// The main form: the choice of the update mode and its dispatch, the run state (Tag) later steps read, and
+// the update engine's routines, which hand over to the run's update road (the module tables, the HTTP
+// client).
+class TfAna : public QDialog, private CentralRoadView
 {
     Q_OBJECT
 
@@ -44,16 +43,11 @@ public:
     QLabel* lblBekle = nullptr;
     QLabel* Label4 = nullptr;
 
-    engine::Database* dbYerelSQL = nullptr;
-    engine::Database* dbTempToYerelSQL = nullptr;
-    engine::Database* dbUzakSQL = nullptr;
-    engine::Query* qryGuncel = nullptr;
-    engine::Query* qrySqlVer = nullptr;
-    engine::Query* qrySil = nullptr;
-    engine::Table* tblTempToYerelSql = nullptr;
-    engine::Table* tblUzakSQLToTemp = nullptr;
-    engine::Table* tblPack = nullptr;
+    // The road's HTTP client (the proxy set up for the web mode, no cached answers).
     HttpClient* IdHTTP1 = nullptr;
+
+    // The run's update road and its module tables.
+    UpdateRoad& road() { return *m_road; }
 
     // The run state: 0 terminal mode, 1 central, 2 web, a module index while downloading, -1 installed.
     int Tag() const { return runState(); }
@@ -74,7 +68,7 @@ public:
     static bool VersiyonKarsilastir(const QString& Current, const QString& Candidate);
 
     // The terminal update and its helpers.
-    void BayiSQLToTerminal() override;
+    void BayiSQLToTerminal();
     void DosyaSil(const QString& Folder, const QString& Name);
     void ProgramKapat(const QString& WindowClass);
     int16_t HangiKullaniciBul();
@@ -93,8 +87,7 @@ public:
     // The web update: version list, local versions, the choice of the modules.
     void WebModul_Versiyonlarini_Bul();
     void YerelModul_Versiyonlarini_Bul();
-    void WebToBayiSQL() override;
-    HttpClient& httpClient() override { return *IdHTTP1; }
+    void WebToBayiSQL();
 
     // The central update mode: the module tables filled from the central server, then the terminal update.
     void MerkezSQLToBayiSQL();
@@ -111,7 +104,15 @@ protected:
     void reject() override;
 
 private:
-    ModuleStore* m_store = nullptr;
+    UpdateRoad* m_road = nullptr;
+
+    // The central copy's progress form.
+    void openCentralProgress(const QStringList& titles, const QList<bool>& selected) override;
+    void discardCentralProgress() override;
+    void showCentralProgress() override;
+    void closeCentralProgress() override;
+    void showStatus(const QString& text) override;
+    void hideStatus() override;
 
     void setupControls();
     void setupDataAccess();

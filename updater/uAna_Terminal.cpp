@@ -60,7 +60,7 @@ bool TfAna::ModulGuncelmi(const QString& ModuleName, const QString& Title, const
     fModuller->addModule(Title);
     bool selected = false;
     try {
-        selected = VersiyonKarsilastir(InstalledVersion, m_store->tableVersion(ModuleName));
+        selected = VersiyonKarsilastir(InstalledVersion, m_road->store().tableVersion(ModuleName));
     } catch (const std::exception&) {
         // A missing or unreadable table means the module is not newer; nothing is shown or logged.
         selected = false;
@@ -86,12 +86,12 @@ void TfAna::BayiSQLToTerminal()
     }
     // A new updater already waiting for the next logon is not offered again meanwhile.
     if (r.ModuleCount > 0) {
-        const QString waiting = pendingUpdaterVersion(
-            app::programFolder(), app::programFolder() + u"/TEMP/"_s + r.ModuleNames[0] + u".exe"_s);
+        const QString waiting =
+            pendingUpdaterVersion(app::programFolder(), temporaryFolder() + r.ModuleNames[0] + u".exe"_s);
         if (!waiting.isEmpty())
             installedVersions[0] = waiting;
     }
-    YerelSQLParametreBaglan(*dbYerelSQL);
+    YerelSQLParametreBaglan(*m_road->store().dbYerelSQL);
 
     auto list = std::make_unique<TfModuller>();
     fModuller = list.get();

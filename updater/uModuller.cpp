@@ -54,6 +54,7 @@ TfModuller::TfModuller(QWidget* parent) : QDialog(parent)
     bbtnileri->setGeometry(228, 222, 90, 28);
     bbtnVazgec = glyphButton(this, u"bbtnVazgec"_s, texts::cancel(), QStyle::SP_DialogCancelButton);
     bbtnVazgec->setGeometry(132, 222, 90, 28);
+    setTabOrder(bbtnVazgec, bbtnileri); // left to right, as they stand
 
     tblSQLToTemp = new engine::Table(this);
     tblSQLToTemp->setObjectName(u"tblSQLToTemp"_s);
@@ -107,7 +108,7 @@ void TfModuller::bbtnileriClick()
     // The copy lets window messages through: a second click must not start a second copy and installation.
     bbtnileri->setEnabled(false);
     const EditionRecord& r = edition();
-    const QString folder = app::programFolder() + u"/TEMP/"_s;
+    const QString folder = temporaryFolder();
     QDir().mkpath(folder);
     for (int i = 0; i < r.ModuleCount; ++i) {
         DosyaSil(folder, r.ModuleNames[i]);

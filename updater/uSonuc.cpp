@@ -58,7 +58,7 @@ TfSonuc::TfSonuc(QWidget* parent) : QDialog(parent)
     bbtnGuncelle->setGeometry(293, 222, 92, 30);
     bbtnVazgec = glyphButton(this, u"bbtnVazgec"_s, texts::cancel(), QStyle::SP_DialogCancelButton);
     bbtnVazgec->setGeometry(195, 222, 92, 30);
-    setTabOrder(bbtnGuncelle, bbtnVazgec);
+    setTabOrder(bbtnVazgec, bbtnGuncelle); // left to right, as they stand
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(u"Memo1"_s);

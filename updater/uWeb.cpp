@@ -4,8 +4,9 @@
 
 #include "HttpClient.h"
 #include "ModuleCheckList.h"
+#include "PressGuard.h"
 #include "Proxy.h"
-#include "UpdateSteps.h"
+#include "UpdateRoad.h"
 #include "VersionDetails.h"
 #include "WebDownload.h"
 #include "app/ProgramFolder.h"
@@ -16,6 +17,7 @@
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "app/Guarded.h"
+#include "app/gui/BlockingStep.h"
 #include "app/gui/Cursor.h"
 #include "app/gui/Forms.h"
 
@@ -35,6 +37,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -136,7 +139,13 @@ void TfWeb::downloadStarts(int expectedBytes)
 
 void TfWeb::FormCreate()
 {
-    applyProxy(*IdHTTP1);
+    proxy::apply(*IdHTTP1);
+}
+
+void TfWeb::followRoad(UpdateRoad& road, std::function<void(RoadNext)> next)
+{
+    m_road = &road;
+    m_next = std::move(next);
 }
 
 void TfWeb::showEvent(QShowEvent* event)
@@ -163,7 +172,8 @@ int32_t TfWeb::DosyaBoyut(const QString& ModuleName)
 
 void TfWeb::bbtnileriClick()
 {
-    app::guarded([this] { downloadModules(); });
+    // Presses made while the download runs were aimed at what the form showed before it.
+    app::runBlockingStep([this] { app::guarded([this] { downloadModules(); }); });
 }
 
 void TfWeb::downloadModules()
@@ -175,11 +185,16 @@ void TfWeb::downloadModules()
     bbtnDetay->hide();
     bbtnileri->hide();
     bbtnVazgec->move(bbtnileri->pos());
+    // A double click's second press would land on it and ask the cancel question.
+    ignorePressesForAMoment(*bbtnVazgec);
     lblAciklama->setText(texts::webLoading());
     lblAciklama->show();
     ggGenel->setMaximum(0);
     WebDownloadView& view = *this;
-    WebDownload(view).run();
+    const RoadNext next = WebDownload(view).run();
+    // Copied first: a new download form may replace this one from within the call.
+    if (const auto follow = m_next; follow && next != RoadNext::Stop)
+        follow(next);
 }
 
 void TfWeb::moduleStarts(const QString& moduleName)
@@ -261,11 +276,11 @@ void TfWeb::bbtnDetayClick()
 
 void TfWeb::GuncellemeDetayYaz(const QString& ModuleName, const QString& Version)
 {
-    if (!fAciklama || !updateSteps())
+    if (!fAciklama || !m_road)
         return;
     try {
-        const HttpResponse answer = updateSteps()->httpClient().get(
-            versionDetailsAddress(edition().VersionDetailUrl, ModuleName, Version));
+        const HttpResponse answer =
+            m_road->httpClient().get(versionDetailsAddress(edition().VersionDetailUrl, ModuleName, Version));
         const QStringList versionTexts = versionDetailTexts(answer.body);
         QTreeWidgetItem* node = fAciklama->addModuleNode(ModuleName);
         for (const QString& text : versionTexts)

@@ -6,8 +6,10 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 
 class HttpClient;
+class UpdateRoad;
 class QFrame;
 class QLabel;
 class QListWidget;
@@ -45,6 +47,10 @@ public:
     // The size of the module's temporary file; 0 when there is none.
     int32_t DosyaBoyut(const QString& ModuleName);
 
+    // The road this form's download belongs to (its client answers the details), and what follows the
+    // download, called from this form's handler.
+    void followRoad(UpdateRoad& road, std::function<void(RoadNext)> next);
+
     void fitListToItems();
     // The modules of the web update, those newer on the update server checked.
     void showModules(const QStringList& titles, const QList<bool>& selected);
@@ -81,6 +87,8 @@ private:
     void downloadModules();
 
     bool m_closingByProgram = false;
+    QPointer<UpdateRoad> m_road;
+    std::function<void(RoadNext)> m_next;
 };
 
 // The open web download form, if any.

@@ -1,6 +1,7 @@
 #include "platform/atomicfile.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,7 +29,7 @@ int injectedFault(FileStep step, const std::string& path)
 
 [[noreturn]] void failCreating(const std::string& path, int errorNumber)
 {
-    throw Error("\"" + path + "\" dosyası oluşturulamıyor. " + systemMessage(errorNumber));
+    throw Error(texts::fileNotCreated(path) + systemMessage(errorNumber));
 }
 
 // Owns the temporary file until it has been moved to its final name.
@@ -159,9 +160,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, unsign
 
 void syncFile(const std::string& path)
 {
-    const auto fail = [&path](int error) {
-        throw Error("\"" + path + "\" dosyası diske yazılamıyor. " + systemMessage(error));
-    };
+    const auto fail = [&path](int error) { throw Error(texts::fileNotSynced(path) + systemMessage(error)); };
     if (const int error = injectedFault(FileStep::Sync, path))
         fail(error);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -180,7 +179,7 @@ void moveIntoPlace(const std::string& from, const std::string& to)
     if (!error && ::rename(from.c_str(), to.c_str()) != 0)
         error = errno;
     if (error)
-        throw Error("\"" + from + "\" dosyası \"" + to + "\" olarak taşınamıyor. " + systemMessage(error));
+        throw Error(texts::fileNotMoved(from, to) + systemMessage(error));
     syncParentFolder(to);
 }
 
@@ -203,7 +202,7 @@ void addExecutePermission(const std::string& path)
             error = errno;
     }
     if (error)
-        throw Error("\"" + path + "\" dosyası çalıştırılabilir yapılamıyor. " + systemMessage(error));
+        throw Error(texts::fileNotMadeRunnable(path) + systemMessage(error));
 }
 
 void setFileFaultForTesting(std::function<int(FileStep step, const std::string& path)> hook)
@@ -225,13 +224,13 @@ void createFolders(const std::string& path)
         if (partial.empty())
             continue;
         if (::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST)
-            throw Error("\"" + partial + "\" klasörü oluşturulamıyor. " + systemMessage(errno));
+            throw Error(texts::folderNotCreated(partial) + systemMessage(errno));
     }
     struct stat info
     {
     };
     if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        throw Error("\"" + path + "\" klasörü oluşturulamıyor. " + systemMessage(ENOTDIR));
+        throw Error(texts::folderNotCreated(path) + systemMessage(ENOTDIR));
 }
 
 } // namespace platform

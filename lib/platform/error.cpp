@@ -1,5 +1,7 @@
 #include "platform/error.h"
 
+#include "platform/texts.h"
+
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -12,24 +14,6 @@
 
 namespace platform {
 namespace {
-
-// The errors a user of the programs meets; what the C library says about the rest stays as it says it.
-constexpr std::array<std::pair<int, const char*>, 14> commonErrors{{
-    {ENOENT, "Böyle bir dosya ya da klasör yok"},
-    {EACCES, "Erişim izni yok"},
-    {EPERM, "İşleme izin verilmiyor"},
-    {EROFS, "Salt okunur dosya sistemi"},
-    {ENOSPC, "Diskte yer kalmadı"},
-    {EDQUOT, "Disk kotası doldu"},
-    {EEXIST, "Dosya zaten var"},
-    {ENOTDIR, "Bir klasör değil"},
-    {EISDIR, "Bir klasör"},
-    {ECONNREFUSED, "Bağlantı reddedildi"},
-    {ETIMEDOUT, "Bağlantı zaman aşımına uğradı"},
-    {EHOSTUNREACH, "Sunucuya ulaşılamıyor"},
-    {ENETUNREACH, "Ağa ulaşılamıyor"},
-    {ECONNRESET, "Bağlantı karşı taraftan kesildi"},
-}};
 
 // The Turkish locale's messages, when the machine has the locale; null otherwise.
 locale_t turkishMessages()
@@ -63,7 +47,7 @@ std::string systemMessage(int errorNumber)
         if (translated != own)
             return translated;
     }
-    for (const auto& [number, text] : commonErrors)
+    for (const auto& [number, text] : texts::commonReasons)
         if (number == errorNumber)
             return text;
     return own;
@@ -71,7 +55,7 @@ std::string systemMessage(int errorNumber)
 
 std::string systemMessage(const std::string& cLibraryText)
 {
-    for (const auto& error : commonErrors)
+    for (const auto& error : texts::commonReasons)
         if (cLibraryMessage(error.first) == cLibraryText)
             return systemMessage(error.first);
     return cLibraryText;

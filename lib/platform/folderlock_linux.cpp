@@ -1,6 +1,7 @@
 #include "platform/folderlock.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <cerrno>
 #include <utility>
@@ -70,11 +71,11 @@ std::optional<FolderLock> FolderLock::tryLock(const std::string& folder, const s
                 ::close(folderFd);
             if (error == EWOULDBLOCK)
                 return std::nullopt;
-            throw Error("\"" + path + "\" dosyası kilitlenemiyor. " + systemMessage(error));
+            throw Error(texts::fileNotLocked(path) + systemMessage(error));
         }
     }
     if (folderFd < 0 && fileFd < 0)
-        throw Error("\"" + path + "\" kilit dosyası açılamıyor. " + systemMessage(errno));
+        throw Error(texts::lockFileNotOpened(path) + systemMessage(errno));
     return FolderLock(folderFd, fileFd);
 }
 

@@ -5,11 +5,13 @@
 
 namespace platform {
 
-// A shared module carried inside the program as bytes, loaded from memory when first needed: nothing is
-// written to disk, so neither a file beside the program nor one in a temporary folder can be swapped for
-// it, and it always matches the program that carries it. A loaded module stays loaded for the process.
-// Returns the module's handle; throws Error with the loader's message when it cannot be loaded.
-void* loadModuleFromBytes(std::string_view bytes, const std::string& name);
+// Loads a shared module the program carries as bytes from the file at `path`, which is written first (whole,
+// through a temporary file) when it is missing or holds anything but those bytes. The file stays: the
+// loader's list of modules names it, so debuggers, the sanitizers' symbolizer and profilers find the code the
+// process runs. The caller names the file by the bytes' digest, so that the module of another build never
+// has this one's name. A loaded module stays loaded for the process.
+// Returns the module's handle; throws Error with the system's or the loader's message.
+void* loadModuleFile(const std::string& path, std::string_view bytes);
 
 // The address of an exported symbol; throws Error when the module has none of that name.
 void* moduleSymbol(void* module, const char* symbol);

@@ -1,39 +1,47 @@
 #include "platform/module.h"
 
+#include "platform/atomicfile.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 
 #include <dlfcn.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace platform {
 
-void* loadModuleFromBytes(std::string_view bytes, const std::string& name)
+namespace {
+
+// True when the file holds exactly these bytes; a file that cannot be read holds nothing.
+bool fileHolds(const std::string& path, std::string_view bytes)
 {
-    const int fd = ::memfd_create(name.c_str(), MFD_CLOEXEC);
-    if (fd < 0)
-        throw Error("\"" + name + "\" modülü yüklenemiyor. " + systemMessage(errno));
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-        const ssize_t written = ::write(fd, rest.data(), rest.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            const int error = errno;
-            ::close(fd);
-            throw Error("\"" + name + "\" modülü yüklenemiyor. " + systemMessage(error));
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::string content;
+    content.reserve(bytes.size());
+    content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad() && content == bytes;
+}
+
+} // namespace
+
+void* loadModuleFile(const std::string& path, std::string_view bytes)
+{
+    if (!fileHolds(path, bytes)) {
+        try {
+            writeFileAtomically(path, bytes, 0644, ExistingFile::Replace);
+        } catch (const Error& e) {
+            throw Error(texts::moduleNotLoaded(path) + e.what());
         }
-        rest.remove_prefix(static_cast<std::size_t>(written));
     }
-    // The loader maps the module through the descriptor's path; once mapped, the descriptor is not needed.
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    const char* message = handle ? nullptr : ::dlerror();
-    ::close(fd);
-    if (!handle)
-        throw Error("\"" + name + "\" modülü yüklenemiyor. " + (message ? message : ""));
+    if (!handle) {
+        const char* message = ::dlerror();
+        throw Error(texts::moduleNotLoaded(path) + (message ? message : ""));
+    }
     return handle;
 }
 
@@ -42,7 +50,7 @@ void* moduleSymbol(void* module, const char* symbol)
     ::dlerror();
     void* address = ::dlsym(module, symbol);
     if (!address)
-        throw Error(std::string("Modülün \"") + symbol + "\" giriş noktası yok.");
+        throw Error(texts::moduleEntryPointMissing(symbol));
     return address;
 }
 

@@ -35,6 +35,11 @@ bool createDosProcessRedirected(const std::string& commandLine, const std::strin
                                 const std::string& errorText, const std::string& programFolder,
                                 const std::string& workingFolder = {});
 
+// The same, for a caller that needs to know how the child ended: its exit code (0 to 255) when it ended by
+// itself, -1 when a signal ended it (killed, or crashed).
+int runRedirected(const std::string& commandLine, const std::string& outputPath, const std::string& errorText,
+                  const std::string& programFolder, const std::string& workingFolder = {});
+
 // Starts the command line without waiting for it (the program is looked up as runAndWait does) and returns
 // whether it could be started. The child is handed to the system, so it outlives the caller and leaves no
 // zombie.

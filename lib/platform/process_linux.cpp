@@ -141,11 +141,15 @@ void markDescriptorsCloseOnExec(int firstFd)
     ::_exit(127);
 }
 
-void waitForExit(pid_t pid)
+// Waits for the child and returns its wait status (0 when it cannot be had, as for a child already reaped).
+int waitForExit(pid_t pid)
 {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return 0;
     }
+    return status;
 }
 
 // Starts the image and reports whether exec succeeded: the close-on-exec pipe stays silent when
@@ -295,6 +299,13 @@ bool createDosProcessRedirected(const std::string& commandLine, const std::strin
                                 const std::string& errorText, const std::string& programFolder,
                                 const std::string& workingFolder)
 {
+    runRedirected(commandLine, outputPath, errorText, programFolder, workingFolder);
+    return true;
+}
+
+int runRedirected(const std::string& commandLine, const std::string& outputPath, const std::string& errorText,
+                  const std::string& programFolder, const std::string& workingFolder)
+{
     const std::string function = "CreateDOSProcessRedirected";
     refuseLonger(function, "command line", commandLine, redirectedMaxCommandLine);
     refuseLonger(function, "output file path", outputPath, redirectedMaxOutputPath);
@@ -320,11 +331,11 @@ bool createDosProcessRedirected(const std::string& commandLine, const std::strin
     if (!pid)
         throw ProcessError(failure);
     tryRaisePriority(*pid);
-    waitForExit(*pid);
+    const int status = waitForExit(*pid);
     // Written through: the caller reads the file right after this returns.
     while (::fsync(output.get()) < 0 && errno == EINTR) {
     }
-    return true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool startDetached(const std::string& commandLine, const std::string& programFolder)

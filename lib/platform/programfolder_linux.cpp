@@ -1,6 +1,7 @@
 #include "platform/programfolder.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -35,7 +36,7 @@ std::string runningProgramFile()
     for (;;) {
         const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (length < 0)
-            throw Error("Çalışan program dosyası bulunamıyor: " + systemMessage(errno));
+            throw Error(texts::runningProgramNotFound() + systemMessage(errno));
         if (static_cast<size_t>(length) < buffer.size()) {
             buffer.resize(static_cast<size_t>(length));
             return buffer;
@@ -77,7 +78,7 @@ std::string programFolder()
     const std::string file = runningProgramFile();
     const size_t slash = file.rfind('/');
     if (slash == std::string::npos)
-        throw Error("Çalışan program dosyasının (\"" + file + "\") klasörü bulunamıyor");
+        throw Error(texts::runningProgramFolderNotFound(file));
     return slash == 0 ? std::string("/") : file.substr(0, slash);
 }
 
@@ -102,7 +103,7 @@ std::optional<std::string> findFileNoCase(const std::string& folder, const std::
     if (!dir) {
         if (errno == ENOENT || errno == ENOTDIR)
             return std::nullopt;
-        throw Error("\"" + folder + "\" klasörü okunamıyor. " + systemMessage(errno));
+        throw Error(texts::folderNotRead(folder) + systemMessage(errno));
     }
     while (const dirent* entry = ::readdir(dir.get())) {
         if (equalsNoCase(entry->d_name, name))
@@ -156,9 +157,9 @@ public:
         discard();
         std::string pattern = base + "/velka-XXXXXX";
         if (!::mkdtemp(pattern.data()))
-            throw Error("\"" + base + "\" içinde geçici klasör oluşturulamıyor. " + systemMessage(errno));
+            throw Error(texts::tempFolderNotCreated(base) + systemMessage(errno));
         if (!isPrivateFolder(pattern))
-            throw Error("\"" + pattern + "\" geçici klasörü bu kullanıcının özel klasörü değil.");
+            throw Error(texts::tempFolderNotPrivate(pattern));
         m_base = base;
         m_path = pattern;
         return m_path;

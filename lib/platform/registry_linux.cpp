@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "platform/registry_store.h"
 #include "platform/shelllink.h"
+#include "platform/texts.h"
 
 #include <cerrno>
 #include <mutex>
@@ -26,7 +27,7 @@ std::string homeFolder()
 {
     std::string home = linux_desktop::homeFolder();
     if (home.empty())
-        throw Error("Kayıt defteri bulunamıyor: ne HOME tanımlı ne de kullanıcının ev klasörü biliniyor");
+        throw Error(texts::registryNotFound());
     return home;
 }
 
@@ -46,7 +47,7 @@ std::optional<std::string> readWholeFile(const std::string& path)
     if (fd < 0) {
         if (errno == ENOENT)
             return std::nullopt;
-        throw Error("\"" + path + "\" kayıt defteri dosyası okunamıyor. " + systemMessage(errno));
+        throw Error(texts::registryFileNotRead(path) + systemMessage(errno));
     }
     std::string content;
     char buffer[8192];
@@ -57,7 +58,7 @@ std::optional<std::string> readWholeFile(const std::string& path)
         if (count < 0) {
             const int error = errno;
             ::close(fd);
-            throw Error("\"" + path + "\" kayıt defteri dosyası okunamıyor. " + systemMessage(error));
+            throw Error(texts::registryFileNotRead(path) + systemMessage(error));
         }
         if (count == 0)
             break;
@@ -119,12 +120,12 @@ public:
         const std::string path = Registry::root() + "/" + regstore::hiveName(hive) + ".lock";
         m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0)
-            throw Error("\"" + path + "\" kayıt defteri kilidi açılamıyor. " + systemMessage(errno));
+            throw Error(texts::registryLockNotOpened(path) + systemMessage(errno));
         while (::flock(m_fd, LOCK_EX) != 0) {
             if (errno != EINTR) {
                 const int error = errno;
                 ::close(m_fd);
-                throw Error("\"" + path + "\" kayıt defteri kilitlenemiyor. " + systemMessage(error));
+                throw Error(texts::registryNotLocked(path) + systemMessage(error));
             }
         }
     }

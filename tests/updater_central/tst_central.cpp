@@ -4,6 +4,7 @@
 
 #include "FormFit.h"
 #include "ModuleFixtures.h"
+#include "ModuleStore.h"
 #include "Startup.h"
 #include "TestSite.h"
 #include "ULog.h"
@@ -387,7 +388,7 @@ private slots:
         QCOMPARE(m_site->dialogs().shownTexts(), QStringList{installed});
         QVERIFY2(logLines().isEmpty(), qPrintable(logLines().join(u'\n')));
         QVERIFY(!main.rbMerkezTerminal->isEnabled());
-        QVERIFY(!main.dbUzakSQL->isOpen());
+        QVERIFY(!main.road().store().dbUzakSQL->isOpen());
         QCOMPARE(main.Tag(), -1);
         QVERIFY(app::application().terminated());
         QTRY_VERIFY(fUzakSQL.isNull()); // freed once closed
@@ -485,8 +486,8 @@ private slots:
         // No error of the central server is shown: nothing is newer, and the program ends.
         QCOMPARE(m_site->dialogs().shownTexts(), QStringList{noUpdate});
         QVERIFY(app::application().terminated());
-        QVERIFY(!main.dbUzakSQL->isOpen());
-        QVERIFY(main.dbUzakSQL->loginPrompt());
+        QVERIFY(!main.road().store().dbUzakSQL->isOpen());
+        QVERIFY(main.road().store().dbUzakSQL->loginPrompt());
         for (const QString& module : moduleNames)
             QVERIFY2(holdsOld(module), qPrintable(module));
         QVERIFY(logLines().isEmpty());
@@ -496,9 +497,9 @@ private slots:
     {
         TfAna& main = start();
         edition().CentralServerName = u"SPATHOST"_s;
-        main.MerkezSQLParametreBaglan(*main.dbUzakSQL);
-        QVERIFY(!main.dbUzakSQL->isOpen());
-        QVERIFY(main.dbUzakSQL->loginPrompt());
+        main.MerkezSQLParametreBaglan(*main.road().store().dbUzakSQL);
+        QVERIFY(!main.road().store().dbUzakSQL->isOpen());
+        QVERIFY(main.road().store().dbUzakSQL->loginPrompt());
         QVERIFY(m_site->dialogs().shown().isEmpty());
 
         // The server comes up: the next read opens the connection with the stored parameters, asking nobody.
@@ -507,11 +508,11 @@ private slots:
         engine::admin::addLogin(u"SPATHOST"_s, u"UZAKKARVEXA"_s, centralPassword);
         createModuleTable(u"SPATHOST"_s, u"MORDELAN"_s);
         putRow(u"SPATHOST"_s, u"MORDELAN"_s, u"3.0.0"_s, centralDate, "x");
-        main.qrySqlVer->setDatabase(main.dbUzakSQL);
+        main.road().store().qrySqlVer->setDatabase(main.road().store().dbUzakSQL);
         TVersionTarih found;
-        main.VersiyonBulSQL(*main.qrySqlVer, u"MORDELAN"_s, found);
+        main.VersiyonBulSQL(*main.road().store().qrySqlVer, u"MORDELAN"_s, found);
         QCOMPARE(found.Version, u"3.0.0"_s);
-        QVERIFY(main.dbUzakSQL->isOpen());
+        QVERIFY(main.road().store().dbUzakSQL->isOpen());
         QVERIFY(m_site->dialogs().shown().isEmpty());
     }
 
@@ -610,7 +611,8 @@ private slots:
         installWhateverTheListOffers();
         runCentralMode();
 
-        QCOMPARE(logLines(), QStringList{u"NUBDA modülü local sqle yazılamadı"_s});
+        QCOMPARE(logLines(),
+                 QStringList{u"NUBDA modülü local sqle yazılamadı: Invalid object name 'NUBDA'."_s});
         QVERIFY(holdsCentral(u"MORDELAN"_s, u"1.1.0"_s));
         QVERIFY(holdsCentral(u"BOSTRAK"_s, u"1.1.0"_s));
         QCOMPARE(m_modalsSeen, (QStringList{u"fModuller"_s, u"fSonuc"_s}));

@@ -7,6 +7,7 @@
 #include "uGenel.h"
 #include "uModuller.h"
 #include "uSonuc.h"
+#include "uWeb.h"
 #include "uYardim.h"
 
 #include "app/gui/GuiApplication.h"
@@ -27,6 +28,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -489,6 +493,40 @@ private slots:
         QCOMPARE(m_startup->logForm()->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
     }
 
+    // Tab goes over a form's buttons from left to right, as they stand.
+    void tabRunsOverTheButtonsLeftToRight_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("the main form") << u"fAna"_s;
+        QTest::newRow("the module list") << u"fModuller"_s;
+        QTest::newRow("the installation form") << u"fSonuc"_s;
+        QTest::newRow("the web download form") << u"fWeb"_s;
+    }
+    void tabRunsOverTheButtonsLeftToRight()
+    {
+        QFETCH(QString, form);
+        TfAna& main = start();
+        std::unique_ptr<QWidget> made;
+        if (form == u"fModuller"_s)
+            made = std::make_unique<TfModuller>();
+        else if (form == u"fSonuc"_s)
+            made = std::make_unique<TfSonuc>();
+        else if (form == u"fWeb"_s)
+            made = std::make_unique<TfWeb>();
+        QWidget& shown = made ? *made : main;
+        QList<QPushButton*> buttons = shown.findChildren<QPushButton*>();
+        std::sort(buttons.begin(), buttons.end(),
+                  [](const QPushButton* a, const QPushButton* b) { return a->x() < b->x(); });
+        QVERIFY(buttons.size() >= 2);
+        QList<QPushButton*> reached;
+        QWidget* next = buttons.first();
+        for (int step = 0; step < 100 && reached.size() < buttons.size();
+             ++step, next = next->nextInFocusChain())
+            if (auto* button = qobject_cast<QPushButton*>(next); button && buttons.contains(button))
+                reached.append(button);
+        QCOMPARE(reached, buttons);
+    }
+
     void installationAndListFormsStartAsTheUsersKnowThem()
     {
         start();
@@ -499,7 +537,7 @@ private slots:
         QCOMPARE(result->bbtnVazgec->text(), u"&Vazgeç"_s);
         QVERIFY(!result->lboxSonuc->isEnabled());
         QVERIFY(result->lblSonuc->isHidden() && result->Memo1->isHidden());
-        QCOMPARE(result->bbtnGuncelle->nextInFocusChain(), result->bbtnVazgec);
+        QCOMPARE(result->bbtnVazgec->nextInFocusChain(), result->bbtnGuncelle); // left to right
         QPointer<TfSonuc> guard(result);
         result->show();
         QTest::mouseClick(result->bbtnVazgec, Qt::LeftButton);

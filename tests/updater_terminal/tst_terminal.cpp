@@ -1288,7 +1288,7 @@ private slots:
             engine::Session::setConfigurationFile(m_site->path(u"engine/missing.cfg"_s));
         TfAna& form = start();
         edition().LocalServerName = serverName;
-        form.YerelSQLParametreBaglan(*form.dbYerelSQL);
+        form.YerelSQLParametreBaglan(*form.road().store().dbYerelSQL);
         if (logged.isEmpty()) {
             QCOMPARE(logLines(), QStringList());
         } else {
@@ -1297,11 +1297,11 @@ private slots:
             QVERIFY2(!logLines().first().contains(loginPassword), "the password reached the log");
         }
 
-        QCOMPARE(form.dbYerelSQL->params(),
+        QCOMPARE(form.road().store().dbYerelSQL->params(),
                  (QStringList{u"SERVER NAME="_s + serverName, u"DATABASE NAME=FIRMAVELKA"_s,
                               u"USER NAME=KARVEXA"_s, u"PASSWORD="_s + sitePassword, u"BLOB SIZE=8192"_s,
                               u"BLOBS TO CACHE=16"_s}));
-        QCOMPARE(form.dbYerelSQL->isOpen(), opens);
+        QCOMPARE(form.road().store().dbYerelSQL->isOpen(), opens);
         QCOMPARE(app::application().terminated(), !opens);
         QStringList expected;
         if (sitePassword.isNull())

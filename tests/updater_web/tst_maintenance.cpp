@@ -4,6 +4,7 @@
 #include "webfixture.h"
 
 #include "FormFit.h"
+#include "ModuleStore.h"
 #include "app/gui/GuiApplication.h"
 #include "uAyarlar.h"
 
@@ -227,7 +228,7 @@ private slots:
         QStringList shown = web().dialogs().shownTexts();
         QCOMPARE(shown.value(0), u"Modülleri Temizlemek İstediğinizden Emin misiniz?"_s);
         QCOMPARE(shown.mid(1), messages);
-        QCOMPARE(main.dbYerelSQL->isOpen(), connected);
+        QCOMPARE(main.road().store().dbYerelSQL->isOpen(), connected);
         QCOMPARE(app::application().terminated(), obstacle != Obstacle::None);
         for (const QString& m : modules) {
             if (!noTable.contains(m))

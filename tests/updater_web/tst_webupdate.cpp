@@ -17,6 +17,7 @@
 #include "engine/database.h"
 #include "platform/registry.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -164,7 +165,8 @@ private slots:
         QCOMPARE(web().dialogs().shownTexts(),
                  QStringList{u"En Az Bir Modülün Güncelleme İşleminde Hata Oluştu!"_s});
         QCOMPARE(web().dialogs().shown().first().kind, app::DialogKind::Warning);
-        QCOMPARE(web().log().lines(), QStringList{u"TULPEMIR modülü local sqle yazılamadı"_s});
+        QCOMPARE(web().log().lines(),
+                 QStringList{u"TULPEMIR modülü local sqle yazılamadı: TULPEMIR: Field 'DATA' not found."_s});
         QCOMPARE(WebSite::rows(u"MORDELAN"_s).size(), 1);
         QVERIFY(!fileBytes(web().site().programFile(u"MORDELAN.exe"_s)).isEmpty());
         QVERIFY(!QFileInfo::exists(web().site().programFile(u"TULPEMIR.exe"_s)));
@@ -192,7 +194,8 @@ private slots:
         };
         QTest::mouseClick(fWeb->bbtnileri, Qt::LeftButton);
         QCOMPARE(web().dialogs().logAtQuestion,
-                 (QStringList{u"MORDELAN modülü local sqle yazılamadı"_s, rarLine(u"FUNDEL"_s)}));
+                 (QStringList{u"MORDELAN modülü local sqle yazılamadı: MORDELAN: Field 'DATA' not found."_s,
+                              rarLine(u"FUNDEL"_s)}));
         QVERIFY(fWeb);
         QCOMPARE(WebSite::checkMarks(*fWeb), WebSite::marksFor({u"MORDELAN"_s, u"FUNDEL"_s}));
 
@@ -464,16 +467,22 @@ private slots:
         QTest::addColumn<bool>("tableExists");
         QTest::addColumn<bool>("hadPrevious");
         QTest::addColumn<bool>("archivePresent");
-        QTest::newRow("the previous release is replaced by exactly one row") << true << true << true;
-        QTest::newRow("an empty table gets its first row") << true << false << true;
-        QTest::newRow("a missing archive keeps the previous row and its bytes") << true << true << false;
-        QTest::newRow("a missing table is logged") << false << false << true;
+        // The log line's reason from the engine, up to the system's own words (%1 the archive's path).
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the previous release is replaced by exactly one row")
+            << true << true << true << QString();
+        QTest::newRow("an empty table gets its first row") << true << false << true << QString();
+        QTest::newRow("a missing archive keeps the previous row and its bytes, the log says why")
+            << true << true << false << u"\"%1\" dosyası açılamıyor. "_s;
+        QTest::newRow("a missing table is logged with the engine's reason")
+            << false << false << true << u"Invalid object name 'MORDELAN'."_s;
     }
     void storing()
     {
         QFETCH(bool, tableExists);
         QFETCH(bool, hadPrevious);
         QFETCH(bool, archivePresent);
+        QFETCH(QString, reason);
         const QString module = u"MORDELAN"_s;
         const QByteArray previous = WebSite::archive(module, 3000);
         if (tableExists)
@@ -496,8 +505,13 @@ private slots:
 
         const bool stored = tableExists && archivePresent;
         QCOMPARE(reported, stored);
-        QCOMPARE(web().log().lines(),
-                 stored ? QStringList() : QStringList{module + u" modülü local sqle yazılamadı"_s});
+        const QStringList logged = web().log().lines();
+        QCOMPARE(logged.size(), stored ? 0 : 1);
+        if (!stored) {
+            const QString line = module + u" modülü local sqle yazılamadı: "_s +
+                                 reason.replace(u"%1"_s, web().site().programFile(u"TEMP/MORDELAN.tmp"_s));
+            QVERIFY2(logged.first().startsWith(line), qPrintable(logged.first()));
+        }
         QVERIFY(!store.dbTempToYerelSQL->inTransaction());
         if (!tableExists)
             return;
@@ -547,10 +561,11 @@ private slots:
         TfAna& main = web().start();
         web().site().writeProgramFile(u"wget.ini"_s, "http_proxy = old:1\r\n");
         main.proxySetup();
-        QTEST(ProxyInUse, "inUse");
-        QCOMPARE(WgetProxySwitch, ProxyInUse ? u"-Y on"_s : u"-Y off"_s);
-        QCOMPARE(ProxyHost, server.section(u':', 0, 0));
-        QCOMPARE(ProxyPortText, server.isEmpty() ? u"0"_s : u"3128"_s);
+        const proxy::State& state = proxy::current();
+        QTEST(state.inUse, "inUse");
+        QCOMPARE(state.wgetSwitch, state.inUse ? u"-Y on"_s : u"-Y off"_s);
+        QCOMPARE(state.host, server.section(u':', 0, 0));
+        QCOMPARE(state.portText, server.isEmpty() ? u"0"_s : u"3128"_s);
         QTEST(web().site().readProgramFile(u"wget.ini"_s), "wgetIni");
         QTEST(main.IdHTTP1->proxyHost(), "clientHost");
         QTEST(main.IdHTTP1->proxyPort(), "clientPort");
@@ -559,7 +574,7 @@ private slots:
     void downloadOfAMissingDownloaderFailsQuietlyAndAnOverlongOneIsLogged()
     {
         TfAna& main = web().start();
-        WgetProxySwitch = u"-Y off"_s;
+        proxy::current().wgetSwitch = u"-Y off"_s;
         const QString target = web().site().programFile(u"TEMP/MORDELAN.tmp"_s);
         const QString longUrl = web().server().rootUrl() + u"/"_s + QString(600, u'a');
         QVERIFY(!main.GetInetFile(longUrl, target, 0));
@@ -672,6 +687,42 @@ private slots:
         QCOMPARE(web().server().getCount(WebSite::archiveUrlPath(u"MORDELAN"_s)), 0);
         QVERIFY(fWeb->bbtnVazgec->isVisible());
         QVERIFY(!fWeb->bbtnileri->isVisible());
+        fAna->setTag(-1);
+    }
+
+    // "&Vazgeç" takes the place of "&İleri" when the download starts: a double click's second press lands on
+    // it and must not ask the cancel question; a press made later is the user's and asks it. The size request
+    // trickles, so the download is still under way when the later press comes, and then fails at the floor.
+    void aPressOnTheCancelButtonJustAfterItMovedDoesNothing_data()
+    {
+        QTest::addColumn<int>("pressAfterMs");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("the second press of a double click does nothing") << 0 << false;
+        QTest::newRow("a later press asks the question") << QApplication::doubleClickInterval() + 300 << true;
+    }
+    void aPressOnTheCancelButtonJustAfterItMovedDoesNothing()
+    {
+        QFETCH(int, pressAfterMs);
+        QFETCH(bool, asked);
+        HttpClient::setTransferFloor(transferFloorBytesPerSecond, std::chrono::milliseconds(2500));
+        const auto restore = qScopeGuard(
+            [] { HttpClient::setTransferFloor(transferFloorBytesPerSecond, transferFloorPeriod); });
+        WebSite::createModuleTable(u"MORDELAN"_s);
+        web().publishVersions({{u"MORDELAN"_s, u"1.0.0"_s, releaseDate}});
+        web().publish(u"MORDELAN"_s, WebSite::archive(u"MORDELAN"_s, 20000));
+        Misbehaviour trickle;
+        trickle.trickleDelayMs = 300;
+        web().server().setMisbehaviour(WebSite::archiveUrlPath(u"MORDELAN"_s), trickle);
+        web().openWebForm();
+        QVERIFY(fWeb);
+        web().dialogs().answer(app::DialogButton::No);
+        QPointer<TfWeb> form = fWeb.data();
+        QTimer::singleShot(pressAfterMs, form,
+                           [form] { QTest::mouseClick(form->bbtnVazgec, Qt::LeftButton); });
+        QTest::mouseClick(form->bbtnileri, Qt::LeftButton);
+        const QStringList shown = web().dialogs().shownTexts();
+        QCOMPARE(shown.contains(u"Güncelleme İşleminden Vazgeçmek İstediğinizden Emin misiniz?"_s), asked);
+        QCOMPARE(web().site().haltCode(), -1);
         fAna->setTag(-1);
     }
 

@@ -4,6 +4,7 @@
 // with the local company database, a loopback update server with the edition's folder, and dialogs that also
 // note the log window's lines when a question is asked.
 
+#include "Proxy.h"
 #include "RegionalDate.h"
 #include "Startup.h"
 #include "TestSite.h"
@@ -202,10 +203,7 @@ public:
         engine::Session::setConfigurationFile(QString());
         app::setDialogService(nullptr);
         m_site.reset();
-        ProxyInUse = false;
-        ProxyHost.clear();
-        ProxyPortText.clear();
-        WgetProxySwitch.clear();
+        proxy::current() = proxy::State();
     }
 
     // wget reads no configuration of whoever runs the tests, and no proxy comes from the environment.

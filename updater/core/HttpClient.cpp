@@ -1,6 +1,7 @@
 #include "HttpClient.h"
 
 #include "HttpModule.h"
+#include "Texts.h"
 
 #include "app/DownloadCommand.h"
 
@@ -68,17 +69,15 @@ HttpResponse HttpClient::send(const QString& url, bool headOnly)
     case HttpTransportResult::Outcome::Finished:
         break;
     case HttpTransportResult::Outcome::TimedOut:
-        throw HttpError(u"Sunucu %1 saniye boyunca yanıt vermedi: %2"_s.arg(
-                            QString::number(double(currentReadTimeout.count()) / 1000.0), url),
-                        0);
+        throw HttpError(
+            texts::httpNoAnswer().arg(QString::number(double(currentReadTimeout.count()) / 1000.0), url), 0);
     case HttpTransportResult::Outcome::TooSlow:
-        throw HttpError(u"Sunucu %1 saniye boyunca saniyede %2 bayttan az veri gönderdi: %3"_s.arg(
-                            QString::number(double(floorPeriod.count()) / 1000.0),
-                            QString::number(floorBytesPerSecond), url),
+        throw HttpError(texts::httpTooSlow().arg(QString::number(double(floorPeriod.count()) / 1000.0),
+                                                 QString::number(floorBytesPerSecond), url),
                         0);
     case HttpTransportResult::Outcome::Interrupted:
         // An end of the program ends every running loop: what arrived until then is no answer.
-        throw HttpError(u"İstek yarıda kesildi: %1"_s.arg(url), 0);
+        throw HttpError(texts::httpInterrupted().arg(url), 0);
     }
 
     HttpResponse response;
@@ -87,11 +86,11 @@ HttpResponse HttpClient::send(const QString& url, bool headOnly)
     if (headOnly && response.status == 404)
         return response;
     if (response.status == 0)
-        throw HttpError(u"%1 adresine ulaşılamadı: %2"_s.arg(url, answer.errorString), 0);
+        throw HttpError(texts::httpUnreachable().arg(url, answer.errorString), 0);
     if (response.status < 200 || response.status > 299)
-        throw HttpError(u"HTTP/1.1 %1 %2"_s.arg(response.status).arg(answer.reasonPhrase), response.status);
+        throw HttpError(texts::httpStatus().arg(response.status).arg(answer.reasonPhrase), response.status);
     if (!answer.errorString.isEmpty())
-        throw HttpError(u"%1 adresine ulaşılamadı: %2"_s.arg(url, answer.errorString), response.status);
+        throw HttpError(texts::httpUnreachable().arg(url, answer.errorString), response.status);
     response.body = std::move(answer.body);
     return response;
 }

@@ -1,16 +1,23 @@
 #include "HttpModule.h"
 
-#include "HttpClient.h"
+#include "HttpError.h"
+#include "Texts.h"
 
+#include "app/ProgramFolder.h"
 #include "platform/error.h"
 #include "platform/module.h"
+
+#include <QCryptographicHash>
+#include <QFile>
 
 #include <string_view>
 
 using namespace Qt::StringLiterals;
 
 // The built network module, carried in the program's own file (so the checked self-update, which brings
-// one file, always brings the module that fits it).
+// one file, always brings the module that fits it). It is loaded from a file in the program folder named by
+// its digest, written from these bytes when missing or different: code runs only from a file that stays, so
+// debuggers and crash reports can name it.
 asm(".section .rodata\n"
     ".balign 16\n"
     ".global velka_http_module_begin\n"
@@ -24,15 +31,31 @@ extern "C" const char velka_http_module_end[];
 
 namespace {
 
+std::string_view moduleBytes()
+{
+    return {velka_http_module_begin,
+            static_cast<std::size_t>(velka_http_module_end - velka_http_module_begin)};
+}
+
 HttpTransportFactory loadFactory()
 {
-    const std::string_view bytes(velka_http_module_begin,
-                                 static_cast<std::size_t>(velka_http_module_end - velka_http_module_begin));
-    void* module = platform::loadModuleFromBytes(bytes, "velka_http");
+    const QString path = app::programFolderFile(httpModuleFileName());
+    void* module = platform::loadModuleFile(QFile::encodeName(path).toStdString(), moduleBytes());
     return reinterpret_cast<HttpTransportFactory>(platform::moduleSymbol(module, httpTransportEntryPoint));
 }
 
 } // namespace
+
+QString httpModuleFileName()
+{
+    static const QString name = [] {
+        const std::string_view bytes = moduleBytes();
+        const QByteArray digest = QCryptographicHash::hash(
+            QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Sha256);
+        return u"velka_http-"_s + QString::fromLatin1(digest.toHex().left(16)) + u".so"_s;
+    }();
+    return name;
+}
 
 std::unique_ptr<HttpTransport> createHttpTransport()
 {
@@ -41,11 +64,11 @@ std::unique_ptr<HttpTransport> createHttpTransport()
         if (!factory)
             factory = loadFactory();
     } catch (const platform::Error& e) {
-        throw HttpError(u"Ağ modülü yüklenemedi: %1"_s.arg(QString::fromStdString(e.what())), 0);
+        throw HttpError(texts::networkModuleNotLoaded().arg(QString::fromStdString(e.what())), 0);
     }
     // The module hands over a new object across its C entry point; it is owned here from now on.
     std::unique_ptr<HttpTransport> transport(factory(httpTransportInterfaceVersion));
     if (!transport)
-        throw HttpError(u"Ağ modülü bu programa uymuyor."_s, 0);
+        throw HttpError(texts::networkModuleMismatch(), 0);
     return transport;
 }

@@ -30,6 +30,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The redirected run with the busy sign up; the child's exit code, -1 when a signal ended it.
+int runRedirectedBusy(const QString& CommandLine, const QString& OutputFile, const QString& ErrorText,
+                      const QString& WorkingFolder)
+{
+    const BusyWhile busy;
+    return platform::runRedirected(CommandLine.toStdString(), OutputFile.toStdString(),
+                                   ErrorText.toStdString(), platform::programFolder(),
+                                   WorkingFolder.toStdString());
+}
+
 enum class Extraction
 {
     Succeeded,
@@ -53,19 +63,21 @@ Extraction runExtractor(const QString& ModuleName, const QString& TargetFolder, 
         const QString folder = app::programFolder();
         const QString outputFile = QString::fromStdString(platform::runTempFolder()) + u"/unrar.txt"_s;
         QFile::remove(outputFile); // a stale output must never decide this run; a failure here is harmless
-        const QString archive = u"TEMP/"_s + ModuleName + u".tmp"_s;
+        const QString archive = tempArchiveRelativePath(ModuleName);
         const QString target = TargetFolder.isEmpty() ? QString() : relativeToFolder(TargetFolder, folder);
         const QString commandLine =
             u"unrar.exe "_s + Command + u" -y \""_s + archive + u"\" \""_s + target + u"\""_s;
-        CreateDOSProcessRedirected(commandLine, outputFile, QString(), folder);
+        const int exitCode = runRedirectedBusy(commandLine, outputFile, QString(), folder);
         QFile output(outputFile);
         if (!output.open(QIODevice::ReadOnly))
             throw std::runtime_error(
                 texts::fileNotRead().arg(outputFile, app::systemReason(output.errorString())).toStdString());
         const QStringList lines = splitLines(QString::fromUtf8(output.readAll()));
-        return !lines.isEmpty() && lines.last().contains(texts::successWord(), Qt::CaseSensitive)
-                   ? Extraction::Succeeded
-                   : Extraction::ReportedErrors;
+        // Every file line ends in the success word too, and the output reaches the file in blocks: only an
+        // extractor that ended by itself with 0 has finished, whatever its last line says.
+        const bool closedWithSuccess =
+            !lines.isEmpty() && lines.last().contains(texts::successWord(), Qt::CaseSensitive);
+        return exitCode == 0 && closedWithSuccess ? Extraction::Succeeded : Extraction::ReportedErrors;
     } catch (const std::exception&) {
         // The caller reports the module in its own words; the reason itself is not shown.
         WriteLog(ModuleName + texts::logExtractFailed());
@@ -136,7 +148,7 @@ bool scheduleSelfReplacement(const QString& moduleName, const QString& folder, c
             throw app::Error(texts::programFileMissing().arg(moduleName + u".exe"_s));
         makeProgramFileRunnable(program);
         const QString digest = fileDigest(program);
-        const QString newProgram = folder + u"/TEMP/"_s + moduleName + u".exe"_s;
+        const QString newProgram = temporaryFolder() + moduleName + u".exe"_s;
         try {
             platform::syncFile(program.toStdString());
             platform::moveIntoPlace(program.toStdString(), newProgram.toStdString());
@@ -163,10 +175,8 @@ bool scheduleSelfReplacement(const QString& moduleName, const QString& folder, c
 bool CreateDOSProcessRedirected(const QString& CommandLine, const QString& OutputFile,
                                 const QString& ErrorText, const QString& WorkingFolder)
 {
-    const BusyWhile busy;
-    return platform::createDosProcessRedirected(CommandLine.toStdString(), OutputFile.toStdString(),
-                                                ErrorText.toStdString(), platform::programFolder(),
-                                                WorkingFolder.toStdString());
+    runRedirectedBusy(CommandLine, OutputFile, ErrorText, WorkingFolder);
+    return true;
 }
 
 bool TempdenCikart(const QString& ModuleName, const QString& TargetFolder, const QString& Command)
@@ -224,7 +234,7 @@ void Installation::run()
         selfUpdate = scheduleSelfReplacement(r.ModuleNames[0], folder, version);
         if (!selfUpdate)
             allInstalled = false;
-        deleteTempArchive(folder + u"/TEMP/"_s, r.ModuleNames[0]);
+        deleteTempArchive(temporaryFolder(), r.ModuleNames[0]);
         m_view.hideInstalling();
     }
 

@@ -11,8 +11,8 @@ bool CreateDOSProcessRedirected(const QString& CommandLine, const QString& Outpu
                                 const QString& ErrorText, const QString& WorkingFolder = QString());
 
 // Runs the extractor on the module's archive in TEMP: "x" unpacks into TargetFolder, "t" tests it. True when
-// the extractor's last printed line holds its success word. Its output goes to this run's own temporary
-// folder, never shared with another run.
+// the extractor ended by itself with 0 and its last printed line holds its success word. Its output goes to
+// this run's own temporary folder, never shared with another run.
 bool TempdenCikart(const QString& ModuleName, const QString& TargetFolder, const QString& Command);
 
 // Ends the process that owns the first window of the class; a module without a window class has nothing to

@@ -1,13 +1,16 @@
 #include "ModuleFiles.h"
 
-#include "SelfReplacement.h"
+#include "HttpModule.h"
+#include "Texts.h"
 
 #include "app/Error.h"
+#include "app/ProgramFolder.h"
 #include "app/SiteSettings.h"
 #include "platform/atomicfile.h"
 #include "platform/error.h"
 #include "platform/programfolder.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -34,7 +37,7 @@ StagingFolder::StagingFolder(const QString& programFolder)
 {
     QByteArray pattern = QFile::encodeName(programFolder + u'/' + stagingPrefix + u"XXXXXX"_s);
     if (!::mkdtemp(pattern.data()))
-        throw app::Error(u"'%1' klasöründe geçici klasör oluşturulamıyor: %2"_s.arg(
+        throw app::Error(texts::stagingNotCreated().arg(
             programFolder, QString::fromStdString(platform::systemMessage(errno))));
     m_path = QFile::decodeName(pattern);
 }
@@ -52,13 +55,18 @@ void removeStaleStagingFolders(const QString& programFolder)
         QDir(folder.filePath(name)).removeRecursively();
 }
 
+QString runningProgramFile()
+{
+    return app::programFolder() + u'/' + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
 QStringList siteOwnFiles(const QString& productIniFile)
 {
-    return {productIniFile,        app::SiteSettings::fileName(),
-            u"wget.exe"_s,         u"wget.ini"_s,
-            u"unrar.exe"_s,        u"Guncel.sh"_s,
-            u"Guncel.bat"_s,       u"Guncel.pending"_s,
-            u".GuncelVelka.lock"_s};
+    return {productIniFile,         app::SiteSettings::fileName(),
+            u"wget.exe"_s,          u"wget.ini"_s,
+            u"unrar.exe"_s,         u"Guncel.sh"_s,
+            u"Guncel.bat"_s,        u"Guncel.pending"_s,
+            u".GuncelVelka.lock"_s, httpModuleFileName()};
 }
 
 QStringList updaterOwnFiles(const QString& productIniFile, const QString& updaterModuleName,
@@ -127,7 +135,7 @@ void makeProgramFileRunnable(const QString& path)
     try {
         platform::addExecutePermission(path.toStdString());
     } catch (const platform::Error&) {
-        throw app::Error(u"'%1' dosyası çalıştırılabilir yapılamıyor."_s.arg(path));
+        throw app::Error(texts::notMadeRunnable().arg(path));
     }
 }
 
@@ -143,7 +151,7 @@ void placeStagedFiles(const QString& staging, const QString& target)
         const QFileInfo entry = it.nextFileInfo();
         const QString relative = from.relativeFilePath(entry.filePath());
         if (entry.isSymLink())
-            throw app::Error(u"'%1' bir bağlantı (link); kurulmadı."_s.arg(relative));
+            throw app::Error(texts::linkNotInstalled().arg(relative));
         if (entry.isDir())
             folders.append(relative);
         else

@@ -29,9 +29,13 @@ private:
 // every such folder is a leftover.
 void removeStaleStagingFolders(const QString& programFolder);
 
+// The running program file as it lies in the program folder.
+QString runningProgramFile();
+
 // The files in the program folder no module archive may replace: the product ini, the site settings file,
 // the carried downloader with its configuration (read at every download, the wizard's too) and the extractor,
-// the updater's self-replacement script and record, and the folder's lock.
+// the updater's self-replacement script and record, the folder's lock, and the network module the updater
+// loads.
 QStringList siteOwnFiles(const QString& productIniFile);
 
 // Those and the updater's own program files: the new one waiting in TEMP and, unless the archive is the

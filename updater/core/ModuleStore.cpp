@@ -2,6 +2,7 @@
 
 #include "Feedback.h"
 #include "StatusSink.h"
+#include "TempArchives.h"
 #include "Texts.h"
 #include "VersionList.h"
 #include "app/ProgramFolder.h"
@@ -26,6 +27,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 ModuleStore* running = nullptr;
+
+QString reasonOf(const std::exception& e)
+{
+    if (const auto* engineError = dynamic_cast<const engine::EngineError*>(&e))
+        return engineError->message();
+    return QString::fromUtf8(e.what());
+}
 
 } // namespace
 
@@ -175,7 +183,7 @@ void ModuleStore::VersiyonBulSQL(engine::Query& Query, const QString& ModuleName
 bool ModuleStore::TempToYerelSQL(engine::Query& Query, const QString& Version, const QDateTime& Date,
                                  const QString& ModuleName, StatusSink* status)
 {
-    const QString archive = app::programFolder() + u"/TEMP/"_s + ModuleName + u".tmp"_s;
+    const QString archive = tempArchivePath(ModuleName);
     engine::Database& database = *dbTempToYerelSQL;
     const auto discard = [this, &database] {
         tblTempToYerelSql->close(); // discards a record that was not posted
@@ -217,9 +225,10 @@ bool ModuleStore::TempToYerelSQL(engine::Query& Query, const QString& Version, c
         }
         tblTempToYerelSql->post();
         database.commit();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         discard();
-        WriteLog(ModuleName + texts::logStoreFailed());
+        // The engine's reason (a lock that was not granted in time, a full disk) tells the site what to mend.
+        WriteLog(ModuleName + texts::logStoreFailedBecause().arg(reasonOf(e)));
         return false;
     }
     // Packing rewrites the whole table and cannot run inside the transaction, so it follows the commit.
@@ -288,7 +297,7 @@ void ModuleStore::TempeYukle(engine::Table& Table, const QString& Folder, const 
         status.showStatus(ModuleName + texts::moduleLoading());
         QCoreApplication::processEvents();
         if (!Table.isEmpty())
-            Table.saveBlobToFile(u"DATA"_s, Folder + ModuleName + u".tmp"_s);
+            Table.saveBlobToFile(u"DATA"_s, tempArchiveIn(Folder, ModuleName));
         Table.close();
         status.hideStatus();
     } catch (const std::exception&) {
@@ -308,7 +317,7 @@ bool ModuleStore::copyCentralToTemp(const QString& ModuleName, const QString& Fo
     // must never be stored under the central version, and the store would first delete the local row.
     const bool copied = !tblUzakSQLToTemp->isEmpty();
     if (copied)
-        tblUzakSQLToTemp->saveBlobToFile(u"DATA"_s, Folder + ModuleName + u".tmp"_s);
+        tblUzakSQLToTemp->saveBlobToFile(u"DATA"_s, tempArchiveIn(Folder, ModuleName));
     QCoreApplication::processEvents(); // the form repaints, and "&Vazgeç" can be pressed here
     tblUzakSQLToTemp->close();
     return copied;

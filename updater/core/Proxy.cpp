@@ -1,5 +1,6 @@
 #include "Proxy.h"
 
+#include "HttpClient.h"
 #include "Texts.h"
 
 #include "app/Error.h"
@@ -73,6 +74,21 @@ bool readInternetSettings(QString& host, int& port, bool& enabled)
         enabled = enableValueIsOn(registry, "ProxyEnable");
     registry.closeKey();
     return !server.isEmpty();
+}
+
+State& current()
+{
+    static State state;
+    return state;
+}
+
+void apply(HttpClient& client)
+{
+    const State& state = current();
+    if (state.inUse)
+        client.setProxy(state.host, state.portText.toInt());
+    else
+        client.setProxy(QString(), 0);
 }
 
 QString wgetSwitchFor(bool inUse)

@@ -5,6 +5,8 @@
 
 #include <string>
 
+class HttpClient;
+
 // The proxy the user set for the system's Internet settings, and what the web mode makes of it: the state the
 // HTTP clients and the downloader use, and the downloader's proxy file.
 namespace proxy {
@@ -43,6 +45,11 @@ struct State
     QString portText;   // at most 5 characters; "0" without a configured proxy server
     QString wgetSwitch; // "-Y on" or "-Y off"
 };
+
+// The state of this run: the web mode's set-up fills it; every client and the downloader read it.
+State& current();
+// Applies the run's state to a client (no proxy when none is in use).
+void apply(HttpClient& client);
 
 QString wgetSwitchFor(bool inUse);
 State stateFrom(bool found, const QString& host, int port, bool enabled);

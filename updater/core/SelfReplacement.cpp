@@ -60,11 +60,6 @@ QString guncelShText(const QString& oldFile, const QString& newFile, const QStri
            shellQuoted(QFileInfo(oldFile).path()) + u"\n"_s + u"exit\n"_s;
 }
 
-QString runningProgramFile()
-{
-    return app::programFolder() + u'/' + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-}
-
 namespace {
 
 void writeWhole(const QString& path, const QByteArray& bytes, unsigned mode)

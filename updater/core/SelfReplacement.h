@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModuleFiles.h"
+
 #include <QString>
 
 // The updater cannot replace its own running program file, so a new one waits in TEMP and a script moves it
@@ -12,9 +14,6 @@ QString guncelBatText(const QString& programFolder, const QString& updaterModule
 // running one (file names there need not match the module name's letter case), but only when its SHA-256 is
 // `digest`, the one recorded when it was scheduled.
 QString guncelShText(const QString& runningProgramFile, const QString& newProgramFile, const QString& digest);
-
-// The running program file as it lies in the program folder.
-QString runningProgramFile();
 
 // Writes the script of this platform into the program folder (replacing an earlier one) and returns its path.
 // Raises app::Error when it cannot be written.

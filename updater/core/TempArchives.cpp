@@ -8,9 +8,30 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const QString tempFolderName = u"TEMP/"_s;
+
+} // namespace
+
 QString temporaryFolder()
 {
-    return app::programFolder() + u"/TEMP/"_s;
+    return app::programFolder() + u'/' + tempFolderName;
+}
+
+QString tempArchiveIn(const QString& Folder, const QString& ModuleName)
+{
+    return Folder + ModuleName + u".tmp"_s;
+}
+
+QString tempArchivePath(const QString& ModuleName)
+{
+    return tempArchiveIn(temporaryFolder(), ModuleName);
+}
+
+QString tempArchiveRelativePath(const QString& ModuleName)
+{
+    return tempArchiveIn(tempFolderName, ModuleName);
 }
 
 namespace {
@@ -29,11 +50,11 @@ bool removeArchive(const QString& path)
 
 void deleteTempArchive(const QString& Folder, const QString& Name)
 {
-    removeArchive(Folder + Name + u".tmp"_s); // silent by design
+    removeArchive(tempArchiveIn(Folder, Name)); // silent by design
 }
 
 void DosyaSil(const QString& Folder, const QString& Name)
 {
-    if (!removeArchive(Folder + Name + u".tmp"_s))
+    if (!removeArchive(tempArchiveIn(Folder, Name)))
         WriteLog(Name + texts::logDeleteFailed());
 }

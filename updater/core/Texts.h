@@ -259,6 +259,11 @@ inline QString logStoreFailed()
 {
     return QStringLiteral(" modülü local sqle yazılamadı");
 }
+// The same with the engine's reason.
+inline QString logStoreFailedBecause()
+{
+    return logStoreFailed() + QStringLiteral(": %1");
+}
 inline QString moduleStoring()
 {
     return QStringLiteral(" Modülü Ana Bilgisayar'a Yükleniyor...");
@@ -369,6 +374,50 @@ inline QStringList helpLines()
         QStringLiteral("       webteki güncel versiyonlar yereldeki ana bilgisayarınıza"),
         QStringLiteral("       yüklenir, oradanda terminal bilgisayarınıza yüklenir."),
     };
+}
+
+// The HTTP client's and the network module's failures.
+inline QString httpNoAnswer()
+{
+    return QStringLiteral("Sunucu %1 saniye boyunca yanıt vermedi: %2");
+}
+inline QString httpTooSlow()
+{
+    return QStringLiteral("Sunucu %1 saniye boyunca saniyede %2 bayttan az veri gönderdi: %3");
+}
+inline QString httpInterrupted()
+{
+    return QStringLiteral("İstek yarıda kesildi: %1");
+}
+inline QString httpUnreachable()
+{
+    return QStringLiteral("%1 adresine ulaşılamadı: %2");
+}
+inline QString httpStatus()
+{
+    return QStringLiteral("HTTP/1.1 %1 %2");
+}
+inline QString networkModuleNotLoaded()
+{
+    return QStringLiteral("Ağ modülü yüklenemedi: %1");
+}
+inline QString networkModuleMismatch()
+{
+    return QStringLiteral("Ağ modülü bu programa uymuyor.");
+}
+
+// The placing of a module's files.
+inline QString stagingNotCreated()
+{
+    return QStringLiteral("'%1' klasöründe geçici klasör oluşturulamıyor: %2");
+}
+inline QString notMadeRunnable()
+{
+    return QStringLiteral("'%1' dosyası çalıştırılabilir yapılamıyor.");
+}
+inline QString linkNotInstalled()
+{
+    return QStringLiteral("'%1' bir bağlantı (link); kurulmadı.");
 }
 
 } // namespace texts

@@ -8,7 +8,7 @@
 #include "RunState.h"
 #include "TempArchives.h"
 #include "Texts.h"
-#include "UpdateSteps.h"
+#include "UpdateRoad.h"
 #include "uGenel.h"
 
 #include "app/Application.h"
@@ -26,11 +26,6 @@
 
 using namespace Qt::StringLiterals;
 
-bool ProxyInUse = false;
-QString ProxyHost;
-QString ProxyPortText;
-QString WgetProxySwitch;
-
 namespace {
 
 // Announced sizes at or below this are asked for again: a server that is still writing the archive answers
@@ -41,22 +36,14 @@ constexpr int overallUnitsPerModule = 100;
 
 } // namespace
 
-void applyProxy(HttpClient& client)
-{
-    if (ProxyInUse)
-        client.setProxy(ProxyHost, ProxyPortText.toInt());
-    else
-        client.setProxy(QString(), 0);
-}
-
 bool GetInetFile(const QString& Url, const QString& FileName, int ExpectedSize)
 {
     try {
         if (StatusSink* status = statusSink(StatusForm::Web))
             status->downloadStarts(ExpectedSize);
         platform::removeUrlFromCache(Url.toStdString());
-        return RunAndWait(downloaderCommandLine(Url, FileName, WgetProxySwitch), platform::showStateShow) ==
-               0;
+        return RunAndWait(downloaderCommandLine(Url, FileName, proxy::current().wgetSwitch),
+                          platform::showStateShow) == 0;
     } catch (const std::exception&) {
         WriteLog(QFileInfo(FileName).fileName() + texts::logDownloadFailed());
         return false;
@@ -66,8 +53,9 @@ bool GetInetFile(const QString& Url, const QString& FileName, int ExpectedSize)
 int32_t GetFileSize(const QString& Url)
 {
     HttpClient client; // a client of its own for each request
-    applyProxy(client);
-    WgetProxySwitch = proxy::wgetSwitchFor(ProxyInUse);
+    proxy::apply(client);
+    proxy::State& state = proxy::current();
+    state.wgetSwitch = proxy::wgetSwitchFor(state.inUse);
     const HttpResponse response = client.head(Url);
     if (response.status == 404 || response.contentLength < 0)
         return -1;
@@ -76,7 +64,7 @@ int32_t GetFileSize(const QString& Url)
 
 int32_t DosyaBoyut(const QString& ModuleName)
 {
-    const QFileInfo file(temporaryFolder() + ModuleName + u".tmp"_s);
+    const QFileInfo file(tempArchivePath(ModuleName));
     return file.exists() ? int32_t(std::min<qint64>(file.size(), INT32_MAX)) : 0;
 }
 
@@ -108,8 +96,7 @@ bool WebDownload::downloadAndStore(int index, int32_t expectedSize)
     m_view.moduleStarts(name);
     setRunState(index);
     DosyaSil(temporaryFolder(), name);
-    const bool ran =
-        GetInetFile(r.WebBaseUrl + name + u".rar"_s, temporaryFolder() + name + u".tmp"_s, expectedSize);
+    const bool ran = GetInetFile(r.WebBaseUrl + name + u".rar"_s, tempArchivePath(name), expectedSize);
     if (!ran || DosyaBoyut(name) != expectedSize) {
         WriteLog(name + texts::logNotVerified());
         return false;
@@ -132,7 +119,7 @@ bool WebDownload::downloadAndStore(int index, int32_t expectedSize)
     return true;
 }
 
-void WebDownload::run()
+RoadNext WebDownload::run()
 {
     const EditionRecord& r = edition();
     const QList<int32_t> expected = announcedSizes();
@@ -147,7 +134,7 @@ void WebDownload::run()
         // Once the end of the program is requested (the local connection's warning, for one) nothing more
         // is downloaded and the terminal update does not run: the program ends when this handler returns.
         if (app::application().terminated())
-            return;
+            return RoadNext::Stop;
         if (!downloadAndStore(i, expected[i]))
             failed = true;
         m_view.overallAdvances(overallUnitsPerModule);
@@ -156,13 +143,11 @@ void WebDownload::run()
 
     if (failed && app::warningYesNo(texts::retryQuestion()) == app::DialogButton::Yes) {
         WriteLog(texts::clearAll());
-        // Replaces this form with a new one; this one goes once this handler has returned.
-        updateSteps()->WebToBayiSQL();
-        return;
+        return RoadNext::WebAgain;
     }
 
     m_view.showStatus(texts::downloadsDone());
     store.closeConnections();
     m_view.closeByProgram();
-    updateSteps()->BayiSQLToTerminal();
+    return RoadNext::Terminal;
 }

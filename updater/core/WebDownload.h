@@ -7,16 +7,7 @@
 
 #include <cstdint>
 
-// The proxy state the web mode's set-up fills.
-extern bool ProxyInUse;
-extern QString ProxyHost;
-extern QString ProxyPortText;
-extern QString WgetProxySwitch;
-
-class HttpClient;
-
-// Applies the proxy state to a client (no proxy when none is in use).
-void applyProxy(HttpClient& client);
+enum class RoadNext;
 
 // Downloads the address into FileName with the carried downloader, through the proxy switch; true when the
 // downloader ran and ended with 0. A failure to start it is logged. The web form's module gauge starts
@@ -40,14 +31,14 @@ public:
     virtual void closeByProgram() = 0;
 };
 
-// The web download: sizes the archives of the selected modules, downloads, tests and stores each, then hands
-// over to the terminal update (or, asked after a failure, to the web update again).
+// The web download: sizes the archives of the selected modules, downloads, tests and stores each, then says
+// what follows: the terminal update, or (asked after a failure) the web update again.
 class WebDownload
 {
 public:
     explicit WebDownload(WebDownloadView& view);
 
-    void run();
+    RoadNext run();
 
     QList<int32_t> announcedSizes();
     // Downloads, tests and stores one module; false when it has to be asked for again.

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "StatusSink.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class HttpClient;
+class ModuleStore;
+
+// Where the central copy shows its progress: the list of the modules newer on the central server and a status
+// line. The main form opens a progress form for it; the road never reaches a form but through this.
+class CentralRoadView : public StatusSink
+{
+public:
+    // The progress form is made, listing the modules with those newer on the central server checked.
+    virtual void openCentralProgress(const QStringList& titles, const QList<bool>& selected) = 0;
+    // Nothing is newer: the progress form goes without being shown.
+    virtual void discardCentralProgress() = 0;
+    // The progress form takes the mode choice's place.
+    virtual void showCentralProgress() = 0;
+    // The copy is done; the progress form goes before the terminal update starts.
+    virtual void closeCentralProgress() = 0;
+};
+
+// What follows a step of the road.
+enum class RoadNext
+{
+    Terminal, // the terminal update of the archives now in the module tables
+    WebAgain, // the web update from its version list again (a retry after a failed download)
+    Stop      // nothing more: the end of the program was requested, or there is nothing to do
+};
+
+// The update road of one run: the module tables (the store), the HTTP client of the web mode's lists (no
+// cached answers), the version list, and the central copy into the module tables. Each step is plain code a
+// test drives without a window; the forms show what it reports and open the next form.
+class UpdateRoad : public QObject
+{
+public:
+    explicit UpdateRoad(QObject* parent = nullptr);
+    ~UpdateRoad() override;
+
+    ModuleStore& store() { return *m_store; }
+    HttpClient& httpClient() { return *m_http; }
+
+    // The system's proxy for this run's clients and the downloader (its proxy file written when one is used).
+    void proxySetup();
+
+    // The web versions and their dates from the update server's list into the edition's module set; a server
+    // that cannot be reached or has no address leaves them empty after a warning.
+    void webVersions();
+    // The versions in the local module tables into the module set.
+    void localVersions();
+    // The web update's choice: both version lists read, the modules newer on the server selected. True when
+    // one is.
+    bool webSelection();
+
+    // The central copy: the modules newer on the central server copied into the local module tables through
+    // TEMP. Terminal when the terminal update follows.
+    RoadNext centralToStore(CentralRoadView& view);
+
+private:
+    ModuleStore* m_store = nullptr;
+    HttpClient* m_http = nullptr;
+};
