@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -61,6 +63,9 @@ class TestCutOffSite : public QObject
         environment.insert(u"SITESETUP_PASSWORD"_s, CompanySite::saPassword);
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(m_site->site().programFolder());
+        // The kill points are seen by polling the files: on a busy machine the wizard must not outrun the
+        // poll past the last point before it closes its journal.
+        process.setChildProcessModifier([] { [[maybe_unused]] const int niceness = ::nice(10); });
         process.start(wizard, {CompanySite::serverName});
         QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
     }
