@@ -19,7 +19,7 @@ embedded::EmbeddedServer requireServer(const QString& serverName)
     const QString root = Session::configuration().dataRoot();
     std::optional<embedded::EmbeddedServer> server = embedded::EmbeddedServer::find(root, serverName);
     if (!server)
-        throw EngineError(texts::format(texts::serverMissing, serverName, root));
+        throw EngineError(texts::format(Text::ServerMissing, {serverName, root}));
     return *server;
 }
 
@@ -47,11 +47,11 @@ ResultTable execute(const QString& serverName, const QString& databaseName, cons
     QString login = u"sa"_s;
     if (!options.login.isEmpty()) {
         if (!server.checkLogin(options.login, options.password))
-            throw EngineError(texts::format(texts::loginFailed, options.login));
+            throw EngineError(texts::format(Text::LoginFailed, {options.login}));
         login = server.login(options.login)->name;
     }
     if (server.databaseFile(databaseName).isEmpty())
-        throw EngineError(texts::format(texts::cannotOpenRequestedDatabase, databaseName));
+        throw EngineError(texts::format(Text::CannotOpenRequestedDatabase, {databaseName}));
     QVariantHash params;
     for (auto it = options.params.constBegin(); it != options.params.constEnd(); ++it)
         params.insert(asciiLower(it.key()), it.value());

@@ -18,13 +18,13 @@ void forEachSourceChunk(QIODevice& source, qint64 size, const std::function<void
         const qint64 wanted = qMin(blobChunkSize, size - offset);
         const qint64 got = source.read(buffer.data(), wanted);
         if (got <= 0)
-            throw EngineError(texts::format(texts::blobSourceEnded, offset, size));
+            throw EngineError(texts::format(Text::BlobSourceEnded, {offset, size}));
         sink(buffer.constData(), got);
         offset += got;
     }
     char extra = 0;
     if (source.read(&extra, 1) > 0)
-        throw EngineError(texts::format(texts::blobSourceGrew, size));
+        throw EngineError(texts::format(Text::BlobSourceGrew, {size}));
 }
 
 } // namespace engine

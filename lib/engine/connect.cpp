@@ -61,13 +61,13 @@ std::unique_ptr<Backend> openBackend(const EngineConfig& config, const QString& 
     if (!aliasName.isEmpty()) {
         const AliasDefinition* alias = config.alias(aliasName);
         if (!alias)
-            throw EngineError(texts::format(texts::aliasUndefined, aliasName));
+            throw EngineError(texts::format(Text::AliasUndefined, {aliasName}));
         request.driver = alias->driver;
         request.params = mergeParams(alias->params, params);
         request.serverName = alias->server;
         request.databaseName = alias->database;
     } else if (!sameName(request.driver, u"MSSQL"_s)) {
-        throw EngineError(texts::format(texts::driverUnsupported, request.driver));
+        throw EngineError(texts::format(Text::DriverUnsupported, {request.driver}));
     }
     if (request.serverName.isEmpty())
         request.serverName = paramValue(request.params, u"SERVER NAME"_s).trimmed();

@@ -66,7 +66,7 @@ bool Database::inTransaction() const
 Backend& Database::backend()
 {
     if (!m_backend)
-        throw EngineError(texts::format(texts::connectionNotOpen, m_connectionName));
+        throw EngineError(texts::format(Text::ConnectionNotOpen, {m_connectionName}));
     return *m_backend;
 }
 

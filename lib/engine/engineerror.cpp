@@ -15,7 +15,7 @@ QString cannotWriteTo(const QIODevice& target)
 {
     const auto* file = qobject_cast<const QFileDevice*>(&target);
     const QString reason = app::systemReason(target.errorString());
-    return file ? texts::format(texts::fileCannotBeWritten, file->fileName(), reason) : reason;
+    return file ? texts::format(Text::FileCannotBeWritten, {file->fileName(), reason}) : reason;
 }
 
 } // namespace engine

@@ -66,7 +66,7 @@ qint64 Field::asInteger() const
         const QString text = asString().trimmed();
         const qint64 result = text.toLongLong(&ok);
         if (!ok)
-            throw EngineError(texts::format(texts::notAnInteger, text, m_name));
+            throw EngineError(texts::format(Text::NotAnInteger, {text, m_name}));
         return result;
     }
     }
@@ -96,7 +96,7 @@ QDateTime Field::asDateTime() const
             result = date.startOfDay();
     }
     if (!result.isValid())
-        throw EngineError(texts::format(texts::notADateTime, text, m_name));
+        throw EngineError(texts::format(Text::NotADateTime, {text, m_name}));
     return result;
 }
 

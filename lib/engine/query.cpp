@@ -32,7 +32,7 @@ QString Query::batch() const
 {
     const QString text = m_sql.join(u'\n');
     if (text.trimmed().isEmpty())
-        throw EngineError(texts::format(texts::queryWithoutSql));
+        throw EngineError(texts::format(Text::QueryWithoutSql));
     return text;
 }
 
@@ -44,7 +44,7 @@ void Query::open()
     Database& database = openDatabase();
     std::unique_ptr<Cursor> cursor = database.backend().execute(text, m_params);
     if (!cursor)
-        throw EngineError(texts::format(texts::queryWithoutResult));
+        throw EngineError(texts::format(Text::QueryWithoutResult));
     m_cursor = std::move(cursor);
 }
 
@@ -71,20 +71,20 @@ bool Query::eof() const
 void Query::next()
 {
     if (!m_cursor)
-        throw EngineError(texts::format(texts::queryClosed));
+        throw EngineError(texts::format(Text::QueryClosed));
     m_cursor->next();
 }
 
 Field Query::field(const QString& name) const
 {
     if (!m_cursor)
-        throw EngineError(texts::format(texts::queryClosed));
+        throw EngineError(texts::format(Text::QueryClosed));
     const QList<ColumnInfo> columns = m_cursor->columns();
     for (int i = 0; i < columns.size(); ++i) {
         if (sameName(columns.at(i).name, name))
             return Field(columns.at(i).name, m_cursor->atEnd() ? QVariant() : m_cursor->value(i));
     }
-    throw EngineError(texts::format(texts::fieldNotFound, name));
+    throw EngineError(texts::format(Text::FieldNotFound, {name}));
 }
 
 QStringList Query::fieldNames() const

@@ -45,7 +45,7 @@ const AliasDefinition& requireAlias(const EngineConfig& config, const QString& a
 {
     const AliasDefinition* definition = config.alias(alias);
     if (!definition)
-        throw EngineError(texts::format(texts::aliasUndefined, alias));
+        throw EngineError(texts::format(Text::AliasUndefined, {alias}));
     return *definition;
 }
 
@@ -102,14 +102,14 @@ quint16 Session::engineVersion()
 {
     const EngineConfig config = configuration();
     if (!config.version())
-        throw EngineError(texts::format(texts::configurationWithoutVersion, config.path()));
+        throw EngineError(texts::format(Text::ConfigurationWithoutVersion, {config.path()}));
     return *config.version();
 }
 
 void Session::packTable(const QString& alias, const QString& tableName)
 {
     if (!aliasExists(alias))
-        throw EngineError(texts::format(texts::aliasUndefined, alias));
+        throw EngineError(texts::format(Text::AliasUndefined, {alias}));
     const std::unique_ptr<Backend> backend = openBackend(configuration(), QString(), alias, QStringList());
     backend->pack(tableName);
 }
@@ -126,11 +126,11 @@ Database* Session::findDatabase(const QString& connectionName)
 Database& Session::databaseFor(const QString& name)
 {
     if (name.isEmpty())
-        throw EngineError(texts::format(texts::noConnectionNamed));
+        throw EngineError(texts::format(Text::NoConnectionNamed));
     if (Database* database = findDatabase(name))
         return *database;
     if (!aliasExists(name))
-        throw EngineError(texts::format(texts::noConnectionOrAlias, name));
+        throw EngineError(texts::format(Text::NoConnectionOrAlias, {name}));
     auto database = std::make_unique<Database>();
     database->setAliasName(name);
     database->setConnectionName(name);
@@ -145,7 +145,7 @@ void Session::registerDatabase(Database* database, const QString& name)
     if (!name.isEmpty()) {
         Database* other = findDatabase(name);
         if (other && other != database)
-            throw EngineError(texts::format(texts::duplicateConnectionName, name));
+            throw EngineError(texts::format(Text::DuplicateConnectionName, {name}));
     }
     if (!s.databases.contains(database))
         s.databases.append(database);

@@ -32,7 +32,7 @@ void StoredProc::setParam(const QString& name, const QVariant& value)
 void StoredProc::prepare()
 {
     if (m_name.trimmed().isEmpty())
-        throw EngineError(texts::format(texts::procedureWithoutName));
+        throw EngineError(texts::format(Text::ProcedureWithoutName));
     openDatabase();
     m_prepared = true;
 }
@@ -43,7 +43,7 @@ void StoredProc::execProc()
         prepare();
     Database* database = attachedDatabase();
     if (!database)
-        throw EngineError(texts::format(texts::procedureWithoutConnection, m_name));
+        throw EngineError(texts::format(Text::ProcedureWithoutConnection, {m_name}));
     database->backend().executeProcedure(m_name, m_params);
 }
 

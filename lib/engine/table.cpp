@@ -41,7 +41,7 @@ void Table::open()
     if (isOpen())
         return;
     if (m_tableName.trimmed().isEmpty())
-        throw EngineError(texts::format(texts::tableWithoutName));
+        throw EngineError(texts::format(Text::TableWithoutName));
     Database& database = openDatabase();
     m_cursor = database.backend().openTable(m_tableName);
     m_empty = m_cursor->atEnd();
@@ -59,7 +59,7 @@ void Table::close()
 void Table::requireOpen() const
 {
     if (!m_cursor)
-        throw EngineError(texts::format(texts::tableClosed));
+        throw EngineError(texts::format(Text::TableClosed));
 }
 
 bool Table::isEmpty() const
@@ -86,7 +86,7 @@ int Table::columnIndex(const QString& name) const
         if (sameName(columns.at(i).name, name))
             return i;
     }
-    throw EngineError(texts::format(texts::tableFieldNotFound, m_tableName, name));
+    throw EngineError(texts::format(Text::TableFieldNotFound, {m_tableName, name}));
 }
 
 void Table::append()
@@ -106,7 +106,7 @@ void Table::setField(const QString& name, const QVariant& value)
 {
     requireOpen();
     if (!m_appending)
-        throw EngineError(texts::format(texts::tableNotInInsertMode, m_tableName));
+        throw EngineError(texts::format(Text::TableNotInInsertMode, {m_tableName}));
     const QString column = m_cursor->columns().at(columnIndex(name)).name;
     for (PendingValue& pending : m_pending) {
         if (pending.column == column) {
@@ -121,14 +121,14 @@ void Table::loadBlobFromFile(const QString& field, const QString& path)
 {
     requireOpen();
     if (!m_appending)
-        throw EngineError(texts::format(texts::tableNotInInsertMode, m_tableName));
+        throw EngineError(texts::format(Text::TableNotInInsertMode, {m_tableName}));
     const ColumnInfo column = m_cursor->columns().at(columnIndex(field));
     if (!column.isBlob)
-        throw EngineError(texts::format(texts::notABlobField, m_tableName, column.name));
+        throw EngineError(texts::format(Text::NotABlobField, {m_tableName, column.name}));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EngineError(
-            texts::format(texts::fileCannotBeOpened, path, app::systemReason(file.errorString())));
+            texts::format(Text::FileCannotBeOpened, {path, app::systemReason(file.errorString())}));
     for (PendingValue& pending : m_pending) {
         if (pending.column == column.name) {
             pending = PendingValue{column.name, {}, path};
@@ -142,7 +142,7 @@ void Table::post()
 {
     requireOpen();
     if (!m_appending)
-        throw EngineError(texts::format(texts::tableNotInInsertMode, m_tableName));
+        throw EngineError(texts::format(Text::TableNotInInsertMode, {m_tableName}));
     std::list<QFile> files; // stable addresses for the devices handed to the backend
     QList<NewFieldValue> values;
     for (const PendingValue& pending : std::as_const(m_pending)) {
@@ -150,8 +150,8 @@ void Table::post()
         if (!pending.blobFile.isEmpty()) {
             QFile& file = files.emplace_back(pending.blobFile);
             if (!file.open(QIODevice::ReadOnly))
-                throw EngineError(texts::format(texts::fileCannotBeOpened, pending.blobFile,
-                                                app::systemReason(file.errorString())));
+                throw EngineError(texts::format(Text::FileCannotBeOpened,
+                                                {pending.blobFile, app::systemReason(file.errorString())}));
             value.blobSource = &file;
             value.blobSize = file.size();
         }
@@ -195,7 +195,7 @@ Field Table::field(const QString& name) const
     const QPointer<Database> database = attachedDatabase();
     return Field::deferred(column.name, value.isNull(), [database, table, rowKey, name = column.name] {
         if (!database || !database->isOpen())
-            throw EngineError(texts::format(texts::tableConnectionClosed, table));
+            throw EngineError(texts::format(Text::TableConnectionClosed, {table}));
         return database->backend().readValue(table, rowKey, name);
     });
 }
@@ -205,21 +205,21 @@ void Table::saveBlobToFile(const QString& field, const QString& path)
     requireOpen();
     const ColumnInfo column = m_cursor->columns().at(columnIndex(field));
     if (m_appending || m_cursor->atEnd())
-        throw EngineError(texts::format(texts::noCurrentRecord, m_tableName));
+        throw EngineError(texts::format(Text::NoCurrentRecord, {m_tableName}));
     // Written whole under a temporary name in the same folder and renamed into place, so no reader ever sees
     // part of it and an error leaves the file untouched. Not flushed to disk: the file is a copy of what the
     // database keeps, and a crash only costs making it again.
     QTemporaryFile file(path + u".XXXXXX"_s);
     if (!file.open())
         throw EngineError(
-            texts::format(texts::fileCannotBeCreated, path, app::systemReason(file.errorString())));
+            texts::format(Text::FileCannotBeCreated, {path, app::systemReason(file.errorString())}));
     openDatabase().backend().readBlob(m_tableName, m_cursor->rowKey(), column.name, file);
     if (!file.flush())
         throw EngineError(
-            texts::format(texts::fileCannotBeWritten, path, app::systemReason(file.errorString())));
+            texts::format(Text::FileCannotBeWritten, {path, app::systemReason(file.errorString())}));
     if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        throw EngineError(texts::format(texts::fileCannotBeWritten, path,
-                                        QString::fromStdString(platform::systemMessage(errno))));
+        throw EngineError(texts::format(Text::FileCannotBeWritten,
+                                        {path, QString::fromStdString(platform::systemMessage(errno))}));
     file.setAutoRemove(false); // it is the target now
 }
 

@@ -101,7 +101,7 @@ std::unique_ptr<EmbeddedBackend> EmbeddedBackend::connect(const ConnectRequest& 
     QString loginName;
     if (request.checkLogin) {
         if (!server->checkLogin(request.userName, request.password))
-            throw EngineError(texts::format(texts::loginFailed, request.userName));
+            throw EngineError(texts::format(Text::LoginFailed, {request.userName}));
         const std::optional<LoginInfo> login = server->login(request.userName);
         loginName = login->name;
         if (database.isEmpty())
@@ -110,7 +110,7 @@ std::unique_ptr<EmbeddedBackend> EmbeddedBackend::connect(const ConnectRequest& 
     if (database.isEmpty())
         database = u"master"_s;
     if (server->databaseFile(database).isEmpty())
-        throw EngineError(texts::format(texts::cannotOpenRequestedDatabase, database));
+        throw EngineError(texts::format(Text::CannotOpenRequestedDatabase, {database}));
     return std::make_unique<EmbeddedBackend>(ServerContext(*server, loginName, database));
 }
 
@@ -138,7 +138,7 @@ QList<ColumnInfo> EmbeddedBackend::describeTable(const QString& table)
     while (info.step())
         columns.append(ColumnInfo{info.column(1).toString(), isBlobType(info.column(2).toString())});
     if (columns.isEmpty())
-        throw EngineError(texts::format(texts::invalidObjectName, table));
+        throw EngineError(texts::format(Text::InvalidObjectName, {table}));
     return columns;
 }
 
@@ -229,7 +229,7 @@ QVariant EmbeddedBackend::readValue(const QString& name, const QVariant& rowKey,
                                                               quoteIdentifier(column), qualified(table)));
     select.bind(1, rowKey);
     if (!select.step())
-        throw EngineError(texts::format(texts::recordGone, table));
+        throw EngineError(texts::format(Text::RecordGone, {table}));
     return select.column(0);
 }
 
@@ -241,7 +241,7 @@ void EmbeddedBackend::readBlob(const QString& name, const QVariant& rowKey, cons
                                                             quoteIdentifier(column), qualified(table)));
     kind.bind(1, rowKey);
     if (!kind.step())
-        throw EngineError(texts::format(texts::recordGone, table));
+        throw EngineError(texts::format(Text::RecordGone, {table}));
     const QString type = kind.column(0).toString();
     kind.reset();
     if (type == u"null"_s)
@@ -269,7 +269,7 @@ void EmbeddedBackend::pack(const QString& table)
 {
     describeTable(userTableName(table));
     if (inTransaction())
-        throw EngineError(texts::format(texts::packInsideTransaction));
+        throw EngineError(texts::format(Text::PackInsideTransaction));
     db().exec(u"VACUUM"_s);
 }
 
@@ -281,23 +281,23 @@ void EmbeddedBackend::executeProcedure(const QString& name, const QVariantHash& 
 void EmbeddedBackend::startTransaction()
 {
     if (inTransaction())
-        throw EngineError(texts::format(texts::transactionActive));
+        throw EngineError(texts::format(Text::TransactionActive));
     if (db().isReadOnly())
-        throw EngineError(texts::format(texts::beginInReadOnlyDatabase, m_context.databaseName()));
+        throw EngineError(texts::format(Text::BeginInReadOnlyDatabase, {m_context.databaseName()}));
     db().exec(beginWriting());
 }
 
 void EmbeddedBackend::commit()
 {
     if (!inTransaction())
-        throw EngineError(texts::format(texts::noTransaction));
+        throw EngineError(texts::format(Text::NoTransaction));
     db().exec(u"COMMIT"_s);
 }
 
 void EmbeddedBackend::rollback()
 {
     if (!inTransaction())
-        throw EngineError(texts::format(texts::noTransaction));
+        throw EngineError(texts::format(Text::NoTransaction));
     db().exec(u"ROLLBACK"_s);
     // Tables made and dropped inside the transaction are gone again, also where the schema's version does
     // not tell (the catalogue's own rows).

@@ -119,7 +119,7 @@ bool isUnregisteredEmptyDatabase(const QString& path)
 
 [[noreturn]] void unknownLogin(const QString& login)
 {
-    throw EngineError(texts::format(texts::notAValidLogin, login));
+    throw EngineError(texts::format(Text::NotAValidLogin, {login}));
 }
 
 } // namespace
@@ -172,7 +172,7 @@ std::optional<LanguageInfo> findLanguage(const QString& nameOrAlias)
 
 QString serverNotFoundMessage()
 {
-    return texts::format(texts::serverNotFound);
+    return texts::format(Text::ServerNotFound);
 }
 
 std::optional<EmbeddedServer> EmbeddedServer::find(const QString& dataRoot, const QString& serverName)
@@ -192,15 +192,15 @@ EmbeddedServer EmbeddedServer::create(const QString& dataRoot, const QString& se
                                       const QString& saPassword)
 {
     if (!isSafeObjectName(serverName))
-        throw EngineError(texts::format(texts::serverNameInvalid, serverName));
+        throw EngineError(texts::format(Text::ServerNameInvalid, {serverName}));
     if (saPassword.isEmpty())
-        throw EngineError(texts::format(texts::freshServerNeedsPassword));
+        throw EngineError(texts::format(Text::FreshServerNeedsPassword));
     if (find(dataRoot, serverName))
-        throw EngineError(texts::format(texts::serverExists, serverName));
+        throw EngineError(texts::format(Text::ServerExists, {serverName}));
     const QDir root(dataRoot);
     const QString folder = root.filePath(serverName);
     if (!makeOwnerOnlyPath(folder))
-        throw EngineError(texts::format(texts::cannotCreateServerFolder, folder));
+        throw EngineError(texts::format(Text::CannotCreateServerFolder, {folder}));
     tightenToOwner(folder);
     // Built under a temporary name: the server only exists once master.db is complete.
     const QString building = folder + u"/master.db.new"_s;
@@ -221,7 +221,7 @@ EmbeddedServer EmbeddedServer::create(const QString& dataRoot, const QString& se
             master->exec(u"PRAGMA journal_mode=DELETE"_s);
         }
         if (!QFile::rename(building, folder + u'/' + masterFileName))
-            throw EngineError(texts::format(texts::cannotCreateMaster, folder));
+            throw EngineError(texts::format(Text::CannotCreateMaster, {folder}));
         auto master = SqliteDb::open(folder + u'/' + masterFileName, false);
         initialiseFile(*master);
     } catch (...) {
@@ -245,7 +245,7 @@ std::shared_ptr<SqliteDb> EmbeddedServer::openMaster() const
     Statement logins =
         Statement::prepare(master, u"SELECT 1 FROM sqlite_master WHERE name = 'velka_logins'"_s);
     if (!logins.step())
-        throw EngineError(cannotOpenDatabase(u"master"_s, texts::format(texts::noMasterData, masterFile())));
+        throw EngineError(cannotOpenDatabase(u"master"_s, texts::format(Text::NoMasterData, {masterFile()})));
     logins = Statement();
     upgradeMaster(*master);
     return master;
@@ -291,17 +291,17 @@ void EmbeddedServer::addLogin(const QString& login, const QString& password, con
                               const QString& language) const
 {
     if (login.trimmed().isEmpty() || login.size() > 128 || login.contains(u'\\'))
-        throw EngineError(texts::format(texts::loginNameInvalid, login));
+        throw EngineError(texts::format(Text::LoginNameInvalid, {login}));
     if (database(defaultDatabase) == std::nullopt)
-        throw EngineError(texts::format(texts::defaultDatabaseDoesNotExist, defaultDatabase));
+        throw EngineError(texts::format(Text::DefaultDatabaseDoesNotExist, {defaultDatabase}));
     const std::optional<LanguageInfo> lang = findLanguage(language);
     if (!lang)
-        throw EngineError(texts::format(texts::languageInvalid, language));
+        throw EngineError(texts::format(Text::LanguageInvalid, {language}));
     auto master = openMaster();
     Statement exists = Statement::prepare(master, u"SELECT 1 FROM velka_logins WHERE name = ?"_s);
     exists.bind(1, login);
     if (exists.step())
-        throw EngineError(texts::format(texts::loginExists, login));
+        throw EngineError(texts::format(Text::LoginExists, {login}));
     exists = Statement();
     insertLogin(master, login, password, database(defaultDatabase)->name, QString::fromUtf8(lang->name), 0);
 }
@@ -312,7 +312,7 @@ void EmbeddedServer::setDefaultLanguage(const QString& login, const QString& lan
         unknownLogin(login);
     const std::optional<LanguageInfo> lang = findLanguage(language);
     if (!lang)
-        throw EngineError(texts::format(texts::languageInvalid, language));
+        throw EngineError(texts::format(Text::LanguageInvalid, {language}));
     auto master = openMaster();
     Statement update = Statement::prepare(master, u"UPDATE velka_logins SET language = ? WHERE name = ?"_s);
     update.bind(1, QString::fromUtf8(lang->name));
@@ -366,16 +366,16 @@ QString EmbeddedServer::databaseFile(const QString& database) const
 void EmbeddedServer::createDatabase(const QString& database, const QString& owner) const
 {
     if (!isSafeObjectName(database))
-        throw EngineError(texts::format(texts::databaseNameInvalid, database));
+        throw EngineError(texts::format(Text::DatabaseNameInvalid, {database}));
     if (!databaseFile(database).isEmpty())
-        throw EngineError(texts::format(texts::databaseExists, database));
+        throw EngineError(texts::format(Text::DatabaseExists, {database}));
     const QString fileName = asciiLower(database) + u".db"_s;
     const QString path = m_folder + u'/' + fileName;
     if (QFileInfo::exists(path)) {
         // What a creation cut off after its file was in place left: an empty database of this engine that
         // master never registered. Nothing is lost by replacing it; any other file stays in the way.
         if (!isUnregisteredEmptyDatabase(path))
-            throw EngineError(texts::format(texts::databaseFileInTheWay, database, path));
+            throw EngineError(texts::format(Text::DatabaseFileInTheWay, {database, path}));
         removeDatabaseFiles(path);
     }
     // Built whole under a temporary name, then put in place and registered: a creation cut off at any moment
@@ -392,7 +392,7 @@ void EmbeddedServer::createDatabase(const QString& database, const QString& owne
             db->exec(u"PRAGMA application_id=%1"_s.arg(databaseApplicationId));
         }
         if (!QFile::rename(building, path))
-            throw EngineError(texts::format(texts::cannotCreateDatabase, database, m_folder));
+            throw EngineError(texts::format(Text::CannotCreateDatabase, {database, m_folder}));
         auto master = openMaster();
         Statement insert = Statement::prepare(
             master, u"INSERT INTO velka_databases (name, file, owner, crdate) VALUES (?, ?, ?, ?)"_s);

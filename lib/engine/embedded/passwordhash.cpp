@@ -57,7 +57,7 @@ QByteArray passwordTag(const QByteArray& salt, const QString& password)
     if (!HMAC(EVP_sha256(), key.constData(), int(key.size()),
               reinterpret_cast<const unsigned char*>(message.constData()), size_t(message.size()), digest,
               &length))
-        throw EngineError(texts::format(texts::passwordHashFailed));
+        throw EngineError(texts::format(Text::PasswordHashFailed));
     return QByteArray(reinterpret_cast<const char*>(digest), int(length));
 }
 
@@ -75,7 +75,7 @@ QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int 
         password.constData(), int(password.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
         int(salt.size()), iterations, EVP_sha256(), length, reinterpret_cast<unsigned char*>(derived.data()));
     if (ok != 1)
-        throw EngineError(texts::format(texts::passwordHashFailed));
+        throw EngineError(texts::format(Text::PasswordHashFailed));
     return derived;
 }
 

@@ -16,7 +16,7 @@ bool isInternalTableName(const QString& name)
 
 tsql::CatalogueTable userTable(ServerContext& context, const QString& name, const QString& schema)
 {
-    const QString invalid = texts::format(texts::invalidObjectName, name);
+    const QString invalid = texts::format(Text::InvalidObjectName, {name});
     if (isInternalTableName(name))
         throw EngineError(invalid);
     std::optional<tsql::CatalogueTable> table = tsql::Catalogue(context.db(), schema).table(name);
@@ -28,7 +28,7 @@ tsql::CatalogueTable userTable(ServerContext& context, const QString& name, cons
 void requireDatabaseOwner(const ServerContext& context, const QString& action)
 {
     if (!context.ownsCurrentDatabase())
-        throw EngineError(texts::format(texts::permissionDenied, action, context.databaseName()));
+        throw EngineError(texts::format(Text::PermissionDenied, {action, context.databaseName()}));
 }
 
 void requireServerRole(const ServerContext& context, quint32 role, const QString& deniedText)

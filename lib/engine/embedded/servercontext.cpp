@@ -47,11 +47,11 @@ void ServerContext::use(const QString& database)
     if (m_db && m_db->inTransaction()) {
         if (sameName(database, m_databaseName))
             return;
-        throw EngineError(texts::format(texts::useInsideTransaction));
+        throw EngineError(texts::format(Text::UseInsideTransaction));
     }
     const QString file = m_server.databaseFile(database);
     if (file.isEmpty())
-        throw EngineError(texts::format(texts::databaseDoesNotExist, database));
+        throw EngineError(texts::format(Text::DatabaseDoesNotExist, {database}));
     const QString name = m_server.database(database)->name;
     std::shared_ptr<SqliteDb> db = SqliteDb::open(file, false, name);
     tsql::Catalogue::ensure(*db);
@@ -72,7 +72,7 @@ QString ServerContext::schemaFor(const QString& database)
     }
     const QString file = m_server.databaseFile(database);
     if (file.isEmpty())
-        throw EngineError(texts::format(texts::databaseDoesNotExist, database));
+        throw EngineError(texts::format(Text::DatabaseDoesNotExist, {database}));
     const QString name = m_server.database(database)->name;
     tsql::Catalogue::ensure(*SqliteDb::open(file, false, name));
     const QString schema = u"velka_db%1"_s.arg(m_attached.size() + 1);

@@ -44,8 +44,8 @@ enum class Access
 
 QString systemError(const QString& path, int error)
 {
-    return texts::format(texts::physicalFileCannotBeOpened, path, QString::number(error),
-                         qt_error_string(error));
+    return texts::format(Text::PhysicalFileCannotBeOpened,
+                         {path, QString::number(error), qt_error_string(error)});
 }
 
 quint32 bigEndian32(const QByteArray& bytes, int offset)
@@ -73,7 +73,7 @@ QString headerProblem(const QString& path, const QString& databaseName)
     if (file.error() != QFileDevice::NoError)
         return cannotOpenDatabase(databaseName, systemError(path, EIO));
     const auto invalid = [&](const QString& property) {
-        return cannotOpenDatabase(databaseName, texts::format(texts::fileHeaderInvalid, path, property));
+        return cannotOpenDatabase(databaseName, texts::format(Text::FileHeaderInvalid, {path, property}));
     };
     if (header.size() < 100)
         return invalid(u"FILE SIZE"_s);
@@ -136,7 +136,7 @@ std::shared_ptr<SqliteDb> SqliteDb::open(const QString& path, bool create, const
 {
     const QString name = nameOf(path, databaseName);
     if (create && !createOwnerOnlyFile(path))
-        throw EngineError(texts::format(texts::cannotCreateDatabaseFile, path));
+        throw EngineError(texts::format(Text::CannotCreateDatabaseFile, {path}));
     const Access access = create && fileSize(path) == 0 ? Access::ReadWrite : checkExisting(path, name);
     // Files made before they were created owner-only are tightened by their owner; SQLite gives the journal
     // files it makes the rights of the database file. A folder nobody may write is left as it is.
@@ -198,12 +198,12 @@ QString SqliteDb::messageFor(int code, const QString& sqliteText) const
 {
     switch (code & 0xff) {
     case SQLITE_READONLY:
-        return texts::format(texts::databaseReadOnly, m_databaseName);
+        return texts::format(Text::ReadOnlyDatabase, {m_databaseName});
     case SQLITE_CORRUPT:
-        return texts::format(texts::consistencyError, m_path, m_databaseName);
+        return texts::format(Text::ConsistencyError, {m_path, m_databaseName});
     case SQLITE_NOTADB:
         return cannotOpenDatabase(m_databaseName,
-                                  texts::format(texts::fileHeaderInvalid, m_path, u"PageAudit"_s));
+                                  texts::format(Text::FileHeaderInvalid, {m_path, u"PageAudit"_s}));
     case SQLITE_CANTOPEN: {
         const int error = sqlite3_system_errno(m_db);
         return cannotOpenDatabase(m_databaseName, systemError(m_path, error ? error : EACCES));
@@ -283,7 +283,7 @@ Statement Statement::prepare(std::shared_ptr<SqliteDb> db, const QString& sql)
     int pos = 0;
     Statement statement = prepare(std::move(db), utf8, &pos);
     if (!statement.valid())
-        throw EngineError(texts::format(texts::noStatement));
+        throw EngineError(texts::format(Text::NoStatement));
     return statement;
 }
 
@@ -430,16 +430,16 @@ QString serverMessage(const QString& sqliteMessage)
         QString name = sqliteMessage.mid(noSuchTable.size()).trimmed();
         if (name.startsWith(u"main."_s))
             name = name.mid(5);
-        return texts::format(texts::invalidObjectName, name);
+        return texts::format(Text::InvalidObjectName, {name});
     }
     if (sqliteMessage == u"database is locked"_s)
-        return texts::format(texts::lockTimeout);
+        return texts::format(Text::LockTimeout);
     return sqliteMessage;
 }
 
 QString cannotOpenDatabase(const QString& databaseName, const QString& reason)
 {
-    return texts::format(texts::databaseCannotBeOpened, databaseName) + u' ' + reason;
+    return texts::format(Text::DatabaseCannotBeOpened, {databaseName}) + u' ' + reason;
 }
 
 QString quoteIdentifier(const QString& name)

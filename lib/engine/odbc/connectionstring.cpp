@@ -12,13 +12,13 @@ namespace engine::odbc {
 QString connectionValue(const QString& field, const QString& value)
 {
     if (value.contains(QChar(u'\0')))
-        throw EngineError(texts::format(texts::connectionValueWithNul, field));
+        throw EngineError(texts::format(Text::ConnectionValueWithNul, {field}));
     const bool needsBraces = value.isEmpty() || value.contains(u';') || value.front() == u'{' ||
                              value.front().isSpace() || value.back().isSpace();
     if (!needsBraces)
         return value;
     if (value.contains(u'}')) {
-        throw EngineError(texts::format(texts::connectionValueWithBrace, field));
+        throw EngineError(texts::format(Text::ConnectionValueWithBrace, {field}));
     }
     return u'{' + value + u'}';
 }
@@ -31,19 +31,19 @@ QString connectionString(const ConnectionTarget& target)
         if (evenEmpty || !value.isEmpty())
             text += key + u'=' + connectionValue(field, value) + u';';
     };
-    add(u"DRIVER"_s, texts::format(texts::fieldOdbcDriver), target.driver);
-    add(u"SERVER"_s, texts::format(texts::fieldServer),
+    add(u"DRIVER"_s, texts::format(Text::FieldOdbcDriver), target.driver);
+    add(u"SERVER"_s, texts::format(Text::FieldServer),
         target.instance.isEmpty() ? target.host : target.host + u'\\' + target.instance);
-    add(u"PORT"_s, texts::format(texts::fieldPort),
+    add(u"PORT"_s, texts::format(Text::FieldPort),
         target.port > 0 ? QString::number(target.port) : QString());
-    add(u"DATABASE"_s, texts::format(texts::fieldDatabase), target.database);
-    add(u"UID"_s, texts::format(texts::fieldUser), target.user);
+    add(u"DATABASE"_s, texts::format(Text::FieldDatabase), target.database);
+    add(u"UID"_s, texts::format(Text::FieldUser), target.user);
     // A login's password may be empty; it is still that login's password.
-    add(u"PWD"_s, texts::format(texts::fieldPassword), target.password, !target.user.isEmpty());
-    add(u"TDS_Version"_s, texts::format(texts::fieldTdsVersion), target.tdsVersion);
+    add(u"PWD"_s, texts::format(Text::FieldPassword), target.password, !target.user.isEmpty());
+    add(u"TDS_Version"_s, texts::format(Text::FieldTdsVersion), target.tdsVersion);
     // FreeTDS converts between the server's UTF-16 and its client character set; the engine speaks UTF-16
     // to the driver manager, so this only rules what FreeTDS uses where narrow text is left.
-    add(u"ClientCharset"_s, texts::format(texts::fieldClientCharset), u"UTF-8"_s);
+    add(u"ClientCharset"_s, texts::format(Text::FieldClientCharset), u"UTF-8"_s);
     return text;
 }
 

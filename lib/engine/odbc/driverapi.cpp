@@ -18,17 +18,17 @@ DriverApi load()
     // Never closed: drivers the manager loads stay in use until the process ends.
     void* library = dlopen(driverManagerLibrary, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
-        throw EngineError(texts::format(texts::driverManagerNotLoaded,
-                                        QString::fromLatin1(driverManagerLibrary),
-                                        QString::fromLocal8Bit(dlerror())));
+        throw EngineError(
+            texts::format(Text::DriverManagerNotLoaded,
+                          {QString::fromLatin1(driverManagerLibrary), QString::fromLocal8Bit(dlerror())}));
     }
     DriverApi functions;
 #define VELKA_ODBC_RESOLVE(name)                                                                             \
     functions.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                             \
     if (!functions.name)                                                                                     \
-        throw EngineError(texts::format(texts::driverManagerFunctionMissing,                                 \
-                                        QString::fromLatin1(driverManagerLibrary),                           \
-                                        QString::fromLatin1(#name)));
+        throw EngineError(                                                                                   \
+            texts::format(Text::DriverManagerFunctionMissing,                                                \
+                          {QString::fromLatin1(driverManagerLibrary), QString::fromLatin1(#name)}));
     VELKA_ODBC_FUNCTIONS(VELKA_ODBC_RESOLVE)
 #undef VELKA_ODBC_RESOLVE
     return functions;

@@ -174,7 +174,7 @@ private:
     void sendStream(const ParameterBuffer& buffer)
     {
         if (!buffer.source)
-            throw EngineError(texts::format(texts::parameterWithoutStream));
+            throw EngineError(texts::format(Text::ParameterWithoutStream));
         if (buffer.sourceSize == 0) {
             m_statement.check(api().SQLPutData(m_statement.get(), const_cast<char*>(""), 0), "SQLPutData");
             return;
@@ -428,7 +428,7 @@ QString procedureCall(const QString& procedureName, const QStringList& parameter
     QStringList arguments;
     for (const QString& name : parameterNames) {
         if (!isPlainIdentifier(name))
-            throw EngineError(texts::format(texts::procedureParameterInvalid, name, procedureName));
+            throw EngineError(texts::format(Text::ProcedureParameterInvalid, {name, procedureName}));
         arguments.append(u"@%1 = ?"_s.arg(name));
     }
     QString call = u"EXEC "_s + parts.join(u'.');
@@ -452,7 +452,7 @@ OdbcBackend::~OdbcBackend() = default;
 std::unique_ptr<OdbcBackend> OdbcBackend::connect(const ConnectRequest& request)
 {
     if (!request.server)
-        throw EngineError(texts::format(texts::noOdbcSettings, request.serverName));
+        throw EngineError(texts::format(Text::NoOdbcSettings, {request.serverName}));
     const ServerDefinition& server = *request.server;
     ConnectionTarget target;
     target.driver = server.odbcDriver;
@@ -482,7 +482,7 @@ std::unique_ptr<Cursor> OdbcBackend::execute(const QString& batch, const QVarian
     for (const QString& name : marked.parameterNames) {
         const auto value = params.constFind(asciiLower(name));
         if (value == params.constEnd())
-            throw EngineError(texts::format(texts::noParameterValue, name));
+            throw EngineError(texts::format(Text::ParameterValueMissing, {name}));
         bound.add(value.value());
     }
     bound.execute();
@@ -518,7 +518,7 @@ OdbcBackend::TableShape OdbcBackend::describeTable(const QString& table)
         readResults(*probe);
     }
     if (shape.columns.isEmpty())
-        throw EngineError(texts::format(texts::invalidObjectName, table));
+        throw EngineError(texts::format(Text::InvalidObjectName, {table}));
 
     Statement keys(m_connection);
     QString name = table;
@@ -664,7 +664,7 @@ QVariant OdbcBackend::readValue(const QString& table, const QVariant& rowKey, co
     std::unique_ptr<Statement> select = selectColumnOfRow(table, rowKey, column);
     std::optional<ResultSet> result = readResults(*select);
     if (!result || result->rows.empty())
-        throw EngineError(texts::format(texts::recordGone, table));
+        throw EngineError(texts::format(Text::RecordGone, {table}));
     return result->rows.front().front();
 }
 
@@ -674,7 +674,7 @@ void OdbcBackend::readBlob(const QString& table, const QVariant& rowKey, const Q
     std::unique_ptr<Statement> select = selectColumnOfRow(table, rowKey, column);
     const SQLRETURN rc = api().SQLFetch(select->get());
     if (rc == SQL_NO_DATA)
-        throw EngineError(texts::format(texts::recordGone, table));
+        throw EngineError(texts::format(Text::RecordGone, {table}));
     select->check(rc, "SQLFetch");
     readPieces(*select, 1, SQL_C_BINARY, [&out](const char* data, qint64 length) {
         if (out.write(data, length) != length)
@@ -705,7 +705,7 @@ void OdbcBackend::executeProcedure(const QString& name, const QVariantHash& para
 void OdbcBackend::startTransaction()
 {
     if (m_inTransaction)
-        throw EngineError(texts::format(texts::transactionActive));
+        throw EngineError(texts::format(Text::TransactionActive));
     m_connection->setAutocommit(false);
     m_inTransaction = true;
 }
@@ -713,7 +713,7 @@ void OdbcBackend::startTransaction()
 void OdbcBackend::commit()
 {
     if (!m_inTransaction)
-        throw EngineError(texts::format(texts::noTransaction));
+        throw EngineError(texts::format(Text::NoTransaction));
     try {
         m_connection->endTransaction(true);
     } catch (const EngineError&) {
@@ -734,7 +734,7 @@ void OdbcBackend::commit()
 void OdbcBackend::rollback()
 {
     if (!m_inTransaction)
-        throw EngineError(texts::format(texts::noTransaction));
+        throw EngineError(texts::format(Text::NoTransaction));
     m_connection->endTransaction(false);
     m_connection->setAutocommit(true);
     m_inTransaction = false;

@@ -76,8 +76,8 @@ void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* c
     QString text = diagnosticText(diagnostics(handleType, handle));
     if (text.isEmpty()) {
         text = rc == SQL_INVALID_HANDLE
-                   ? texts::format(texts::invalidOdbcHandle, QString::fromLatin1(call))
-                   : texts::format(texts::odbcCallWithoutDiagnostic, QString::fromLatin1(call));
+                   ? texts::format(Text::InvalidOdbcHandle, {QString::fromLatin1(call)})
+                   : texts::format(Text::OdbcCallWithoutDiagnostic, {QString::fromLatin1(call)});
     }
     throw EngineError(text);
 }
@@ -91,7 +91,7 @@ Handle::Handle(SQLSMALLINT type, SQLHANDLE parent) : m_type(type)
         const SQLSMALLINT parentType = type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV;
         if (parent != SQL_NULL_HANDLE)
             odbc::check(rc, parentType, parent, "SQLAllocHandle");
-        throw EngineError(texts::format(texts::handleNotAllocated));
+        throw EngineError(texts::format(Text::HandleNotAllocated));
     }
 }
 

@@ -58,7 +58,7 @@ void Analysis::select(const SelectStatement& select, const Scope* outer)
         selectTerm(*term, outer);
         const int termWidth = m_widths.at(term);
         if (width >= 0 && termWidth != width)
-            raise(Error::UnionColumnCount);
+            raise(Text::UnionColumnCount);
         width = termWidth;
     }
 }
@@ -122,7 +122,7 @@ QVariant Analysis::constant(const Expr& expr) const
                    ? QVariant(expr.text.toDouble())
                    : QVariant(expr.text.toLongLong());
     default:
-        raise(Error::SyntaxNear, {expr.text.isEmpty() ? u"("_s : expr.text});
+        raise(Text::SyntaxNear, {expr.text.isEmpty() ? u"("_s : expr.text});
     }
 }
 
@@ -130,14 +130,14 @@ QVariant Analysis::parameter(const QString& name) const
 {
     const auto it = m_params.constFind(asciiLower(name));
     if (it == m_params.constEnd())
-        raise(Error::ParameterValueMissing, {name});
+        raise(Text::ParameterValueMissing, {name});
     return it.value();
 }
 
 void Analysis::selectTerm(const SelectStatement& select, const Scope* outer)
 {
     if (select.top && *select.top < 0)
-        raise(Error::TopNegative);
+        raise(Text::TopNegative);
     Scope& scope = m_scopes.emplace_back();
     scope.outer = outer;
     if (select.from)
@@ -159,8 +159,8 @@ void Analysis::selectTerm(const SelectStatement& select, const Scope* outer)
         }
         if (!source) {
             if (item.starQualifier.isEmpty())
-                raise(Error::MustSpecifyTable);
-            raise(Error::ColumnPrefixUnknown, {item.starQualifier});
+                raise(Text::MustSpecifyTable);
+            raise(Text::ColumnPrefixUnknown, {item.starQualifier});
         }
         width += int(source->columns.size());
     }
@@ -177,7 +177,7 @@ void Analysis::selectTerm(const SelectStatement& select, const Scope* outer)
             !expr.text.contains(u'e', Qt::CaseInsensitive)) {
             const qint64 position = expr.text.toLongLong();
             if (position < 1 || position > width)
-                raise(Error::OrderByPosition, {expr.text});
+                raise(Text::OrderByPosition, {expr.text});
             continue;
         }
         visit(expr, scope, Place::Value);
@@ -188,7 +188,7 @@ void Analysis::selectTerm(const SelectStatement& select, const Scope* outer)
     // A grouped query gives one row a group: what it shows must have one value a group.
     for (const SelectItem& item : select.items) {
         if (item.expr) {
-            checkGrouped(*item.expr, select, Error::NotInGroupBySelect);
+            checkGrouped(*item.expr, select, Text::NotInGroupBySelect);
             continue;
         }
         for (const Source& source : scope.sources) {
@@ -203,15 +203,15 @@ void Analysis::selectTerm(const SelectStatement& select, const Scope* outer)
                     }
                 }
                 if (!grouped)
-                    raise(Error::NotInGroupBySelect, {source.alias + u'.' + column});
+                    raise(Text::NotInGroupBySelect, {source.alias + u'.' + column});
             }
         }
     }
     if (select.having)
-        checkGrouped(*select.having, select, Error::NotInGroupByHaving);
+        checkGrouped(*select.having, select, Text::NotInGroupByHaving);
     for (const OrderItem& item : select.orderBy) {
         if (item.expr->kind != ExprKind::Number)
-            checkGrouped(*item.expr, select, Error::NotInGroupByOrderBy);
+            checkGrouped(*item.expr, select, Text::NotInGroupByOrderBy);
     }
 }
 
@@ -219,7 +219,7 @@ void Analysis::subquery(const SelectStatement& select, const Scope& scope, bool 
 {
     this->select(select, &scope);
     if (oneColumn && width(select) != 1)
-        raise(Error::SubqueryOneColumn);
+        raise(Text::SubqueryOneColumn);
 }
 
 DataType Analysis::visit(const Expr& expr, const Scope& scope, Place place)
@@ -251,7 +251,7 @@ DataType Analysis::visit(const Expr& expr, const Scope& scope, Place place)
     case ExprKind::Star:
         break;
     case ExprKind::Variable:
-        raise(Error::MustDeclareVariable, {expr.text});
+        raise(Text::MustDeclareVariable, {expr.text});
     case ExprKind::Column: {
         const auto [source, column] = m_names.column(expr, scope);
         const CatalogueColumn* declared = source->table ? source->table->column(column) : nullptr;
@@ -273,7 +273,7 @@ DataType Analysis::visit(const Expr& expr, const Scope& scope, Place place)
         const DataType right = visit(*expr.args.at(1), scope, place);
         if (isArithmetic(expr.text)) {
             if (left == DataType::DateTime || right == DataType::DateTime)
-                raise(Error::DateArithmetic);
+                raise(Text::DateArithmetic);
             type = arithmeticType(expr.text, left, right);
         }
         break;
@@ -288,9 +288,9 @@ DataType Analysis::visit(const Expr& expr, const Scope& scope, Place place)
     case ExprKind::Exists:
     case ExprKind::Subquery:
         if (place == Place::Aggregate)
-            raise(Error::AggregateOfAggregate);
+            raise(Text::AggregateOfAggregate);
         if (place == Place::Grouping)
-            raise(Error::AggregateInGroupBy);
+            raise(Text::AggregateInGroupBy);
         for (const ExprPtr& arg : expr.args)
             visit(*arg, scope, place);
         subquery(*expr.subquery, scope, expr.kind != ExprKind::Exists);
@@ -310,11 +310,11 @@ DataType Analysis::function(const Expr& expr, const Scope& scope, Place place)
     Place inner = place;
     if (isAggregate(name)) {
         if (place == Place::Aggregate)
-            raise(Error::AggregateOfAggregate);
+            raise(Text::AggregateOfAggregate);
         if (place == Place::Condition)
-            raise(Error::AggregateInWhere);
+            raise(Text::AggregateInWhere);
         if (place == Place::Grouping)
-            raise(Error::AggregateInGroupBy);
+            raise(Text::AggregateInGroupBy);
         inner = Place::Aggregate;
     }
     std::vector<DataType> types;
@@ -346,7 +346,7 @@ DataType Analysis::function(const Expr& expr, const Scope& scope, Place place)
     return DataType::Unknown;
 }
 
-void Analysis::checkGrouped(const Expr& expr, const SelectStatement& select, Error error) const
+void Analysis::checkGrouped(const Expr& expr, const SelectStatement& select, Text error) const
 {
     for (const ExprPtr& group : select.groupBy) {
         if (sameExpression(expr, *group))

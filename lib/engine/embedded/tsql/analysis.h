@@ -77,7 +77,7 @@ private:
     void subquery(const SelectStatement& select, const Scope& scope, bool oneColumn);
     // The grouped query's rule: expr is a GROUP BY expression, an aggregate, or made only of those and of
     // constants and outer columns.
-    void checkGrouped(const Expr& expr, const SelectStatement& select, Error error) const;
+    void checkGrouped(const Expr& expr, const SelectStatement& select, Text error) const;
     bool sameExpression(const Expr& a, const Expr& b) const;
 
     embedded::ServerContext& m_context;

@@ -278,7 +278,7 @@ bool Catalogue::objectExists(const QString& name) const
 qint64 Catalogue::addObject(const QString& name, const QString& xtype, qint64 parent)
 {
     if (objectExists(name))
-        raise(Error::ObjectExists, {name});
+        raise(Text::ObjectExists, {name});
     Statement insert = Statement::prepare(
         m_db, u"INSERT INTO %1 (name, xtype, parent_obj, crdate) VALUES (?, ?, ?, ?)"_s.arg(
                   table("velka_objects")));
@@ -298,10 +298,10 @@ void Catalogue::createTable(const CreateTableStmt& statement, const QStringList&
         Statement native = Statement::prepare(m_db, u"SELECT 1 FROM sqlite_master WHERE name = ?"_s);
         native.bind(1, name);
         if (native.step() || objectExists(name))
-            raise(Error::ObjectExists, {name});
+            raise(Text::ObjectExists, {name});
     }
     if (embedded::isInternalTableName(name))
-        raise(Error::ReservedName, {name});
+        raise(Text::ReservedName, {name});
     CatalogueTable table;
     table.name = name;
     table.id = addObject(name, u"U"_s, 0);
@@ -310,7 +310,7 @@ void Catalogue::createTable(const CreateTableStmt& statement, const QStringList&
     for (size_t i = 0; i < statement.columns.size(); ++i) {
         const ColumnDefinition& definition = statement.columns[i];
         if (table.column(definition.name))
-            raise(Error::DuplicateColumn, {definition.name, name});
+            raise(Text::DuplicateColumn, {definition.name, name});
         CatalogueColumn column;
         static_cast<Column&>(column) = definition;
         column.colid = ++colid;
@@ -318,15 +318,15 @@ void Catalogue::createTable(const CreateTableStmt& statement, const QStringList&
             definition.notNull || definition.identity || (definition.key && definition.key->primary);
         if (definition.identity) {
             if (!integerRange(definition.type.type) && definition.type.type != DataType::Numeric)
-                raise(Error::IdentityType, {definition.name});
+                raise(Text::IdentityType, {definition.name});
             if (++identities > 1)
-                raise(Error::MultipleIdentity, {name});
+                raise(Text::MultipleIdentity, {name});
         }
         column.defaultSql = defaultSql.value(qsizetype(i));
         table.columns.push_back(column);
     }
     if (table.columns.empty())
-        raise(Error::SyntaxNear, {u")"_s});
+        raise(Text::SyntaxNear, {u")"_s});
     // Keys and defaults written in the statement become objects of their own, as the server names them.
     for (size_t i = 0; i < statement.columns.size(); ++i) {
         const ColumnDefinition& definition = statement.columns[i];
@@ -346,7 +346,7 @@ void Catalogue::createTable(const CreateTableStmt& statement, const QStringList&
     int primaries = 0;
     for (const KeyDefinition& key : keys) {
         if (key.primary && ++primaries > 1)
-            raise(Error::MultiplePrimaryKeys, {name});
+            raise(Text::MultiplePrimaryKeys, {name});
     }
     for (const CatalogueColumn& column : table.columns) {
         Statement insert = Statement::prepare(
@@ -377,19 +377,19 @@ void Catalogue::addKey(const QString& tableName, const KeyDefinition& key)
 {
     std::optional<CatalogueTable> table = this->table(tableName);
     if (!table)
-        raise(Error::InvalidObjectName, {tableName});
+        raise(Text::InvalidObjectName, {tableName});
     for (const QString& columnName : key.columns) {
         const CatalogueColumn* column = table->column(columnName);
         if (!column)
-            raise(Error::ColumnNotInTarget, {columnName});
+            raise(Text::ColumnNotInTarget, {columnName});
         if (key.primary && !column->notNull)
-            raise(Error::NullablePrimaryKey, {table->name});
+            raise(Text::NullablePrimaryKey, {table->name});
         if (column->type.type == DataType::Text || column->type.type == DataType::Image)
-            raise(Error::InvalidKeyType, {column->name, table->name});
+            raise(Text::InvalidKeyType, {column->name, table->name});
     }
     for (const CatalogueKey& existing : table->keys) {
         if (key.primary && existing.kind == u"PK"_s)
-            raise(Error::PrimaryKeyExists, {table->name});
+            raise(Text::PrimaryKeyExists, {table->name});
     }
     const QString kind = key.primary ? u"PK"_s : u"UQ"_s;
     QString name = key.name;
@@ -440,7 +440,7 @@ void Catalogue::createIndex(const CatalogueTable& table, const CatalogueKey& key
                 values.append(value.isNull() ? u"<NULL>"_s : value.toString());
             }
         }
-        raise(Error::DuplicateOnCreateIndex, {u"dbo."_s + table.name, key.name, values.join(u", "_s)});
+        raise(Text::DuplicateOnCreateIndex, {u"dbo."_s + table.name, key.name, values.join(u", "_s)});
     }
 }
 
@@ -448,17 +448,17 @@ void Catalogue::addIndex(const CreateIndexStmt& statement)
 {
     std::optional<CatalogueTable> table = this->table(statement.table.name);
     if (!table)
-        raise(Error::CannotFindObject, {statement.table.name});
+        raise(Text::CannotFindObject, {statement.table.name});
     for (const CatalogueKey& key : table->keys) {
         if (sameName(key.name, statement.name))
-            raise(Error::IndexExists, {table->name, statement.name});
+            raise(Text::IndexExists, {table->name, statement.name});
     }
     for (const QString& columnName : statement.columns) {
         const CatalogueColumn* column = table->column(columnName);
         if (!column)
-            raise(Error::ColumnNotInTarget, {columnName});
+            raise(Text::ColumnNotInTarget, {columnName});
         if (column->type.type == DataType::Text || column->type.type == DataType::Image)
-            raise(Error::InvalidKeyType, {column->name, table->name});
+            raise(Text::InvalidKeyType, {column->name, table->name});
     }
     CatalogueKey entry{0, statement.name, statement.unique ? u"UX"_s : u"IX"_s, statement.columns};
     Statement insert = Statement::prepare(
@@ -477,18 +477,18 @@ void Catalogue::addDefault(const QString& tableName, const QString& name, const 
 {
     std::optional<CatalogueTable> table = this->table(tableName);
     if (!table)
-        raise(Error::InvalidObjectName, {tableName});
+        raise(Text::InvalidObjectName, {tableName});
     CatalogueColumn* column = nullptr;
     for (CatalogueColumn& c : table->columns) {
         if (sameName(c.name, columnName))
             column = &c;
     }
     if (!column)
-        raise(Error::InvalidColumnName, {columnName});
+        raise(Text::InvalidColumnName, {columnName});
     if (column->defaultId)
-        raise(Error::DefaultBound);
+        raise(Text::DefaultBound);
     if (column->identity)
-        raise(Error::DefaultOnIdentity, {table->name, column->name});
+        raise(Text::DefaultOnIdentity, {table->name, column->name});
     column->defaultId = addObject(name, u"D"_s, table->id);
     column->defaultSql = defaultSql;
     Statement update = Statement::prepare(
@@ -507,7 +507,7 @@ void Catalogue::dropTable(const QString& tableName)
 {
     std::optional<CatalogueTable> table = this->table(tableName);
     if (!table)
-        raise(Error::CannotDropTable, {tableName});
+        raise(Text::CannotDropTable, {tableName});
     m_db->exec(u"DROP TABLE %1.%2"_s.arg(quoteIdentifier(m_schema), quoteIdentifier(table->name)));
     for (const char* catalogueTable : {"velka_columns", "velka_keys"}) {
         Statement remove = Statement::prepare(
@@ -563,10 +563,10 @@ QString Catalogue::duplicateKey(const CatalogueTable& table, const CatalogueKey&
 {
     const QString object = u"dbo."_s + table.name;
     if (key.kind == u"PK"_s)
-        return errorText(Error::DuplicatePrimaryKey, {key.name, object});
+        return texts::format(Text::DuplicatePrimaryKey, {key.name, object});
     if (key.kind == u"UQ"_s)
-        return errorText(Error::DuplicateUniqueKey, {key.name, object});
-    return errorText(Error::DuplicateIndexRow, {object, key.name});
+        return texts::format(Text::DuplicateUniqueKey, {key.name, object});
+    return texts::format(Text::DuplicateIndexRow, {object, key.name});
 }
 
 QString Catalogue::serverMessage(const QString& sqliteMessage, const QString& databaseName,
@@ -578,8 +578,8 @@ QString Catalogue::serverMessage(const QString& sqliteMessage, const QString& da
     if (sqliteMessage.startsWith(notNull)) {
         const QString what = sqliteMessage.mid(notNull.size());
         const qsizetype dot = what.lastIndexOf(u'.');
-        return errorText(Error::CannotInsertNull,
-                         {what.mid(dot + 1), databaseName + u".dbo."_s + what.left(dot), operation});
+        return texts::format(Text::CannotInsertNull,
+                             {what.mid(dot + 1), databaseName + u".dbo."_s + what.left(dot), operation});
     }
     if (sqliteMessage.startsWith(checkFailed)) {
         const QStringList parts = sqliteMessage.mid(checkFailed.size()).split(u':');
@@ -587,13 +587,13 @@ QString Catalogue::serverMessage(const QString& sqliteMessage, const QString& da
             const QString kind = parts.value(1);
             const QString type = parts.value(2);
             if (kind == u"truncate"_s)
-                return errorText(Error::Truncated);
+                return texts::format(Text::Truncated);
             if (kind == u"overflow"_s)
-                return type == u"numeric"_s ? errorText(Error::NumericOverflow)
-                                            : errorText(Error::ArithmeticOverflow, {type});
+                return type == u"numeric"_s ? texts::format(Text::NumericOverflow)
+                                            : texts::format(Text::ArithmeticOverflow, {type});
             if (type == u"datetime"_s)
-                return errorText(Error::DateFromText);
-            return errorText(Error::ConvertType, {type});
+                return texts::format(Text::DateFromText);
+            return texts::format(Text::ConvertType, {type});
         }
     }
     if (sqliteMessage.startsWith(unique + u"index '"_s)) {
@@ -631,7 +631,8 @@ QString Catalogue::serverMessage(const QString& sqliteMessage, const QString& da
                 if (keyColumns == columns)
                     return duplicateKey(*table, key);
             }
-            return errorText(Error::DuplicatePrimaryKey, {u"PK_"_s + table->name, u"dbo."_s + table->name});
+            return texts::format(Text::DuplicatePrimaryKey,
+                                 {u"PK_"_s + table->name, u"dbo."_s + table->name});
         }
     }
     return sqliteMessage;

@@ -61,9 +61,9 @@ std::unique_ptr<Cursor> Interpreter::run(const QString& batch, const QVariantHas
 void Interpreter::requireDatabaseOwner(const QString& action, const ObjectName& table)
 {
     if (!table.database.isEmpty() && !sameName(table.database, m_context.databaseName()))
-        raise(Error::OtherDatabasePrefix, {table.displayName(), m_context.databaseName()});
+        raise(Text::OtherDatabasePrefix, {table.displayName(), m_context.databaseName()});
     if (!table.owner.isEmpty() && !sameName(table.owner, u"dbo"_s))
-        raise(Error::SchemaNotFound, {table.owner});
+        raise(Text::SchemaNotFound, {table.owner});
     embedded::requireDatabaseOwner(m_context, action);
 }
 
@@ -242,9 +242,9 @@ void Interpreter::insert(const InsertStmt& stmt)
         for (const QString& name : stmt.columns) {
             const CatalogueColumn* column = target.table->column(name);
             if (!column)
-                raise(Error::InvalidColumnName, {name});
+                raise(Text::InvalidColumnName, {name});
             if (column->identity)
-                raise(Error::ExplicitIdentity, {target.table->name});
+                raise(Text::ExplicitIdentity, {target.table->name});
             columns.append(column->name);
         }
     }
@@ -252,15 +252,15 @@ void Interpreter::insert(const InsertStmt& stmt)
         analysis.select(*stmt.select);
         const int width = analysis.width(*stmt.select);
         if (width != columns.size())
-            raise(stmt.columns.isEmpty()   ? Error::InsertColumnCount
-                  : width < columns.size() ? Error::SelectFewerThanInsert
-                                           : Error::SelectMoreThanInsert);
+            raise(stmt.columns.isEmpty()   ? Text::InsertColumnCount
+                  : width < columns.size() ? Text::SelectFewerThanInsert
+                                           : Text::SelectMoreThanInsert);
     }
     for (const std::vector<ExprPtr>& row : stmt.rows) {
         if (row.size() != size_t(columns.size()))
-            raise(stmt.columns.isEmpty()                ? Error::InsertColumnCount
-                  : row.size() < size_t(columns.size()) ? Error::MoreColumnsThanValues
-                                                        : Error::FewerColumnsThanValues);
+            raise(stmt.columns.isEmpty()                ? Text::InsertColumnCount
+                  : row.size() < size_t(columns.size()) ? Text::MoreColumnsThanValues
+                                                        : Text::FewerColumnsThanValues);
         for (const ExprPtr& value : row)
             analysis.expression(*value, analysis.noTable());
     }
@@ -299,9 +299,9 @@ void Interpreter::update(const UpdateStmt& stmt)
     for (const Assignment& assignment : stmt.assignments) {
         const CatalogueColumn* column = target.table->column(assignment.column);
         if (!column)
-            raise(Error::InvalidColumnName, {assignment.column});
+            raise(Text::InvalidColumnName, {assignment.column});
         if (column->identity)
-            raise(Error::UpdateIdentity, {column->name});
+            raise(Text::UpdateIdentity, {column->name});
         analysis.expression(*assignment.value, scope);
         columns.push_back(column);
     }
@@ -340,7 +340,7 @@ void Interpreter::exec(const ExecStmt& stmt)
         const QVariant value = analysis.constant(*argument.value);
         if (argument.name.isEmpty()) {
             if (!named.isEmpty())
-                raise(Error::NamedThenPositional, {int(positional.size() + named.size() + 1)});
+                raise(Text::NamedThenPositional, {int(positional.size() + named.size() + 1)});
             positional.append(value);
         } else {
             named.insert(asciiLower(argument.name.mid(1)), value);
@@ -355,7 +355,7 @@ void Interpreter::callProcedure(const QString& name, const QVariantHash& params)
     try {
         object = parseObjectName(name.trimmed());
     } catch (const EngineError&) {
-        raise(Error::ProcedureNotFound, {name});
+        raise(Text::ProcedureNotFound, {name});
     }
     callSystemProcedure(m_context, object, name, params, {});
 }

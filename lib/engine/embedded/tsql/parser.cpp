@@ -117,10 +117,10 @@ private:
         const qsizetype line = m_sql.left(token.begin).count(u'\n') + 1;
         const qint64 character = token.begin - lineStart + 1;
         if (text.startsWith(u'\'') || text.startsWith(u"N'"))
-            raise(Error::UnclosedQuotation, {text.mid(text.indexOf(u'\'') + 1), qint64(line), character});
+            raise(Text::UnclosedQuotation, {text.mid(text.indexOf(u'\'') + 1), qint64(line), character});
         if (text.startsWith(u"/*"))
-            raise(Error::MissingEndComment);
-        raise(Error::SyntaxNearAt, {text.left(20), qint64(line), character});
+            raise(Text::MissingEndComment);
+        raise(Text::SyntaxNearAt, {text.left(20), qint64(line), character});
     }
 
     // Past these bounds a batch fails instead of exhausting the stack, here or in the interpreter's walk.
@@ -131,7 +131,7 @@ private:
     // SQLite refuses a compound SELECT of more terms.
     static constexpr int maxUnionTerms = 500;
 
-    [[noreturn]] static void tooDeep() { raise(Error::NestedTooDeeply); }
+    [[noreturn]] static void tooDeep() { raise(Text::NestedTooDeeply); }
 
     [[noreturn]] void syntaxError() const
     {
@@ -139,11 +139,11 @@ private:
         if (token.kind == TokenKind::End) {
             // At the end SQL Server names the last token it read.
             if (m_tokens.size() < 2)
-                raise(Error::SyntaxNear, {QString()});
+                raise(Text::SyntaxNear, {QString()});
             const Token& last = m_tokens[m_tokens.size() - 2];
-            raise(isReserved(last) ? Error::SyntaxNearKeyword : Error::SyntaxNear, {tokenText(m_sql, last)});
+            raise(isReserved(last) ? Text::SyntaxNearKeyword : Text::SyntaxNear, {tokenText(m_sql, last)});
         }
-        raise(isReserved(token) ? Error::SyntaxNearKeyword : Error::SyntaxNear, {tokenText(m_sql, token)});
+        raise(isReserved(token) ? Text::SyntaxNearKeyword : Text::SyntaxNear, {tokenText(m_sql, token)});
     }
 
     QString name()
@@ -156,7 +156,7 @@ private:
     static QString checkedLength(const QString& name)
     {
         if (name.size() > maxNameLength)
-            raise(Error::IdentifierTooLong, {name.left(maxNameLength)});
+            raise(Text::IdentifierTooLong, {name.left(maxNameLength)});
         return name;
     }
 

@@ -36,20 +36,20 @@ void callSystemProcedure(ServerContext& context, const ObjectName& name, const Q
             procedure = &candidate;
     }
     if (!procedure)
-        raise(Error::ProcedureNotFound, {displayName});
+        raise(Text::ProcedureNotFound, {displayName});
     const QString procName = QString::fromLatin1(procedure->name);
     if (positional.size() > procedure->parameters.size())
-        raise(Error::TooManyArguments, {procName});
+        raise(Text::TooManyArguments, {procName});
     for (int i = 0; i < positional.size(); ++i)
         arguments.insert(procedure->parameters.at(i), positional.at(i));
     for (auto it = arguments.constBegin(); it != arguments.constEnd(); ++it) {
         if (!procedure->parameters.contains(it.key()))
-            raise(Error::NotAParameter, {it.key(), procName});
+            raise(Text::NotAParameter, {it.key(), procName});
     }
     for (int i = 0; i < procedure->required; ++i) {
         const QString& parameter = procedure->parameters.at(i);
         if (!arguments.contains(parameter))
-            raise(Error::ParameterNotSupplied, {procName, parameter});
+            raise(Text::ParameterNotSupplied, {procName, parameter});
     }
     auto text = [&](const QString& parameter, const QString& fallback) {
         const QVariant value = arguments.value(parameter);
@@ -69,7 +69,7 @@ void callSystemProcedure(ServerContext& context, const ObjectName& name, const Q
         const QString roleName = text(u"rolename"_s, QString());
         const quint32 role = embedded::serverRoleByName(roleName);
         if (!role)
-            raise(Error::UnknownRole, {roleName});
+            raise(Text::UnknownRole, {roleName});
         embedded::requireServerRole(context, role, denied);
         server.addRoleMember(login, role);
     }

@@ -16,7 +16,7 @@ namespace {
 
 [[noreturn]] void invalidObject(const ObjectName& name)
 {
-    raise(Error::InvalidObjectName, {name.displayName()});
+    raise(Text::InvalidObjectName, {name.displayName()});
 }
 
 } // namespace
@@ -26,7 +26,7 @@ Source NameResolver::table(const ObjectName& name)
     if (!name.owner.isEmpty() && !sameName(name.owner, u"dbo"_s))
         invalidObject(name);
     if (systemView(name.name))
-        raise(Error::AdHocUpdates);
+        raise(Text::AdHocUpdates);
     const QString schema = m_context.schemaFor(name.database);
     std::optional<CatalogueTable> table =
         embedded::isInternalTableName(name.name)
@@ -86,9 +86,9 @@ std::pair<const Source*, QString> NameResolver::column(const Expr& expr, const S
                 known = known || sameName(qualifier, source.alias);
         }
         if (!known)
-            raise(Error::ColumnPrefixUnknown, {qualifier});
+            raise(Text::ColumnPrefixUnknown, {qualifier});
     }
-    raise(Error::InvalidColumnName, {column});
+    raise(Text::InvalidColumnName, {column});
 }
 
 } // namespace engine::tsql

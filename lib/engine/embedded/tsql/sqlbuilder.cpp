@@ -131,7 +131,7 @@ QString SqlBuilder::expression(const Expr& expr)
     case ExprKind::Parameter:
         return bind(m_analysis.parameter(expr.text));
     case ExprKind::Variable:
-        raise(Error::MustDeclareVariable, {expr.text});
+        raise(Text::MustDeclareVariable, {expr.text});
     case ExprKind::Column: {
         const ColumnBinding& binding = m_analysis.column(expr);
         return readColumn(*binding.source, binding.column);
@@ -276,7 +276,7 @@ QString SqlBuilder::function(const Expr& expr)
     };
     auto needArgs = [&](int count) {
         if (int(expr.args.size()) != count)
-            raise(Error::FunctionArguments, {name, count});
+            raise(Text::FunctionArguments, {name, count});
     };
     if (name == u"object_id"_s) {
         needArgs(1);
@@ -338,25 +338,25 @@ QString SqlBuilder::function(const Expr& expr)
         if (name != QLatin1StringView(mapping.tsql))
             continue;
         if (int(expr.args.size()) < mapping.minArgs || int(expr.args.size()) > mapping.maxArgs)
-            raise(Error::FunctionArguments, {name, mapping.minArgs});
+            raise(Text::FunctionArguments, {name, mapping.minArgs});
         if (expr.args.at(0)->kind == ExprKind::Star && name != u"count"_s)
-            raise(Error::SyntaxNear, {u"*"_s});
+            raise(Text::SyntaxNear, {u"*"_s});
         QString distinct;
         if (expr.distinct) {
             static const QStringList aggregates{u"count"_s, u"max"_s, u"min"_s, u"sum"_s, u"avg"_s};
             if (!aggregates.contains(name))
-                raise(Error::SyntaxNearKeyword, {u"DISTINCT"_s});
+                raise(Text::SyntaxNearKeyword, {u"DISTINCT"_s});
             distinct = u"DISTINCT "_s;
         }
         return u"%1(%2%3)"_s.arg(QLatin1StringView(mapping.sqlite), distinct, args().join(u", "_s));
     }
     if (expr.distinct)
-        raise(Error::SyntaxNearKeyword, {u"DISTINCT"_s});
+        raise(Text::SyntaxNearKeyword, {u"DISTINCT"_s});
     if (name == u"len"_s) {
         needArgs(1);
         return u"length(rtrim(%1))"_s.arg(args().join(QString()));
     }
-    raise(Error::NotAFunction, {name});
+    raise(Text::NotAFunction, {name});
 }
 
 QString defaultSql(const Expr& expr, const TypeSpec* type)
@@ -386,7 +386,7 @@ QString defaultSql(const Expr& expr, const TypeSpec* type)
     default:
         break;
     }
-    raise(Error::DefaultNotConstant);
+    raise(Text::DefaultNotConstant);
 }
 
 } // namespace engine::tsql

@@ -33,12 +33,12 @@ const QDate& dayZero()
 
 [[noreturn]] void outOfRange()
 {
-    raise(Error::DateOutOfRange);
+    raise(Text::DateOutOfRange);
 }
 
 [[noreturn]] void notADate()
 {
-    raise(Error::DateFromText);
+    raise(Text::DateFromText);
 }
 
 // A day and a count of ticks since its midnight, in the canonical text.
@@ -53,7 +53,7 @@ QString dateTimeText(const QDate& date, qint64 ticks)
     }
     const QDate day = date.addDays(days);
     if (!day.isValid() || day.year() < 1753 || day.year() > 9999)
-        raise(Error::ArithmeticOverflow, {u"datetime"_s});
+        raise(Text::ArithmeticOverflow, {u"datetime"_s});
     const qint64 seconds = ticks / ticksPerSecond;
     const qint64 milliseconds = ((ticks % ticksPerSecond) * 10 + 1) / 3;
     return u"%1T%2:%3:%4.%5"_s.arg(day.toString(u"yyyy-MM-dd"_s))
@@ -240,14 +240,14 @@ QVariant asNumberLike(const QVariant& text, const QVariant& other)
     if (other.typeId() == QMetaType::LongLong) {
         qint64 number = 0;
         if (!wholeNumber(value, &number) || number < intLow || number > intHigh)
-            raise(Error::ConvertVarchar, {value, u"int"_s});
+            raise(Text::ConvertVarchar, {value, u"int"_s});
         return QVariant(qlonglong(number));
     }
     bool ok = false;
     const QString trimmed = value.trimmed();
     const double number = trimmed.isEmpty() ? 0.0 : trimmed.toDouble(&ok);
     if (!ok && !trimmed.isEmpty())
-        raise(Error::ConvertType, {u"float"_s});
+        raise(Text::ConvertType, {u"float"_s});
     return QVariant(number);
 }
 
@@ -270,7 +270,7 @@ QVariant integerArithmetic(Operator op, qint64 a, qint64 b)
     case Operator::Divide:
     case Operator::Modulo:
         if (b == 0)
-            raise(Error::DivideByZero);
+            raise(Text::DivideByZero);
         if (b == -1 && a == std::numeric_limits<qint64>::min())
             overflow = true;
         else
@@ -278,7 +278,7 @@ QVariant integerArithmetic(Operator op, qint64 a, qint64 b)
         break;
     }
     if (overflow || (asInt && (value < intLow || value > intHigh)))
-        raise(Error::ArithmeticOverflow, {asInt ? u"int"_s : u"numeric"_s});
+        raise(Text::ArithmeticOverflow, {asInt ? u"int"_s : u"numeric"_s});
     return QVariant(qlonglong(value));
 }
 
@@ -301,7 +301,7 @@ QVariant arithmetic(Operator op, QVariant a, QVariant b)
                    : v.typeId() == QMetaType::LongLong   ? u"int"_s
                                                          : u"float"_s;
         };
-        raise(Error::IncompatibleOperands, {typeOf(a), typeOf(b), operatorWord(op)});
+        raise(Text::IncompatibleOperands, {typeOf(a), typeOf(b), operatorWord(op)});
     }
     if (aText)
         a = asNumberLike(a, b);
@@ -322,7 +322,7 @@ QVariant arithmetic(Operator op, QVariant a, QVariant b)
     case Operator::Divide:
     case Operator::Modulo:
         if (y == 0.0)
-            raise(Error::DivideByZero);
+            raise(Text::DivideByZero);
         return QVariant(op == Operator::Divide ? x / y : std::fmod(x, y));
     }
     return {};
@@ -392,7 +392,7 @@ void substringFunction(sqlite3_context* context, int, sqlite3_value** values)
             return {};
         const qint64 length = lengthValue.toLongLong();
         if (length < 0)
-            raise(Error::SubstringLength);
+            raise(Text::SubstringLength);
         const qint64 start = startValue.toLongLong();
         const qint64 size =
             value.typeId() == QMetaType::QByteArray ? value.toByteArray().size() : value.toString().size();
@@ -416,7 +416,7 @@ void absFunction(sqlite3_context* context, int, sqlite3_value** values)
             const qint64 number = value.toLongLong();
             const bool asInt = number >= intLow && number <= intHigh;
             if (number == std::numeric_limits<qint64>::min() || (asInt && -number > intHigh))
-                raise(Error::ArithmeticOverflow, {asInt ? u"int"_s : u"numeric"_s});
+                raise(Text::ArithmeticOverflow, {asInt ? u"int"_s : u"numeric"_s});
             return QVariant(qlonglong(number < 0 ? -number : number));
         }
         if (value.typeId() == QMetaType::Double)
@@ -467,18 +467,18 @@ std::optional<TypeSpec> declaredType(const QString& declared, int first, int sec
 {
     const std::optional<DataType> known = typeNamed(declared);
     if (!known)
-        raise(Error::TypeNotFound, {1, declared});
+        raise(Text::TypeNotFound, {1, declared});
     TypeSpec type;
     type.type = *known;
     const bool text = type.type == DataType::VarChar || type.type == DataType::Char;
     if (first >= 0) {
         if (text) {
             if (first < 1 || first > 8000 || second >= 0)
-                raise(Error::SizeTooLarge, {first, typeName(type.type)});
+                raise(Text::SizeTooLarge, {first, typeName(type.type)});
             type.length = first;
         } else if (type.type == DataType::Numeric) {
             if (first < 1 || first > 38 || second > first)
-                raise(Error::ScaleOverPrecision);
+                raise(Text::ScaleOverPrecision);
             type.precision = first;
             type.scale = second < 0 ? 0 : second;
         } else if (type.type != DataType::Float) { // float(n) is taken and kept as float
@@ -586,11 +586,11 @@ QVariant toDateTime(const QVariant& value)
     case QMetaType::Float: {
         const double days = value.toDouble();
         if (!std::isfinite(days) || std::abs(days) > 1e7)
-            raise(Error::ArithmeticOverflow, {u"datetime"_s});
+            raise(Text::ArithmeticOverflow, {u"datetime"_s});
         return dateTimeText(dayZero(), std::llround(days * double(ticksPerDay)));
     }
     case QMetaType::QByteArray:
-        raise(Error::ImplicitConversion, {u"varbinary"_s, u"datetime"_s});
+        raise(Text::ImplicitConversion, {u"varbinary"_s, u"datetime"_s});
     default:
         return dateTimeFromText(value.toString());
     }
@@ -612,7 +612,7 @@ QVariant toInteger(const QVariant& value, const QString& type)
     case QMetaType::QString: {
         qint64 number = 0;
         if (!wholeNumber(value.toString(), &number))
-            raise(Error::ConvertVarchar, {value.toString(), type});
+            raise(Text::ConvertVarchar, {value.toString(), type});
         return QVariant(qlonglong(number));
     }
     default:
