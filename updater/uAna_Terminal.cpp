@@ -72,13 +72,11 @@ bool TfAna::ModulGuncelmi(const QString& ModuleName, const QString& Title, const
 void TfAna::BayiSQLToTerminal()
 {
     EditionRecord& r = edition();
+    ModuleSet& m = m_road->modules();
+    m = ModuleSet::of(r);
     QStringList installedVersions(r.ModuleCount);
     if (r.ProductIniFile != u"WemuSoft.ini"_s)
         r.LocalServerName = YerelServerAdiBul();
-    for (int i = 0; i < r.ModuleCount; ++i) {
-        installedVersions[i].clear();
-        r.ModuleSelected[i] = false;
-    }
     {
         const app::IniFile ini(app::programFolderFile(r.ProductIniFile));
         for (int i = 0; i < r.ModuleCount; ++i)
@@ -95,13 +93,12 @@ void TfAna::BayiSQLToTerminal()
 
     auto list = std::make_unique<TfModuller>();
     fModuller = list.get();
-    for (int i = 0; i < r.ModuleCount; ++i)
-        r.ModuleSelected[i] =
-            ModulGuncelmi(r.ModuleNames[i], r.ModuleTitles[i], installedVersions[i], int16_t(i));
+    for (int i = 0; i < m.count(); ++i)
+        m.selected[i] = ModulGuncelmi(m.names[i], m.titles[i], installedVersions[i], int16_t(i));
     if (r.LocalDatabase == u"ECZ"_s)
         HadrusModulleriniAyarla();
 
-    const bool anySelected = r.ModuleSelected.contains(true);
+    const bool anySelected = m.anySelected();
     if (TerminalUpdateArgument(programArguments())) {
         if (!anySelected) {
             app::application().terminate();
@@ -110,6 +107,7 @@ void TfAna::BayiSQLToTerminal()
             ProgramKapat(r.PasswordDialogWindowClass);
         }
     }
+    fModuller->setModules(m);
     fModuller->fitListToItems();
     hide();
     if (!(TerminalUpdateArgument(programArguments()) && !anySelected))
@@ -154,16 +152,17 @@ int16_t TfAna::HangiKullaniciBul()
 
 void TfAna::HadrusModulleriniAyarla()
 {
-    EditionRecord& r = edition();
+    const EditionRecord& r = edition();
+    QList<bool>& selected = m_road->modules().selected;
     const int c = HangiKullaniciBul();
     const auto checkItem = [](int index, bool on) { fModuller->setModuleChecked(index, on); };
     if (2 + c >= r.ModuleCount)
         return;
-    const bool s = r.ModuleSelected[2 + c];
+    const bool s = selected[2 + c];
     for (int i = 0; i <= r.UserModuleCount && 2 + i < r.ModuleCount; ++i) {
-        r.ModuleSelected[2 + i] = false;
+        selected[2 + i] = false;
         checkItem(2 + i, false);
     }
-    r.ModuleSelected[2 + c] = s;
+    selected[2 + c] = s;
     checkItem(2 + c, s);
 }

@@ -107,22 +107,18 @@ void TfModuller::bbtnileriClick()
 {
     // The copy lets window messages through: a second click must not start a second copy and installation.
     bbtnileri->setEnabled(false);
-    const EditionRecord& r = edition();
+    const ModuleSet& m = m_modules;
     const QString folder = temporaryFolder();
     QDir().mkpath(folder);
-    for (int i = 0; i < r.ModuleCount; ++i) {
-        DosyaSil(folder, r.ModuleNames[i]);
-        if (r.ModuleSelected[i])
-            TempeYukle(folder, r.ModuleNames[i]);
+    for (int i = 0; i < m.count(); ++i) {
+        DosyaSil(folder, m.names[i]);
+        if (m.selected[i])
+            TempeYukle(folder, m.names[i]);
     }
     auto* result = new TfSonuc(); // frees itself when closed
     fSonuc = result;
     hide();
-    QStringList titles;
-    for (int i = 0; i < r.ModuleCount; ++i)
-        if (r.ModuleSelected[i])
-            titles << r.ModuleTitles[i];
-    result->showModules(titles);
+    result->showModules(m);
     app::showModal(*result);
     close();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModuleCheckList.h"
+#include "ModuleSet.h"
 #include "StatusSink.h"
 
 #include <QDialog>
@@ -39,6 +40,8 @@ public:
     // Appends a module to the list, unchecked; checks or clears the module at the index.
     void addModule(const QString& title);
     void setModuleChecked(int index, bool checked);
+    // The modules "&İleri" copies to TEMP and hands to the installation.
+    void setModules(const ModuleSet& modules) { m_modules = modules; }
 
     void TempeYukle(const QString& Folder, const QString& ModuleName);
     static void DosyaSil(const QString& Folder, const QString& Name);
@@ -50,6 +53,8 @@ public slots:
 private:
     void showStatus(const QString& text) override;
     void hideStatus() override;
+
+    ModuleSet m_modules;
 };
 
 extern TfModuller* fModuller;

@@ -4,6 +4,7 @@
 
 #include "Feedback.h"
 #include "Installation.h"
+#include "ModuleSet.h"
 #include "ModuleStore.h"
 #include "RunState.h"
 #include "TempArchives.h"
@@ -146,14 +147,14 @@ private slots:
         m_site->writeProgramFile(u"Karvexa.ini"_s, "[SERVER]\r\nFUNDEL=1.0.0\r\n");
         QVERIFY(QDir().mkpath(temporaryFolder()));
         m_site->writeProgramFile(u"TEMP/FUNDEL.tmp"_s, "an archive");
-        EditionRecord& r = edition();
-        const int index = int(r.ModuleNames.indexOf(module));
+        ModuleSet modules = ModuleSet::of(edition());
+        const int index = int(modules.names.indexOf(module));
         QVERIFY(index > 1);
-        for (int i = 0; i < r.ModuleCount; ++i)
-            r.ModuleSelected[i] = i == index;
+        for (int i = 0; i < modules.count(); ++i)
+            modules.selected[i] = i == index;
 
         NoView view;
-        Installation(view, [](const QString&) { return u"1.0.1"_s; }).run();
+        Installation(view, modules, [](const QString&) { return u"1.0.1"_s; }).run();
 
         QCOMPARE(installedVersion(), installed ? u"1.0.1"_s : u"1.0.0"_s);
         QCOMPARE(m_log.lines,

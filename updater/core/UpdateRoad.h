@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModuleSet.h"
 #include "StatusSink.h"
 
 #include <QObject>
@@ -42,18 +43,20 @@ public:
     ~UpdateRoad() override;
 
     ModuleStore& store() { return *m_store; }
+    // The module set of the road's last start: what each step found and chose, for the next.
+    ModuleSet& modules() { return m_modules; }
     HttpClient& httpClient() { return *m_http; }
 
     // The system's proxy for this run's clients and the downloader (its proxy file written when one is used).
     void proxySetup();
 
-    // The web versions and their dates from the update server's list into the edition's module set; a server
-    // that cannot be reached or has no address leaves them empty after a warning.
-    void webVersions();
+    // The web versions and their dates from the update server's list into the module set; a server that
+    // cannot be reached or has no address leaves them empty after a warning.
+    void webVersions(ModuleSet& modules);
     // The versions in the local module tables into the module set.
-    void localVersions();
-    // The web update's choice: both version lists read, the modules newer on the server selected. True when
-    // one is.
+    void localVersions(ModuleSet& modules);
+    // The web update's choice, made anew: both version lists read, the modules newer on the server selected.
+    // True when one is.
     bool webSelection();
 
     // The central copy: the modules newer on the central server copied into the local module tables through
@@ -63,4 +66,5 @@ public:
 private:
     ModuleStore* m_store = nullptr;
     HttpClient* m_http = nullptr;
+    ModuleSet m_modules;
 };
