@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QListWidget>
+#include <QScopeGuard>
 
 #include <exception>
 #include <memory>
@@ -57,47 +58,18 @@ void TfAna::VersiyonBulSQL(engine::Query& Query, const QString& ModuleName, TVer
 bool TfAna::ModulGuncelmi(const QString& ModuleName, const QString& Title, const QString& InstalledVersion,
                           int16_t Index)
 {
-    fModuller->addModule(Title);
-    bool selected = false;
-    try {
-        selected = VersiyonKarsilastir(InstalledVersion, m_road->store().tableVersion(ModuleName));
-    } catch (const std::exception&) {
-        // A missing or unreadable table means the module is not newer; nothing is shown or logged.
-        selected = false;
-    }
-    fModuller->setModuleChecked(Index, selected);
-    return selected;
+    return m_road->moduleNewer(*fModuller, ModuleName, Title, InstalledVersion, Index);
 }
 
 void TfAna::BayiSQLToTerminal()
 {
-    EditionRecord& r = edition();
-    ModuleSet& m = m_road->modules();
-    m = ModuleSet::of(r);
-    QStringList installedVersions(r.ModuleCount);
-    if (r.ProductIniFile != u"WemuSoft.ini"_s)
-        r.LocalServerName = YerelServerAdiBul();
-    {
-        const app::IniFile ini(app::programFolderFile(r.ProductIniFile));
-        for (int i = 0; i < r.ModuleCount; ++i)
-            installedVersions[i] = ini.readString(u"SERVER"_s, r.ModuleNames[i], QString());
-    }
-    // A new updater already waiting for the next logon is not offered again meanwhile.
-    if (r.ModuleCount > 0) {
-        const QString waiting =
-            pendingUpdaterVersion(app::programFolder(), temporaryFolder() + r.ModuleNames[0] + u".exe"_s);
-        if (!waiting.isEmpty())
-            installedVersions[0] = waiting;
-    }
-    YerelSQLParametreBaglan(*m_road->store().dbYerelSQL);
-
+    const EditionRecord& r = edition();
     auto list = std::make_unique<TfModuller>();
     fModuller = list.get();
-    for (int i = 0; i < m.count(); ++i)
-        m.selected[i] = ModulGuncelmi(m.names[i], m.titles[i], installedVersions[i], int16_t(i));
-    if (r.LocalDatabase == u"ECZ"_s)
-        HadrusModulleriniAyarla();
-
+    // The list goes with this call on every path, an error's included: nothing may reach it afterwards.
+    const auto forget = qScopeGuard([] { fModuller = nullptr; });
+    m_road->terminalSelection(*fModuller);
+    const ModuleSet& m = m_road->modules();
     const bool anySelected = m.anySelected();
     if (TerminalUpdateArgument(programArguments())) {
         if (!anySelected) {
@@ -135,34 +107,10 @@ void TfAna::ProgramKapat(const QString& WindowClass)
 
 int16_t TfAna::HangiKullaniciBul()
 {
-    int client = 0;
-    try {
-        platform::Registry registry(platform::Hive::LocalMachine);
-        if (registry.openKey("\\Software\\Zorvalin\\HadrusSoft\\", false)) {
-            bool ok = false;
-            client = QString::fromStdString(registry.readString("Client")).trimmed().toInt(&ok);
-            if (!ok)
-                client = 0;
-        }
-    } catch (const std::exception&) {
-        client = 0; // a value that cannot be read is client 0
-    }
-    return int16_t(std::clamp(client, 0, 5));
+    return UpdateRoad::clientNumber();
 }
 
 void TfAna::HadrusModulleriniAyarla()
 {
-    const EditionRecord& r = edition();
-    QList<bool>& selected = m_road->modules().selected;
-    const int c = HangiKullaniciBul();
-    const auto checkItem = [](int index, bool on) { fModuller->setModuleChecked(index, on); };
-    if (2 + c >= r.ModuleCount)
-        return;
-    const bool s = selected[2 + c];
-    for (int i = 0; i <= r.UserModuleCount && 2 + i < r.ModuleCount; ++i) {
-        selected[2 + i] = false;
-        checkItem(2 + i, false);
-    }
-    selected[2 + c] = s;
-    checkItem(2 + c, s);
+    m_road->keepTheClientsModule(*fModuller);
 }

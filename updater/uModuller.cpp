@@ -108,13 +108,8 @@ void TfModuller::bbtnileriClick()
     // The copy lets window messages through: a second click must not start a second copy and installation.
     bbtnileri->setEnabled(false);
     const ModuleSet& m = m_modules;
-    const QString folder = temporaryFolder();
-    QDir().mkpath(folder);
-    for (int i = 0; i < m.count(); ++i) {
-        DosyaSil(folder, m.names[i]);
-        if (m.selected[i])
-            TempeYukle(folder, m.names[i]);
-    }
+    StatusSink& status = *this;
+    UpdateRoad::tableToTemp(m, *tblSQLToTemp, status);
     auto* result = new TfSonuc(); // frees itself when closed
     fSonuc = result;
     hide();

@@ -3,6 +3,7 @@
 #include "ModuleCheckList.h"
 #include "ModuleSet.h"
 #include "StatusSink.h"
+#include "UpdateRoad.h"
 
 #include <QDialog>
 
@@ -16,7 +17,7 @@ class Table;
 }
 
 // The list of the modules of a terminal update: the check marks show which are newer in their tables.
-class TfModuller : public QDialog, private StatusSink
+class TfModuller : public QDialog, public TerminalRoadView, private StatusSink
 {
     Q_OBJECT
 
@@ -38,8 +39,8 @@ public:
     void fitListToItems();
 
     // Appends a module to the list, unchecked; checks or clears the module at the index.
-    void addModule(const QString& title);
-    void setModuleChecked(int index, bool checked);
+    void addModule(const QString& title) override;
+    void setModuleChecked(int index, bool checked) override;
     // The modules "&İleri" copies to TEMP and hands to the installation.
     void setModules(const ModuleSet& modules) { m_modules = modules; }
 

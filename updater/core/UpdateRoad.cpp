@@ -6,6 +6,7 @@
 #include "Proxy.h"
 #include "RegionalDate.h"
 #include "RunState.h"
+#include "SelfReplacement.h"
 #include "TempArchives.h"
 #include "Texts.h"
 #include "VersionList.h"
@@ -16,7 +17,13 @@
 #include "app/Application.h"
 #include "app/Codepage1254.h"
 #include "app/Dialogs.h"
+#include "app/IniFile.h"
 #include "app/SiteSettings.h"
+#include "platform/registry.h"
+
+#include <QDir>
+
+#include <algorithm>
 
 #include <exception>
 
@@ -177,4 +184,92 @@ RoadNext UpdateRoad::centralToStore(CentralRoadView& view)
     store.closeConnections();
     view.closeCentralProgress();
     return RoadNext::Terminal;
+}
+
+bool UpdateRoad::moduleNewer(TerminalRoadView& view, const QString& name, const QString& title,
+                             const QString& installedVersion, int index)
+{
+    view.addModule(title);
+    bool selected = false;
+    try {
+        selected = VersiyonKarsilastir(installedVersion, m_store->tableVersion(name));
+    } catch (const std::exception&) {
+        // A missing or unreadable table means the module is not newer; nothing is shown or logged.
+        selected = false;
+    }
+    view.setModuleChecked(index, selected);
+    return selected;
+}
+
+bool UpdateRoad::terminalSelection(TerminalRoadView& view)
+{
+    EditionRecord& r = edition();
+    ModuleSet& m = m_modules;
+    m = ModuleSet::of(r);
+    QStringList installedVersions(m.count());
+    if (r.ProductIniFile != u"WemuSoft.ini"_s)
+        r.LocalServerName = YerelServerAdiBul();
+    {
+        const app::IniFile ini(app::programFolderFile(r.ProductIniFile));
+        for (int i = 0; i < m.count(); ++i)
+            installedVersions[i] = ini.readString(u"SERVER"_s, m.names[i], QString());
+    }
+    // A new updater already waiting for the next logon is not offered again meanwhile.
+    if (m.count() > 0) {
+        const QString waiting =
+            pendingUpdaterVersion(app::programFolder(), temporaryFolder() + m.names[0] + u".exe"_s);
+        if (!waiting.isEmpty())
+            installedVersions[0] = waiting;
+    }
+    ModuleStore::YerelSQLParametreBaglan(*m_store->dbYerelSQL);
+
+    for (int i = 0; i < m.count(); ++i)
+        m.selected[i] = moduleNewer(view, m.names[i], m.titles[i], installedVersions[i], i);
+    if (r.LocalDatabase == u"ECZ"_s)
+        keepTheClientsModule(view);
+    return m.anySelected();
+}
+
+int16_t UpdateRoad::clientNumber()
+{
+    int client = 0;
+    try {
+        platform::Registry registry(platform::Hive::LocalMachine);
+        if (registry.openKey("\\Software\\Zorvalin\\HadrusSoft\\", false)) {
+            bool ok = false;
+            client = QString::fromStdString(registry.readString("Client")).trimmed().toInt(&ok);
+            if (!ok)
+                client = 0;
+        }
+    } catch (const std::exception&) {
+        client = 0; // a value that cannot be read is client 0
+    }
+    return int16_t(std::clamp(client, 0, 5));
+}
+
+void UpdateRoad::keepTheClientsModule(TerminalRoadView& view)
+{
+    const EditionRecord& r = edition();
+    QList<bool>& selected = m_modules.selected;
+    const int c = clientNumber();
+    if (2 + c >= m_modules.count())
+        return;
+    const bool s = selected[2 + c];
+    for (int i = 0; i <= r.UserModuleCount && 2 + i < m_modules.count(); ++i) {
+        selected[2 + i] = false;
+        view.setModuleChecked(2 + i, false);
+    }
+    selected[2 + c] = s;
+    view.setModuleChecked(2 + c, s);
+}
+
+void UpdateRoad::tableToTemp(const ModuleSet& modules, engine::Table& table, StatusSink& status)
+{
+    const QString folder = temporaryFolder();
+    QDir().mkpath(folder);
+    for (int i = 0; i < modules.count(); ++i) {
+        deleteTempArchive(folder, modules.names[i]);
+        if (modules.selected[i])
+            ModuleStore::TempeYukle(table, folder, modules.names[i], status);
+    }
 }
