@@ -6,7 +6,6 @@
 #include "Feedback.h"
 #include "Installation.h"
 #include "ModuleStore.h"
-#include "SelfReplacement.h"
 #include "TempArchives.h"
 #include "VersionList.h"
 #include "app/ProgramFolder.h"
@@ -16,13 +15,11 @@
 
 #include "app/Application.h"
 #include "app/Dialogs.h"
-#include "app/IniFile.h"
 #include "app/SiteSettings.h"
 #include "app/gui/Forms.h"
 #include "engine/database.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
-#include "platform/registry.h"
 #include "platform/windows.h"
 
 #include <QCoreApplication>

@@ -15,7 +15,6 @@
 #include "app/gui/Forms.h"
 #include "engine/table.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
