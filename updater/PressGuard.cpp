@@ -1,5 +1,7 @@
 #include "PressGuard.h"
 
+#include "app/gui/BlockingStep.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,18 +18,9 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            if (m_since.isValid() && m_since.elapsed() < QApplication::doubleClickInterval())
-                return true;
-            break;
-        default:
-            break;
-        }
+        if (app::isPressOrKey(*event) && m_since.isValid() &&
+            m_since.elapsed() < QApplication::doubleClickInterval())
+            return true;
         return QObject::eventFilter(watched, event);
     }
 

@@ -6,7 +6,6 @@
 #include "Feedback.h"
 #include "Installation.h"
 #include "ModuleStore.h"
-#include "SelfReplacement.h"
 #include "TempArchives.h"
 #include "VersionList.h"
 #include "app/ProgramFolder.h"
@@ -16,18 +15,17 @@
 
 #include "app/Application.h"
 #include "app/Dialogs.h"
-#include "app/IniFile.h"
 #include "app/SiteSettings.h"
 #include "app/gui/Forms.h"
 #include "engine/database.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
-#include "platform/registry.h"
 #include "platform/windows.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QListWidget>
+#include <QScopeGuard>
 
 #include <exception>
 #include <memory>
@@ -57,51 +55,19 @@ void TfAna::VersiyonBulSQL(engine::Query& Query, const QString& ModuleName, TVer
 bool TfAna::ModulGuncelmi(const QString& ModuleName, const QString& Title, const QString& InstalledVersion,
                           int16_t Index)
 {
-    fModuller->addModule(Title);
-    bool selected = false;
-    try {
-        selected = VersiyonKarsilastir(InstalledVersion, m_road->store().tableVersion(ModuleName));
-    } catch (const std::exception&) {
-        // A missing or unreadable table means the module is not newer; nothing is shown or logged.
-        selected = false;
-    }
-    fModuller->setModuleChecked(Index, selected);
-    return selected;
+    return m_road->moduleNewer(*fModuller, ModuleName, Title, InstalledVersion, Index);
 }
 
 void TfAna::BayiSQLToTerminal()
 {
-    EditionRecord& r = edition();
-    QStringList installedVersions(r.ModuleCount);
-    if (r.ProductIniFile != u"WemuSoft.ini"_s)
-        r.LocalServerName = YerelServerAdiBul();
-    for (int i = 0; i < r.ModuleCount; ++i) {
-        installedVersions[i].clear();
-        r.ModuleSelected[i] = false;
-    }
-    {
-        const app::IniFile ini(app::programFolderFile(r.ProductIniFile));
-        for (int i = 0; i < r.ModuleCount; ++i)
-            installedVersions[i] = ini.readString(u"SERVER"_s, r.ModuleNames[i], QString());
-    }
-    // A new updater already waiting for the next logon is not offered again meanwhile.
-    if (r.ModuleCount > 0) {
-        const QString waiting =
-            pendingUpdaterVersion(app::programFolder(), temporaryFolder() + r.ModuleNames[0] + u".exe"_s);
-        if (!waiting.isEmpty())
-            installedVersions[0] = waiting;
-    }
-    YerelSQLParametreBaglan(*m_road->store().dbYerelSQL);
-
+    const EditionRecord& r = edition();
     auto list = std::make_unique<TfModuller>();
     fModuller = list.get();
-    for (int i = 0; i < r.ModuleCount; ++i)
-        r.ModuleSelected[i] =
-            ModulGuncelmi(r.ModuleNames[i], r.ModuleTitles[i], installedVersions[i], int16_t(i));
-    if (r.LocalDatabase == u"ECZ"_s)
-        HadrusModulleriniAyarla();
-
-    const bool anySelected = r.ModuleSelected.contains(true);
+    // The list goes with this call on every path, an error's included: nothing may reach it afterwards.
+    const auto forget = qScopeGuard([] { fModuller = nullptr; });
+    m_road->terminalSelection(*fModuller);
+    const ModuleSet& m = m_road->modules();
+    const bool anySelected = m.anySelected();
     if (TerminalUpdateArgument(programArguments())) {
         if (!anySelected) {
             app::application().terminate();
@@ -110,6 +76,7 @@ void TfAna::BayiSQLToTerminal()
             ProgramKapat(r.PasswordDialogWindowClass);
         }
     }
+    fModuller->setModules(m);
     fModuller->fitListToItems();
     hide();
     if (!(TerminalUpdateArgument(programArguments()) && !anySelected))
@@ -137,33 +104,10 @@ void TfAna::ProgramKapat(const QString& WindowClass)
 
 int16_t TfAna::HangiKullaniciBul()
 {
-    int client = 0;
-    try {
-        platform::Registry registry(platform::Hive::LocalMachine);
-        if (registry.openKey("\\Software\\Zorvalin\\HadrusSoft\\", false)) {
-            bool ok = false;
-            client = QString::fromStdString(registry.readString("Client")).trimmed().toInt(&ok);
-            if (!ok)
-                client = 0;
-        }
-    } catch (const std::exception&) {
-        client = 0; // a value that cannot be read is client 0
-    }
-    return int16_t(std::clamp(client, 0, 5));
+    return UpdateRoad::clientNumber();
 }
 
 void TfAna::HadrusModulleriniAyarla()
 {
-    EditionRecord& r = edition();
-    const int c = HangiKullaniciBul();
-    const auto checkItem = [](int index, bool on) { fModuller->setModuleChecked(index, on); };
-    if (2 + c >= r.ModuleCount)
-        return;
-    const bool s = r.ModuleSelected[2 + c];
-    for (int i = 0; i <= r.UserModuleCount && 2 + i < r.ModuleCount; ++i) {
-        r.ModuleSelected[2 + i] = false;
-        checkItem(2 + i, false);
-    }
-    r.ModuleSelected[2 + c] = s;
-    checkItem(2 + c, s);
+    m_road->keepTheClientsModule(*fModuller);
 }

@@ -43,18 +43,18 @@ bool TfAna::GetInetFile(const QString& Url, const QString& FileName, int Expecte
 
 void TfAna::WebModul_Versiyonlarini_Bul()
 {
-    m_road->webVersions();
+    m_road->webVersions(m_road->modules());
 }
 
 void TfAna::YerelModul_Versiyonlarini_Bul()
 {
-    m_road->localVersions();
+    m_road->localVersions(m_road->modules());
 }
 
 void TfAna::WebToBayiSQL()
 {
     const bool anyNewer = m_road->webSelection();
-    const EditionRecord& r = edition();
+    const ModuleSet& m = m_road->modules();
     if (fWeb)
         fWeb->closeByProgram(); // frees itself once its running handler, if any, has returned
     fWeb = new TfWeb();         // owned by the application; frees itself when closed
@@ -66,7 +66,7 @@ void TfAna::WebToBayiSQL()
         else if (next == RoadNext::Terminal)
             BayiSQLToTerminal();
     });
-    fWeb->showModules(r.ModuleTitles.mid(0, r.ModuleCount), r.ModuleSelected.mid(0, r.ModuleCount));
+    fWeb->showModules(m.titles, m.selected);
     if (!anyNewer) {
         app::information(texts::noUpdate());
         app::application().terminate();

@@ -15,7 +15,6 @@
 #include "app/gui/Forms.h"
 #include "engine/table.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -107,22 +106,13 @@ void TfModuller::bbtnileriClick()
 {
     // The copy lets window messages through: a second click must not start a second copy and installation.
     bbtnileri->setEnabled(false);
-    const EditionRecord& r = edition();
-    const QString folder = temporaryFolder();
-    QDir().mkpath(folder);
-    for (int i = 0; i < r.ModuleCount; ++i) {
-        DosyaSil(folder, r.ModuleNames[i]);
-        if (r.ModuleSelected[i])
-            TempeYukle(folder, r.ModuleNames[i]);
-    }
+    const ModuleSet& m = m_modules;
+    StatusSink& status = *this;
+    UpdateRoad::tableToTemp(m, *tblSQLToTemp, status);
     auto* result = new TfSonuc(); // frees itself when closed
     fSonuc = result;
     hide();
-    QStringList titles;
-    for (int i = 0; i < r.ModuleCount; ++i)
-        if (r.ModuleSelected[i])
-            titles << r.ModuleTitles[i];
-    result->showModules(titles);
+    result->showModules(m);
     app::showModal(*result);
     close();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ModuleCheckList.h"
+#include "ModuleSet.h"
 #include "StatusSink.h"
+#include "UpdateRoad.h"
 
 #include <QDialog>
 
@@ -15,7 +17,7 @@ class Table;
 }
 
 // The list of the modules of a terminal update: the check marks show which are newer in their tables.
-class TfModuller : public QDialog, private StatusSink
+class TfModuller : public QDialog, public TerminalRoadView, private StatusSink
 {
     Q_OBJECT
 
@@ -37,8 +39,10 @@ public:
     void fitListToItems();
 
     // Appends a module to the list, unchecked; checks or clears the module at the index.
-    void addModule(const QString& title);
-    void setModuleChecked(int index, bool checked);
+    void addModule(const QString& title) override;
+    void setModuleChecked(int index, bool checked) override;
+    // The modules "&İleri" copies to TEMP and hands to the installation.
+    void setModules(const ModuleSet& modules) { m_modules = modules; }
 
     void TempeYukle(const QString& Folder, const QString& ModuleName);
     static void DosyaSil(const QString& Folder, const QString& Name);
@@ -50,6 +54,8 @@ public slots:
 private:
     void showStatus(const QString& text) override;
     void hideStatus() override;
+
+    ModuleSet m_modules;
 };
 
 extern TfModuller* fModuller;

@@ -75,8 +75,10 @@ TfSonuc::~TfSonuc()
         fSonuc = nullptr;
 }
 
-void TfSonuc::showModules(const QStringList& titles)
+void TfSonuc::showModules(const ModuleSet& modules)
 {
+    m_modules = modules;
+    const QStringList titles = modules.selectedTitles();
     lboxSonuc->clear();
     lboxSonuc->addItem(texts::toUpdateHeading());
     lboxSonuc->addItem(texts::rule());
@@ -147,7 +149,7 @@ void TfSonuc::install()
     bbtnGuncelle->setEnabled(false);
     bbtnVazgec->setEnabled(false);
     InstallationView& view = *this;
-    Installation(view, [this](const QString& moduleName) {
+    Installation(view, m_modules, [this](const QString& moduleName) {
         QString version;
         sqlVerModul(moduleName, version);
         return version;

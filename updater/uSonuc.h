@@ -27,8 +27,9 @@ public:
     QPushButton* bbtnVazgec = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
 
-    // The list of the modules to install, between the heading and the closing request.
-    void showModules(const QStringList& titles);
+    // The set's chosen modules listed between the heading and the closing request: those the form
+    // installs.
+    void showModules(const ModuleSet& modules);
 
     void sqlVerModul(const QString& ModuleName, QString& Version);
     void IniVersiyonYaz(const QString& ModuleName, const QString& Version);
@@ -46,6 +47,7 @@ private:
     void showInstalling(const QString& moduleName) override;
     void hideInstalling() override;
 
+    ModuleSet m_modules;
     bool m_installing = false;
     bool m_closingAfterInstall = false;
     bool m_closeRequested = false;

@@ -191,7 +191,8 @@ void TfWeb::downloadModules()
     lblAciklama->show();
     ggGenel->setMaximum(0);
     WebDownloadView& view = *this;
-    const RoadNext next = WebDownload(view).run();
+    // A form opened without a road (never by the program) has nothing chosen.
+    const RoadNext next = WebDownload(view, m_road ? m_road->modules() : ModuleSet::of(edition())).run();
     // Copied first: a new download form may replace this one from within the call.
     if (const auto follow = m_next; follow && next != RoadNext::Stop)
         follow(next);
@@ -262,10 +263,10 @@ void TfWeb::bbtnDetayClick()
                 bbtnileri->setEnabled(true);
             });
             fAciklama = new TfAciklama(); // owned by the application; frees itself when closed
-            const EditionRecord& r = edition();
-            for (int i = 0; i < r.ModuleCount; ++i)
-                if (r.ModuleSelected[i])
-                    GuncellemeDetayYaz(r.ModuleNames[i], r.LocalVersions[i]);
+            const ModuleSet modules = m_road ? m_road->modules() : ModuleSet();
+            for (int i = 0; i < modules.count(); ++i)
+                if (modules.selected[i])
+                    GuncellemeDetayYaz(modules.names[i], modules.localVersions[i]);
             if (fAciklama)
                 fAciklama->expandAll();
         }

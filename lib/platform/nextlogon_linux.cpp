@@ -3,6 +3,7 @@
 #include "platform/atomicfile.h"
 #include "platform/desktopentry_linux.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 namespace platform {
 
@@ -14,7 +15,7 @@ std::string configFolder()
 {
     std::string config = desktop::baseFolder("XDG_CONFIG_HOME", ".config");
     if (config.empty())
-        throw Error("Cannot find the autostart folder: neither XDG_CONFIG_HOME nor HOME is set");
+        throw Error(texts::autostartFolderNotFound());
     return config;
 }
 
@@ -22,7 +23,7 @@ void checkEntryName(const std::string& entryName)
 {
     if (entryName.empty() || entryName == "." || entryName == ".." ||
         entryName.find('/') != std::string::npos)
-        throw Error("Invalid name for a next-logon entry: \"" + entryName + "\"");
+        throw Error(texts::nextLogonEntryNameInvalid(entryName));
 }
 
 } // namespace
@@ -36,7 +37,7 @@ std::string nextLogonEntryPath(const std::string& entryName)
 void scheduleAtNextLogon(const std::string& entryName, const std::string& scriptPath)
 {
     if (scriptPath.empty() || scriptPath.front() != '/')
-        throw Error("The script to run at the next logon needs an absolute path: \"" + scriptPath + "\"");
+        throw Error(texts::nextLogonScriptNotAbsolute(scriptPath));
     const std::string entryPath = nextLogonEntryPath(entryName);
 
     // The paths reach the shell as positional parameters, never as part of its code.

@@ -2,6 +2,7 @@
 
 #include "platform/cmdline.h"
 #include "platform/processerror.h"
+#include "platform/texts.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -250,8 +251,7 @@ void refuseLonger(const std::string& function, const std::string& what, const st
 {
     const std::size_t length = characterCount(value);
     if (length > limit)
-        throw ProcessError("[function: " + function + " ]\n\nThe " + what + " is longer than " +
-                           std::to_string(limit) + " characters (" + std::to_string(length) + ")");
+        throw ProcessError(texts::processArgumentTooLong(function, what, limit, length));
 }
 
 // The extractor is meant to run at high priority. Raising it needs privileges an ordinary user
@@ -313,11 +313,9 @@ int runRedirected(const std::string& commandLine, const std::string& outputPath,
     // Never through a link someone else planted: the output file is replaced in place.
     UniqueFd output = openCloexec(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     if (!output.valid())
-        throw ProcessError("[function: " + function +
-                           " ]\n\nWinApi function CreateFile returned aninvalid handle value\n" +
-                           "for the output file * " + outputPath + " *\n\n" + errorText);
+        throw ProcessError(texts::processOutputFileNotCreated(function, outputPath, errorText));
 
-    const std::string failure = "[function: " + function + " ]\n\nFunction failure\n\n" + errorText;
+    const std::string failure = texts::processFunctionFailed(function, errorText);
     UniqueFd input = openCloexec("/dev/null", O_RDONLY);
     UniqueFd discard = openCloexec("/dev/null", O_WRONLY);
     if (!input.valid() || !discard.valid())

@@ -145,18 +145,18 @@ bool hasLineBreak(const std::string& name)
 void checkValueName(const std::string& name)
 {
     if (hasLineBreak(name) || !regstore::isValidUtf8(name))
-        throw Error("Invalid registry value name '" + name + "'");
+        throw Error(texts::registryValueNameInvalid(name));
 }
 
 void checkText(const std::string& name, const std::string& text)
 {
     if (!regstore::isValidUtf8(text))
-        throw Error("The text for '" + name + "' is not UTF-8");
+        throw Error(texts::registryTextNotUtf8(name));
 }
 
 [[noreturn]] void invalidType(const std::string& name)
 {
-    throw Error("Invalid data type for '" + name + "'");
+    throw Error(texts::registryDataTypeInvalid(name));
 }
 
 } // namespace
@@ -194,7 +194,7 @@ bool Registry::openKey(const std::string& path, bool canCreate)
             return false;
         for (const std::string& part : parts) {
             if (hasLineBreak(part) || !regstore::isValidUtf8(part))
-                throw Error("Invalid registry key name '" + part + "'");
+                throw Error(texts::registryKeyNameInvalid(part));
         }
         const HiveLock lock(m_hive);
         regstore::Key hive = loadHive(m_hive);
@@ -263,7 +263,7 @@ uint32_t Registry::readInteger(const std::string& name) const
     const regstore::Key* key = hive.find(keyForValues());
     const regstore::Value* value = key ? key->findValue(name) : nullptr;
     if (!value)
-        throw Error("Failed to get data for '" + name + "'");
+        throw Error(texts::registryDataNotRead(name));
     if (value->type != ValueType::Integer)
         invalidType(name);
     return value->integer;
@@ -275,12 +275,11 @@ std::vector<uint8_t> Registry::readBinary(const std::string& name, size_t buffer
     const regstore::Key* key = hive.find(keyForValues());
     const regstore::Value* value = key ? key->findValue(name) : nullptr;
     if (!value)
-        throw Error("Failed to get data for '" + name + "'");
+        throw Error(texts::registryDataNotRead(name));
     if (value->type != ValueType::Binary && value->type != ValueType::Other)
         invalidType(name);
     if (value->bytes.size() > bufferSize)
-        throw Error("Invalid data size for '" + name + "': " + std::to_string(value->bytes.size()) +
-                    " bytes where at most " + std::to_string(bufferSize) + " can be read");
+        throw Error(texts::registryDataSizeInvalid(name, value->bytes.size(), bufferSize));
     return value->bytes;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/programfolder.h"
+#include "platform/texts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -275,8 +276,7 @@ public:
 private:
     [[noreturn]] void fail(const std::string& reason) const
     {
-        throw Error("The registry file \"" + m_fileName + "\" is damaged (line " +
-                    std::to_string(m_lineNumber) + "): " + reason + ".");
+        throw Error(texts::registryFileDamaged(m_fileName, m_lineNumber, reason));
     }
 
     // One line, with the continuation lines of a long hex list ("...,\" + line break) joined to it.

@@ -1,6 +1,7 @@
 #include "platform/system.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -23,7 +24,7 @@ std::function<void(SystemAction)> actionHook;
 
 std::string describe(SystemAction action)
 {
-    return action == SystemAction::RestartComputer ? "restart the computer" : "end the session";
+    return action == SystemAction::RestartComputer ? texts::restartTheComputer() : texts::endTheSession();
 }
 
 std::string commandText(const std::vector<std::string>& arguments)
@@ -44,14 +45,14 @@ void runSystemCommand(SystemAction action, std::vector<std::string> arguments)
 
     pid_t child = 0;
     if (const int error = ::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ))
-        throw Error("Cannot " + describe(action) + ": " + arguments[0] + ": " + systemMessage(error));
+        throw Error(texts::systemActionNotStarted(describe(action), arguments[0], systemMessage(error)));
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
         if (errno != EINTR)
-            throw Error("Cannot " + describe(action) + ": " + systemMessage(errno));
+            throw Error(texts::systemActionNotAwaited(describe(action), systemMessage(errno)));
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw Error("Cannot " + describe(action) + ": \"" + arguments[0] + "\" failed");
+        throw Error(texts::systemActionFailed(describe(action), arguments[0]));
 }
 
 void perform(SystemAction action)
@@ -69,10 +70,9 @@ void perform(SystemAction action)
     const char* setting = std::getenv("VELKA_SYSTEM_ACTIONS");
     const bool printOnly = setting && *setting;
     if (printOnly && std::strcmp(setting, "print") != 0)
-        throw Error("Refused to " + describe(action) + ": VELKA_SYSTEM_ACTIONS is \"" + setting +
-                    "\"; the only value it takes is \"print\"");
+        throw Error(texts::systemActionSettingInvalid(describe(action), setting));
     if (!printOnly && std::getenv("VELKA_TEST"))
-        throw Error("Refused to " + describe(action) + " during a test run (VELKA_TEST is set)");
+        throw Error(texts::systemActionInTestRun(describe(action)));
 
     std::vector<std::string> command;
     if (action == SystemAction::RestartComputer) {
@@ -81,11 +81,10 @@ void perform(SystemAction action)
         const char* session = std::getenv("XDG_SESSION_ID");
         command = {"loginctl", "terminate-session", session && *session ? session : "$XDG_SESSION_ID"};
         if (!printOnly && (!session || !*session))
-            throw Error("Cannot end the session: XDG_SESSION_ID is not set");
+            throw Error(texts::sessionNotKnown());
     }
     if (printOnly) {
-        std::fprintf(stderr, "VELKA_SYSTEM_ACTIONS=print: would %s now (%s); nothing was done\n",
-                     describe(action).c_str(), commandText(command).c_str());
+        std::fputs(texts::systemActionPrinted(describe(action), commandText(command)).c_str(), stderr);
         std::fflush(stderr);
         return;
     }

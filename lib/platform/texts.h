@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -77,6 +78,111 @@ inline std::string registryLockNotOpened(const std::string& path)
 inline std::string registryNotLocked(const std::string& path)
 {
     return "\"" + path + "\" kayıt defteri kilitlenemiyor. ";
+}
+
+// The registry's value and key errors, and a damaged registry file (the reason names what is wrong in it).
+inline std::string registryValueNameInvalid(const std::string& name)
+{
+    return "Invalid registry value name '" + name + "'";
+}
+inline std::string registryTextNotUtf8(const std::string& name)
+{
+    return "The text for '" + name + "' is not UTF-8";
+}
+inline std::string registryDataTypeInvalid(const std::string& name)
+{
+    return "Invalid data type for '" + name + "'";
+}
+inline std::string registryKeyNameInvalid(const std::string& part)
+{
+    return "Invalid registry key name '" + part + "'";
+}
+inline std::string registryDataNotRead(const std::string& name)
+{
+    return "Failed to get data for '" + name + "'";
+}
+inline std::string registryDataSizeInvalid(const std::string& name, std::size_t size, std::size_t bufferSize)
+{
+    return "Invalid data size for '" + name + "': " + std::to_string(size) + " bytes where at most " +
+           std::to_string(bufferSize) + " can be read";
+}
+inline std::string registryFileDamaged(const std::string& fileName, std::size_t lineNumber,
+                                       const std::string& reason)
+{
+    return "The registry file \"" + fileName + "\" is damaged (line " + std::to_string(lineNumber) +
+           "): " + reason + ".";
+}
+
+// The next-logon entries.
+inline std::string autostartFolderNotFound()
+{
+    return "Cannot find the autostart folder: neither XDG_CONFIG_HOME nor HOME is set";
+}
+inline std::string nextLogonEntryNameInvalid(const std::string& entryName)
+{
+    return "Invalid name for a next-logon entry: \"" + entryName + "\"";
+}
+inline std::string nextLogonScriptNotAbsolute(const std::string& scriptPath)
+{
+    return "The script to run at the next logon needs an absolute path: \"" + scriptPath + "\"";
+}
+
+// The system actions; the action is "restart the computer" or "end the session".
+inline std::string restartTheComputer()
+{
+    return "restart the computer";
+}
+inline std::string endTheSession()
+{
+    return "end the session";
+}
+inline std::string systemActionNotStarted(const std::string& action, const std::string& program,
+                                          const std::string& reason)
+{
+    return "Cannot " + action + ": " + program + ": " + reason;
+}
+inline std::string systemActionNotAwaited(const std::string& action, const std::string& reason)
+{
+    return "Cannot " + action + ": " + reason;
+}
+inline std::string systemActionFailed(const std::string& action, const std::string& program)
+{
+    return "Cannot " + action + ": \"" + program + "\" failed";
+}
+inline std::string systemActionSettingInvalid(const std::string& action, const std::string& setting)
+{
+    return "Refused to " + action + ": VELKA_SYSTEM_ACTIONS is \"" + setting +
+           "\"; the only value it takes is \"print\"";
+}
+inline std::string systemActionInTestRun(const std::string& action)
+{
+    return "Refused to " + action + " during a test run (VELKA_TEST is set)";
+}
+inline std::string sessionNotKnown()
+{
+    return "Cannot end the session: XDG_SESSION_ID is not set";
+}
+inline std::string systemActionPrinted(const std::string& action, const std::string& command)
+{
+    return "VELKA_SYSTEM_ACTIONS=print: would " + action + " now (" + command + "); nothing was done\n";
+}
+
+// The process layer's messages, headed by the function that gave them.
+inline std::string processArgumentTooLong(const std::string& function, const std::string& what,
+                                          std::size_t limit, std::size_t length)
+{
+    return "[function: " + function + " ]\n\nThe " + what + " is longer than " + std::to_string(limit) +
+           " characters (" + std::to_string(length) + ")";
+}
+inline std::string processOutputFileNotCreated(const std::string& function, const std::string& outputPath,
+                                               const std::string& errorText)
+{
+    return "[function: " + function + " ]\n\nWinApi function CreateFile returned aninvalid handle value\n" +
+           "for the output file * " + outputPath + " *\n\n" + errorText;
+}
+inline std::string processFunctionFailed(const std::string& function, const std::string& errorText)
+{
+    return "[function: " + function + " ]\n\nFunction failure\n\n" + errorText;
 }
 
 // Carried modules.

@@ -4,6 +4,7 @@
 
 #include "Feedback.h"
 #include "Installation.h"
+#include "ModuleSet.h"
 #include "ModuleStore.h"
 #include "RunState.h"
 #include "TempArchives.h"
@@ -15,6 +16,7 @@
 #include "app/IniFile.h"
 #include "engine/admin.h"
 #include "engine/session.h"
+#include "engine/table.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,6 +89,26 @@ QStringList localRows(const QString& table)
     return rows;
 }
 
+// What the terminal update's choice listed, each mark as it was last set.
+struct ListSeen : TerminalRoadView
+{
+    QStringList titles;
+    QList<bool> checked;
+    void addModule(const QString& title) override
+    {
+        titles << title;
+        checked << false;
+    }
+    void setModuleChecked(int index, bool on) override { checked[index] = on; }
+};
+
+struct StatusSeen : StatusSink
+{
+    bool shown = false;
+    void showStatus(const QString&) override { shown = true; }
+    void hideStatus() override { shown = false; }
+};
+
 } // namespace
 
 class TestRoad : public QObject
@@ -96,6 +118,22 @@ class TestRoad : public QObject
 private:
     std::unique_ptr<TestSite> m_site;
     LogLines m_log;
+
+    // The local engine server with the edition's login; the edition's local connection names it.
+    void startLocalServer()
+    {
+        edition().LocalServerName = localServer;
+        const QString config = m_site->path(u"engine/engine.cfg"_s);
+        QDir().mkpath(m_site->path(u"engine"_s));
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Engine]\nVersion=1280\nDataRoot=data\n");
+        file.close();
+        engine::Session::setConfigurationFile(config);
+        engine::admin::createServer(localServer, u"sa-local"_s);
+        engine::admin::createDatabase(localServer, database);
+        engine::admin::addLogin(localServer, u"KARVEXA"_s, u"local-pw"_s);
+    }
 
     QString installedVersion() const
     {
@@ -146,14 +184,14 @@ private slots:
         m_site->writeProgramFile(u"Karvexa.ini"_s, "[SERVER]\r\nFUNDEL=1.0.0\r\n");
         QVERIFY(QDir().mkpath(temporaryFolder()));
         m_site->writeProgramFile(u"TEMP/FUNDEL.tmp"_s, "an archive");
-        EditionRecord& r = edition();
-        const int index = int(r.ModuleNames.indexOf(module));
+        ModuleSet modules = ModuleSet::of(edition());
+        const int index = int(modules.names.indexOf(module));
         QVERIFY(index > 1);
-        for (int i = 0; i < r.ModuleCount; ++i)
-            r.ModuleSelected[i] = i == index;
+        for (int i = 0; i < modules.count(); ++i)
+            modules.selected[i] = i == index;
 
         NoView view;
-        Installation(view, [](const QString&) { return u"1.0.1"_s; }).run();
+        Installation(view, modules, [](const QString&) { return u"1.0.1"_s; }).run();
 
         QCOMPARE(installedVersion(), installed ? u"1.0.1"_s : u"1.0.0"_s);
         QCOMPARE(m_log.lines,
@@ -195,18 +233,8 @@ private slots:
                                   centralServer.toUtf8() + "\r\nCentralPassword=central-pw\r\n");
         edition() = EditionRecord();
         SelectEdition(u"VELKA"_s);
-        edition().LocalServerName = localServer;
-        const QString config = m_site->path(u"engine/engine.cfg"_s);
-        QDir().mkpath(m_site->path(u"engine"_s));
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[Engine]\nVersion=1280\nDataRoot=data\n");
-        file.close();
-        engine::Session::setConfigurationFile(config);
+        startLocalServer();
         const auto restore = qScopeGuard([] { engine::Session::setConfigurationFile(QString()); });
-        engine::admin::createServer(localServer, u"sa-local"_s);
-        engine::admin::createDatabase(localServer, database);
-        engine::admin::addLogin(localServer, u"KARVEXA"_s, u"local-pw"_s);
         engine::admin::createServer(centralServer, u"sa-central"_s);
         engine::admin::createDatabase(centralServer, database);
         engine::admin::addLogin(centralServer, edition().CentralUserName, u"central-pw"_s);
@@ -240,6 +268,62 @@ private slots:
                  terminalFollows ? QStringList() : QStringList{u"Herhangi bir güncelleme yok."_s});
         if (terminalFollows)
             QCOMPARE(seen.statuses.last(), u"Güncelleme İçin İleri Tıklayınız..."_s);
+    }
+
+    // The terminal update on its own: the modules whose table holds a newer release than the ini file names
+    // are listed checked, the others unchecked (a missing table among them, nothing logged); the copy then
+    // writes the chosen ones to TEMP byte for byte, an empty table writes nothing, and every other module's
+    // old archive is gone.
+    void theTerminalChoiceCopiesWhatIsNewerToTemp_data()
+    {
+        QTest::addColumn<QStringList>("newer");   // modules with a release newer than the installed one
+        QTest::addColumn<QStringList>("written"); // the archives in TEMP afterwards
+        QTest::newRow("two newer releases are chosen and copied")
+            << QStringList{u"MORDELAN"_s, u"FUNDEL"_s} << QStringList{u"FUNDEL.tmp"_s, u"MORDELAN.tmp"_s};
+        QTest::newRow("nothing newer: nothing chosen, TEMP emptied") << QStringList() << QStringList();
+    }
+    void theTerminalChoiceCopiesWhatIsNewerToTemp()
+    {
+        QFETCH(QStringList, newer);
+        QFETCH(QStringList, written);
+        m_site->writeSiteSettings("[Site]\r\nSqlLoginPassword=local-pw\r\n");
+        edition() = EditionRecord();
+        SelectEdition(u"VELKA"_s);
+        startLocalServer();
+        const auto restore = qScopeGuard([] { engine::Session::setConfigurationFile(QString()); });
+        m_site->writeProgramFile(
+            u"Karvexa.ini"_s,
+            "[SERVER]\r\nServerAdi=SQLHOST\r\nFUNDEL=1.0.0\r\nMORDELAN=1.0.0\r\nNUBDA=1.0.0\r\n");
+        putRow(localServer, u"NUBDA"_s, u"1.0.0"_s, "same NUBDA");
+        for (const QString& m : newer)
+            putRow(localServer, m, u"1.1.0"_s, "new " + m.toLatin1());
+        QVERIFY(QDir().mkpath(temporaryFolder()));
+        m_site->writeProgramFile(u"TEMP/NUBDA.tmp"_s, "an old archive");
+
+        UpdateRoad road;
+        ListSeen list;
+        QCOMPARE(road.terminalSelection(list), !newer.isEmpty());
+        const EditionRecord& r = edition();
+        QList<bool> marks(r.ModuleCount, false);
+        for (const QString& m : newer)
+            marks[r.ModuleNames.indexOf(m)] = true;
+        QCOMPARE(list.titles, r.ModuleTitles.mid(0, r.ModuleCount));
+        QCOMPARE(list.checked, marks);
+        QCOMPARE(road.modules().selected, marks);
+
+        engine::Table source;
+        source.setDatabaseName(u"dbYerelSQL"_s);
+        StatusSeen status;
+        UpdateRoad::tableToTemp(road.modules(), source, status);
+        QCOMPARE(QDir(temporaryFolder()).entryList(QDir::Files, QDir::Name), written);
+        for (const QString& m : newer) {
+            QFile archive(tempArchivePath(m));
+            QVERIFY(archive.open(QIODevice::ReadOnly));
+            QCOMPARE(archive.readAll(), "new " + m.toLatin1());
+        }
+        QVERIFY(!status.shown); // the step's line is gone again
+        QCOMPARE(m_log.lines, QStringList());
+        QCOMPARE(m_site->dialogs().shownTexts(), QStringList());
     }
 };
 

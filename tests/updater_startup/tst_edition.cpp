@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "EditionCatalogue.h"
+#include "ModuleSet.h"
 #include "TestSite.h"
 #include "engine/admin.h"
 #include "engine/engineerror.h"
@@ -134,10 +135,13 @@ private slots:
         QCOMPARE(r.ModuleNames, names);
         QCOMPARE(r.ModuleTitles, titles);
         QCOMPARE(r.ModuleWindowClasses, classes);
-        QCOMPARE(r.WebVersions, QStringList(12));
-        QCOMPARE(r.LocalVersions, QStringList(12));
-        QCOMPARE(r.WebVersionDates, QList<QDateTime>(12));
-        QCOMPARE(r.ModuleSelected, QList<bool>(12, false));
+        const ModuleSet set = ModuleSet::of(r);
+        QCOMPARE(set.names, names);
+        QCOMPARE(set.titles, titles);
+        QCOMPARE(set.webVersions, QStringList(12));
+        QCOMPARE(set.localVersions, QStringList(12));
+        QCOMPARE(set.webDates, QList<QDateTime>(12));
+        QCOMPARE(set.selected, QList<bool>(12, false));
     }
 
     void missingSiteSettingsLeaveTheirFieldsEmpty()
@@ -168,7 +172,7 @@ private slots:
         const EditionRecord& r = edition();
         QCOMPARE(r.EditionKey, key);
         QCOMPARE(r.ModuleCount, 0);
-        QVERIFY(r.ModuleNames.isEmpty() && r.ModuleSelected.isEmpty());
+        QVERIFY(r.ModuleNames.isEmpty() && ModuleSet::of(r).selected.isEmpty());
         QVERIFY(r.DbDriver.isEmpty() && r.LocalPassword.isEmpty() && r.WebBaseUrl.isEmpty() &&
                 r.ProductIniFile.isEmpty() && r.CompanySelectWindowClass.isEmpty());
     }
@@ -241,8 +245,8 @@ private slots:
         QCOMPARE(r.ModuleNames.size(), modules);
         QCOMPARE(r.ModuleTitles.size(), modules);
         QCOMPARE(r.ModuleWindowClasses.size(), modules);
-        QCOMPARE(r.ModuleSelected.size(), modules);
-        QCOMPARE(r.WebVersionDates.size(), modules);
+        QCOMPARE(ModuleSet::of(r).selected.size(), modules);
+        QCOMPARE(ModuleSet::of(r).webDates.size(), modules);
         QCOMPARE(r.ModuleTitles[0], u"Aktif Güncelleme Modülü"_s);
         QCOMPARE(r.ModuleTitles[1], u"Veritabanı Güncelleme Modülü"_s);
         QVERIFY(r.ModuleWindowClasses[0].isEmpty());

@@ -1,5 +1,6 @@
 #include "FormFit.h"
 #include "HttpClient.h"
+#include "HttpModule.h"
 #include "Startup.h"
 #include "TestSite.h"
 #include "ULog.h"
@@ -78,10 +79,30 @@ private slots:
             return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Network");
         };
         QVERIFY2(!networkMapped(), "the test program itself maps the network stack");
+        // The module files of earlier versions go once this one is loaded; other files, and links with the
+        // same kind of name, stay (and so does what a link points at).
+        const QDir folder(m_site->programFolder());
+        const QString kept = m_site->path(u"kept.so"_s);
+        const auto write = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write("old") == 3;
+        };
+        QVERIFY(write(folder.filePath(u"velka_http-0123456789abcdef.so"_s)));
+        QVERIFY(write(folder.filePath(u"velka_http-0123456789abcdef.so.bak"_s)));
+        QVERIFY(write(folder.filePath(u"velka_http-old.so"_s)));
+        QVERIFY(write(kept));
+        QVERIFY(QFile::link(kept, folder.filePath(u"velka_http-fedcba9876543210.so"_s)));
         TfAna& form = start();
         QVERIFY(!networkMapped());
         QVERIFY_THROWS_EXCEPTION(HttpError, form.IdHTTP1->get(u"http://127.0.0.1:1/"_s));
         QVERIFY(networkMapped());
+        QStringList left = folder.entryList({u"velka_http-*"_s}, QDir::Files | QDir::System);
+        QStringList expected{httpModuleFileName(), u"velka_http-0123456789abcdef.so.bak"_s,
+                             u"velka_http-fedcba9876543210.so"_s, u"velka_http-old.so"_s};
+        left.sort();
+        expected.sort();
+        QCOMPARE(left, expected);
+        QVERIFY(QFile::exists(kept));
     }
 
     void mainFormOpensInWebModeWithItsControls()

@@ -1327,11 +1327,11 @@ private slots:
             anyModal = true;
             form.reject();
         });
-        runTerminalMode();
+        TfAna& form = runTerminalMode();
         // Shown while the program is ending, the list closes at once; nothing is copied or installed.
         QVERIFY(!anyModal);
         QVERIFY(app::application().terminated());
-        QCOMPARE(edition().ModuleSelected, QList<bool>(12, false));
+        QCOMPARE(form.road().modules().selected, QList<bool>(12, false));
         QVERIFY(tempFiles().isEmpty());
         QCOMPARE(installedVersion(u"MORDELAN"_s), u"1.0.0"_s);
         QCOMPARE(m_site->dialogs().shown().size(), 1);

@@ -344,12 +344,12 @@ private slots:
         web().publishVersions({{u"MORDELAN"_s, u"1.2.0"_s, releaseDate}});
         web().server().setMisbehaviour(editionPath + u"Versiyonlar.txt"_s, listMisbehaviour);
 
-        web().openWebForm();
+        TfAna& main = web().openWebForm();
         QTEST(web().dialogs().shownTexts(), "boxes");
         QVERIFY(app::application().terminated());
         QVERIFY(fWeb);
         QVERIFY(!WebSite::checkMarks(*fWeb).contains(true));
-        QCOMPARE(edition().WebVersionDates[WebSite::moduleIndex(u"MORDELAN"_s)].isValid(),
+        QCOMPARE(main.road().modules().webDates[WebSite::moduleIndex(u"MORDELAN"_s)].isValid(),
                  listMisbehaviour.errorStatus == 0 && listMisbehaviour.redirectTo.isEmpty());
     }
 

@@ -8,7 +8,9 @@
 #include "platform/module.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <string_view>
 
@@ -37,10 +39,25 @@ std::string_view moduleBytes()
             static_cast<std::size_t>(velka_http_module_end - velka_http_module_begin)};
 }
 
+// Every self-update brings a module of another digest; the files of earlier versions are of no use once this
+// one is loaded. Only regular files of exactly that name are removed, never what a link points at. A file
+// that cannot be removed now (a read-only folder) is left for the next run: nothing depends on it going.
+void removeStaleModules()
+{
+    static const QRegularExpression stale(u"^velka_http-[0-9a-f]{16}\\.so$"_s);
+    const QDir folder(app::programFolder());
+    for (const QString& name :
+         folder.entryList(QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System)) {
+        if (name != httpModuleFileName() && stale.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
+}
+
 HttpTransportFactory loadFactory()
 {
     const QString path = app::programFolderFile(httpModuleFileName());
     void* module = platform::loadModuleFile(QFile::encodeName(path).toStdString(), moduleBytes());
+    removeStaleModules();
     return reinterpret_cast<HttpTransportFactory>(platform::moduleSymbol(module, httpTransportEntryPoint));
 }
 

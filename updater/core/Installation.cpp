@@ -198,13 +198,15 @@ void IniVersiyonYaz(const QString& ModuleName, const QString& Version)
     ini.writeString(u"SERVER"_s, ModuleName, Version);
 }
 
-Installation::Installation(InstallationView& view, std::function<QString(const QString&)> tableVersion)
-    : m_view(view), m_tableVersion(std::move(tableVersion))
+Installation::Installation(InstallationView& view, ModuleSet modules,
+                           std::function<QString(const QString&)> tableVersion)
+    : m_view(view), m_modules(std::move(modules)), m_tableVersion(std::move(tableVersion))
 {}
 
 void Installation::run()
 {
     const EditionRecord& r = edition();
+    const ModuleSet& m = m_modules;
     const QString folder = app::programFolder();
 
     // Every running module but the updater itself is ended first, installed or not.
@@ -214,32 +216,32 @@ void Installation::run()
     // Only one updater works in the folder: what an earlier, cut-off installation left is debris.
     removeStaleStagingFolders(folder);
     bool allInstalled = true;
-    for (int j = 1; j < r.ModuleCount; ++j) {
-        if (!r.ModuleSelected[j])
+    for (int j = 1; j < m.count(); ++j) {
+        if (!m.selected[j])
             continue;
-        m_view.showInstalling(r.ModuleNames[j]);
-        const QString version = m_tableVersion(r.ModuleNames[j]);
+        m_view.showInstalling(m.names[j]);
+        const QString version = m_tableVersion(m.names[j]);
         // A module whose files did not all land keeps its old version and is offered again next time.
-        if (installModule(r.ModuleNames[j], folder))
-            IniVersiyonYaz(r.ModuleNames[j], version);
+        if (installModule(m.names[j], folder))
+            IniVersiyonYaz(m.names[j], version);
         else
             allInstalled = false;
     }
     m_view.hideInstalling();
 
     bool selfUpdate = false;
-    if (r.ModuleCount > 0 && r.ModuleSelected[0]) {
-        m_view.showInstalling(r.ModuleNames[0]);
-        const QString version = m_tableVersion(r.ModuleNames[0]);
-        selfUpdate = scheduleSelfReplacement(r.ModuleNames[0], folder, version);
+    if (m.count() > 0 && m.selected[0]) {
+        m_view.showInstalling(m.names[0]);
+        const QString version = m_tableVersion(m.names[0]);
+        selfUpdate = scheduleSelfReplacement(m.names[0], folder, version);
         if (!selfUpdate)
             allInstalled = false;
-        deleteTempArchive(temporaryFolder(), r.ModuleNames[0]);
+        deleteTempArchive(temporaryFolder(), m.names[0]);
         m_view.hideInstalling();
     }
 
-    if (r.ModuleCount > 1 && r.ModuleSelected[1] && runState() != 0)
-        platform::startDetached((r.ModuleNames[1] + u".exe"_s + u" 1"_s).toStdString(), folder.toStdString());
+    if (m.count() > 1 && m.selected[1] && runState() != 0)
+        platform::startDetached((m.names[1] + u".exe"_s + u" 1"_s).toStdString(), folder.toStdString());
 
     // A module that failed is never reported as installed, nor one whose archive could not be stored (it is
     // not newer in its table, so it was not even tried): the log says which and why.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModuleSet.h"
+
 #include <QString>
 
 #include <functional>
@@ -38,13 +40,15 @@ class Installation
 {
 public:
     // tableVersion reads a module's version from its table (empty when the table holds no row).
-    Installation(InstallationView& view, std::function<QString(const QString&)> tableVersion);
+    Installation(InstallationView& view, ModuleSet modules,
+                 std::function<QString(const QString&)> tableVersion);
 
-    // Installs every selected module. Errors it does not catch (a version that cannot be read, an ini file
-    // that cannot be written) stop it and reach the caller.
+    // Installs every module selected in the set. Errors it does not catch (a version that cannot be read, an
+    // ini file that cannot be written) stop it and reach the caller.
     void run();
 
 private:
     InstallationView& m_view;
+    const ModuleSet m_modules;
     std::function<QString(const QString&)> m_tableVersion;
 };

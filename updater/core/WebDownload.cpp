@@ -68,18 +68,20 @@ int32_t DosyaBoyut(const QString& ModuleName)
     return file.exists() ? int32_t(std::min<qint64>(file.size(), INT32_MAX)) : 0;
 }
 
-WebDownload::WebDownload(WebDownloadView& view) : m_view(view) {}
+WebDownload::WebDownload(WebDownloadView& view, ModuleSet modules)
+    : m_view(view), m_modules(std::move(modules))
+{}
 
 QList<int32_t> WebDownload::announcedSizes()
 {
     const EditionRecord& r = edition();
-    QList<int32_t> sizes(r.ModuleCount, 0);
-    for (int i = 0; i < r.ModuleCount; ++i) {
-        if (!r.ModuleSelected[i])
+    QList<int32_t> sizes(m_modules.count(), 0);
+    for (int i = 0; i < m_modules.count(); ++i) {
+        if (!m_modules.selected[i])
             continue;
         int32_t size = 0;
         for (int attempt = 0; attempt < sizeAttempts; ++attempt) {
-            size = GetFileSize(r.WebBaseUrl + r.ModuleNames[i] + u".rar"_s);
+            size = GetFileSize(r.WebBaseUrl + m_modules.names[i] + u".rar"_s);
             if (size > smallArchiveBytes || size == -1)
                 break;
         }
@@ -92,7 +94,7 @@ QList<int32_t> WebDownload::announcedSizes()
 bool WebDownload::downloadAndStore(int index, int32_t expectedSize)
 {
     const EditionRecord& r = edition();
-    const QString name = r.ModuleNames[index];
+    const QString name = m_modules.names[index];
     m_view.moduleStarts(name);
     setRunState(index);
     DosyaSil(temporaryFolder(), name);
@@ -114,22 +116,22 @@ bool WebDownload::downloadAndStore(int index, int32_t expectedSize)
     // A failure to store is logged there and is no reason to ask for a retry (a download would not mend it);
     // the installation reports it instead.
     ModuleStore& store = *ModuleStore::current();
-    if (!store.TempToYerelSQL(*store.qrySil, r.WebVersions[index], r.WebVersionDates[index], name, &m_view))
+    if (!store.TempToYerelSQL(*store.qrySil, m_modules.webVersions[index], m_modules.webDates[index], name,
+                              &m_view))
         noteStoreFailed();
     return true;
 }
 
 RoadNext WebDownload::run()
 {
-    const EditionRecord& r = edition();
     const QList<int32_t> expected = announcedSizes();
     m_view.overallRestarts();
     ModuleStore& store = *ModuleStore::current();
     ModuleStore::YerelSQLParametreBaglan(*store.dbTempToYerelSQL);
 
     bool failed = false;
-    for (int i = 0; i < r.ModuleCount; ++i) {
-        if (!r.ModuleSelected[i])
+    for (int i = 0; i < m_modules.count(); ++i) {
+        if (!m_modules.selected[i])
             continue;
         // Once the end of the program is requested (the local connection's warning, for one) nothing more
         // is downloaded and the terminal update does not run: the program ends when this handler returns.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModuleSet.h"
 #include "StatusSink.h"
 
 #include <QList>
@@ -36,7 +37,7 @@ public:
 class WebDownload
 {
 public:
-    explicit WebDownload(WebDownloadView& view);
+    WebDownload(WebDownloadView& view, ModuleSet modules);
 
     RoadNext run();
 
@@ -46,4 +47,5 @@ public:
 
 private:
     WebDownloadView& m_view;
+    const ModuleSet m_modules; // a copy: a retry makes the road's set anew
 };

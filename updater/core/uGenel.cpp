@@ -28,10 +28,6 @@ void sizeModuleArrays(EditionRecord& r, int count)
     r.ModuleNames = QStringList(count);
     r.ModuleTitles = QStringList(count);
     r.ModuleWindowClasses = QStringList(count);
-    r.WebVersions = QStringList(count);
-    r.LocalVersions = QStringList(count);
-    r.WebVersionDates = QList<QDateTime>(count);
-    r.ModuleSelected = QList<bool>(count, false);
 }
 
 void writeModules(EditionRecord& r, const QList<catalogue::Module>& modules)

@@ -19,10 +19,6 @@ struct EditionRecord
     QStringList ModuleNames;
     QStringList ModuleTitles;
     QStringList ModuleWindowClasses;
-    QStringList WebVersions;
-    QStringList LocalVersions;
-    QList<QDateTime> WebVersionDates; // a null date-time is the "zero" date
-    QList<bool> ModuleSelected;
     QString CompanySelectWindowClass;
     QString PasswordDialogWindowClass;
     QString LocalServerName;

@@ -11,12 +11,9 @@ class InputDrop : public QObject
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (isPressOrKey(*event))
+            return true;
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
         case QEvent::Shortcut:
         case QEvent::Wheel:
@@ -28,6 +25,20 @@ public:
 };
 
 } // namespace
+
+bool isPressOrKey(const QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return true;
+    default:
+        return false;
+    }
+}
 
 void runBlockingStep(const std::function<void()>& step)
 {

@@ -2,7 +2,12 @@
 
 #include <functional>
 
+class QEvent;
+
 namespace app {
+
+// A press or a key: a mouse button pressed, released or double-clicked, a key pressed or released.
+bool isPressOrKey(const QEvent& event);
 
 // Runs a step that holds the window while it works (a press whose handler connects, downloads or starts a
 // program), then drops the mouse and key input that piled up meanwhile. That input was aimed at what the
