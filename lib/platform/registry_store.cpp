@@ -242,7 +242,7 @@ public:
             static_cast<unsigned char>(text[1]) == 0xFE) {
             // regedit's own exports are UTF-16; take them as they come.
             if (!fromUtf16le(reinterpret_cast<const uint8_t*>(text.data()) + 2, text.size() - 2, converted))
-                fail("the file is neither UTF-8 nor UTF-16 text");
+                fail(texts::registryDamagedNotText());
             text = converted;
         } else if (text.substr(0, 3) == "\xEF\xBB\xBF") {
             text.remove_prefix(3);
@@ -258,18 +258,18 @@ public:
                 continue;
             if (!headerSeen) {
                 if (content != fileHeader)
-                    fail("it does not begin with \"" + std::string(fileHeader) + "\"");
+                    fail(texts::registryDamagedNoHeader(fileHeader));
                 headerSeen = true;
             } else if (content.front() == '[') {
                 current = &root.findOrCreate(sectionPath(content));
             } else {
                 if (!current)
-                    fail("a value stands before the first key");
+                    fail(texts::registryDamagedValueBeforeKey());
                 current->setValue(valueLine(content));
             }
         }
         if (!headerSeen && !trimmed(text).empty())
-            fail("it does not begin with \"" + std::string(fileHeader) + "\"");
+            fail(texts::registryDamagedNoHeader(fileHeader));
         return root;
     }
 
@@ -306,10 +306,10 @@ private:
     std::vector<std::string> sectionPath(std::string_view content)
     {
         if (content.back() != ']')
-            fail("a key line does not end with \"]\"");
+            fail(texts::registryDamagedKeyLineOpen());
         const std::string_view path = content.substr(1, content.size() - 2);
         if (!path.empty() && path.front() == '-')
-            fail("it deletes a key, which a stored hive never does");
+            fail(texts::registryDamagedDeletesKey());
         std::vector<std::string> parts;
         size_t start = 0;
         for (;;) {
@@ -320,13 +320,13 @@ private:
             start = slash + 1;
         }
         if (!equalsNoCase(parts.front(), hiveName(m_hive)))
-            fail("the key \"" + std::string(path) + "\" is not in " + hiveName(m_hive));
+            fail(texts::registryDamagedKeyOutsideHive(std::string(path), hiveName(m_hive)));
         parts.erase(parts.begin());
         for (const std::string& part : parts) {
             if (part.empty())
-                fail("the key \"" + std::string(path) + "\" has an empty name in it");
+                fail(texts::registryDamagedEmptyKeyName(std::string(path)));
             if (!isValidUtf8(part))
-                fail("a key name is not UTF-8");
+                fail(texts::registryDamagedKeyNameNotUtf8());
         }
         return parts;
     }
@@ -339,16 +339,16 @@ private:
         for (; i < rest.size() && rest[i] != '"'; ++i) {
             if (rest[i] == '\\') {
                 if (i + 1 >= rest.size() || (rest[i + 1] != '\\' && rest[i + 1] != '"'))
-                    fail("a text holds a \"\\\" that is neither \"\\\\\" nor \"\\\"\"");
+                    fail(texts::registryDamagedBadEscape());
                 ++i;
             }
             out += rest[i];
         }
         if (i >= rest.size())
-            fail("a text has no closing quotation mark");
+            fail(texts::registryDamagedTextOpen());
         rest.remove_prefix(i + 1);
         if (!isValidUtf8(out))
-            fail("a text is not UTF-8");
+            fail(texts::registryDamagedTextNotUtf8());
         return out;
     }
 
@@ -365,10 +365,7 @@ private:
                 trimmed(list.substr(start, comma == std::string_view::npos ? comma : comma - start));
             uint32_t byte = 0;
             if (!parseHexNumber(item, 2, byte)) {
-                // Built by append: GCC 12 at -O3 warns falsely about overlap in the chained operator+ form.
-                std::string message(1, '"');
-                message.append(item).append("\" in a hex list is not a byte");
-                fail(message);
+                fail(texts::registryDamagedHexItem(item));
             }
             bytes.push_back(static_cast<uint8_t>(byte));
             if (comma == std::string_view::npos)
@@ -385,23 +382,22 @@ private:
         } else if (rest.front() == '"') {
             value.name = quotedText(rest);
         } else {
-            fail("a line is neither a key, a value nor a comment");
+            fail(texts::registryDamagedLineUnknown());
         }
         rest = trimmed(rest);
         if (rest.empty() || rest.front() != '=')
-            fail("the value \"" + value.name + "\" has no \"=\"");
+            fail(texts::registryDamagedValueWithoutEquals(value.name));
         rest = trimmed(rest.substr(1));
 
         if (!rest.empty() && rest.front() == '"') {
             value.type = ValueType::String;
             value.text = quotedText(rest);
             if (!trimmed(rest).empty())
-                fail("the text of \"" + value.name + "\" is followed by \"" + std::string(trimmed(rest)) +
-                     "\"");
+                fail(texts::registryDamagedTextFollowedBy(value.name, std::string(trimmed(rest))));
         } else if (rest.substr(0, 6) == "dword:") {
             value.type = ValueType::Integer;
             if (!parseHexNumber(rest.substr(6), 8, value.integer))
-                fail("the double word of \"" + value.name + "\" is not 1 to 8 hex digits");
+                fail(texts::registryDamagedDoubleWord(value.name));
         } else if (rest.substr(0, 4) == "hex:") {
             value.type = ValueType::Binary;
             value.bytes = hexBytes(rest.substr(4));
@@ -409,21 +405,21 @@ private:
             const size_t close = rest.find("):");
             uint32_t kind = 0;
             if (close == std::string_view::npos || !parseHexNumber(rest.substr(4, close - 4), 8, kind))
-                fail("the type of \"" + value.name + "\" is not hex(n)");
+                fail(texts::registryDamagedHexType(value.name));
             value.kind = kind;
             value.bytes = hexBytes(rest.substr(close + 2));
             if (kind == 1 || kind == 2) {
                 value.type = kind == 1 ? ValueType::String : ValueType::ExpandString;
                 if (!stringFromUtf16le(value.bytes, value.text))
-                    fail("the text of \"" + value.name + "\" is not UTF-16");
+                    fail(texts::registryDamagedTextNotUtf16(value.name));
                 value.bytes.clear();
             } else {
                 value.type = ValueType::Other;
             }
         } else if (rest == "-") {
-            fail("it deletes the value \"" + value.name + "\", which a stored hive never does");
+            fail(texts::registryDamagedDeletesValue(value.name));
         } else {
-            fail("the data of \"" + value.name + "\" is of no known type");
+            fail(texts::registryDamagedUnknownType(value.name));
         }
         return value;
     }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // The user-facing texts of the platform layer, exactly as the users know them (blanks included). Each message
@@ -111,6 +112,110 @@ inline std::string registryFileDamaged(const std::string& fileName, std::size_t 
 {
     return "The registry file \"" + fileName + "\" is damaged (line " + std::to_string(lineNumber) +
            "): " + reason + ".";
+}
+
+// What is wrong in a damaged registry file: the reason registryFileDamaged names.
+inline std::string registryDamagedNotText()
+{
+    return "the file is neither UTF-8 nor UTF-16 text";
+}
+
+inline std::string registryDamagedNoHeader(std::string_view header)
+{
+    return "it does not begin with \"" + std::string(header) + "\"";
+}
+
+inline std::string registryDamagedValueBeforeKey()
+{
+    return "a value stands before the first key";
+}
+
+inline std::string registryDamagedKeyLineOpen()
+{
+    return "a key line does not end with \"]\"";
+}
+
+inline std::string registryDamagedDeletesKey()
+{
+    return "it deletes a key, which a stored hive never does";
+}
+
+inline std::string registryDamagedKeyOutsideHive(const std::string& path, const std::string& hive)
+{
+    return "the key \"" + path + "\" is not in " + hive;
+}
+
+inline std::string registryDamagedEmptyKeyName(const std::string& path)
+{
+    return "the key \"" + path + "\" has an empty name in it";
+}
+
+inline std::string registryDamagedKeyNameNotUtf8()
+{
+    return "a key name is not UTF-8";
+}
+
+inline std::string registryDamagedBadEscape()
+{
+    return "a text holds a \"\\\" that is neither \"\\\\\" nor \"\\\"\"";
+}
+
+inline std::string registryDamagedTextOpen()
+{
+    return "a text has no closing quotation mark";
+}
+
+inline std::string registryDamagedTextNotUtf8()
+{
+    return "a text is not UTF-8";
+}
+
+inline std::string registryDamagedLineUnknown()
+{
+    return "a line is neither a key, a value nor a comment";
+}
+
+inline std::string registryDamagedValueWithoutEquals(const std::string& name)
+{
+    return "the value \"" + name + "\" has no \"=\"";
+}
+
+inline std::string registryDamagedDoubleWord(const std::string& name)
+{
+    return "the double word of \"" + name + "\" is not 1 to 8 hex digits";
+}
+
+inline std::string registryDamagedHexType(const std::string& name)
+{
+    return "the type of \"" + name + "\" is not hex(n)";
+}
+
+inline std::string registryDamagedTextNotUtf16(const std::string& name)
+{
+    return "the text of \"" + name + "\" is not UTF-16";
+}
+
+inline std::string registryDamagedDeletesValue(const std::string& name)
+{
+    return "it deletes the value \"" + name + "\", which a stored hive never does";
+}
+
+inline std::string registryDamagedUnknownType(const std::string& name)
+{
+    return "the data of \"" + name + "\" is of no known type";
+}
+
+inline std::string registryDamagedTextFollowedBy(const std::string& name, const std::string& rest)
+{
+    return "the text of \"" + name + "\" is followed by \"" + rest + "\"";
+}
+
+inline std::string registryDamagedHexItem(std::string_view item)
+{
+    // Built by append: GCC 12 at -O3 warns falsely about overlap in the chained operator+ form.
+    std::string message(1, '"');
+    message.append(item).append("\" in a hex list is not a byte");
+    return message;
 }
 
 // The next-logon entries.
