@@ -95,9 +95,13 @@ private:
 // The statement that begins a transaction that will write.
 QString beginWriting();
 
-// Turns SQLite's wording into the server's where the programs depend on it
-// ("no such table: X" becomes "Invalid object name 'X'.").
-QString serverMessage(const QString& sqliteMessage);
+// Whether message is one of the texts a statement can meet, whatever its fields hold.
+bool isServerText(const QString& message);
+// What the server says where SQLite, running a statement the engine wrote, said message. databaseName names
+// the database in the texts that name one. A text a statement can meet passes as it is; SQLite's wordings
+// without a counterpart among them for become the server's internal error when sqliteOwn (the text is
+// SQLite's last error as it gave it), and pass unchanged otherwise (another layer made them already).
+QString fromSqlite(const QString& message, const QString& databaseName, bool sqliteOwn);
 
 // The server's text for a database that cannot be opened, with the reason.
 QString cannotOpenDatabase(const QString& databaseName, const QString& reason);

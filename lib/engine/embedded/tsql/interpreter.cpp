@@ -1,6 +1,7 @@
 #include "engine/embedded/tsql/interpreter.h"
 
 #include "engine/embedded/rights.h"
+#include "engine/embedded/sqlite.h"
 #include "engine/embedded/statementcursor.h"
 #include "engine/embedded/tsql/analysis.h"
 #include "engine/embedded/tsql/catalogue.h"
@@ -25,7 +26,7 @@ EngineError Interpreter::serverError(const EngineError& error) const
 {
     const SqliteDb& db = *m_context.db();
     const bool sqliteOwn = error.message() == QString::fromUtf8(sqlite3_errmsg(db.handle()));
-    return EngineError(fromSqlite(error.message(), m_context.databaseName(), sqliteOwn));
+    return EngineError(embedded::fromSqlite(error.message(), m_context.databaseName(), sqliteOwn));
 }
 
 Statement Interpreter::prepare(const QString& sql) const
