@@ -54,6 +54,7 @@ TfModuller::TfModuller(QWidget* parent) : QDialog(parent)
     bbtnVazgec = glyphButton(this, u"bbtnVazgec"_s, texts::cancel(), QStyle::SP_DialogCancelButton);
     bbtnVazgec->setGeometry(132, 222, 90, 28);
     setTabOrder(bbtnVazgec, bbtnileri); // left to right, as they stand
+    bbtnileri->setFocus(); // the list opens on its forward button: Enter goes on, as it always did
 
     tblSQLToTemp = new engine::Table(this);
     tblSQLToTemp->setObjectName(u"tblSQLToTemp"_s);

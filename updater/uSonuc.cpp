@@ -59,6 +59,7 @@ TfSonuc::TfSonuc(QWidget* parent) : QDialog(parent)
     bbtnVazgec = glyphButton(this, u"bbtnVazgec"_s, texts::cancel(), QStyle::SP_DialogCancelButton);
     bbtnVazgec->setGeometry(195, 222, 92, 30);
     setTabOrder(bbtnVazgec, bbtnGuncelle); // left to right, as they stand
+    bbtnGuncelle->setFocus(); // the form opens on the installation: Enter installs, as it always did
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(u"Memo1"_s);

@@ -548,6 +548,33 @@ private slots:
         QCOMPARE(reached, buttons);
     }
 
+    // The order runs left to right, but the keyboard still starts where Enter goes on.
+    void theListAndInstallationFormsOpenOnTheirForwardButton_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("the module list opens on İleri") << u"fModuller"_s;
+        QTest::newRow("the installation form opens on Güncelle") << u"fSonuc"_s;
+    }
+    void theListAndInstallationFormsOpenOnTheirForwardButton()
+    {
+        QFETCH(QString, form);
+        start();
+        std::unique_ptr<QWidget> made;
+        QWidget* forward = nullptr;
+        if (form == u"fModuller"_s) {
+            auto list = std::make_unique<TfModuller>();
+            forward = list->bbtnileri;
+            made = std::move(list);
+        } else {
+            auto result = std::make_unique<TfSonuc>();
+            forward = result->bbtnGuncelle;
+            made = std::move(result);
+        }
+        made->show();
+        QVERIFY(QTest::qWaitForWindowActive(made.get()));
+        QCOMPARE(made->focusWidget(), forward);
+    }
+
     void installationAndListFormsStartAsTheUsersKnowThem()
     {
         start();
